@@ -1,0 +1,134 @@
+#include "core/model/vell_error.hpp"
+
+#include <fmt/format.h>
+
+#include "util/utf8.hpp"
+
+namespace vell::model {
+
+namespace {
+
+template <class... Fs>
+struct Overloaded : Fs... {
+  using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+// Paths are raw bytes; messages show invalid sequences as U+FFFD, the field keeps them.
+std::string shown(const std::filesystem::path& path) { return util::utf8_lossy(path.native()); }
+
+std::string quoted(const std::filesystem::path& path) { return debug_quoted(path.native()); }
+
+std::string cause_debug(const Cause& cause) {
+  return cause.debug.empty() ? debug_quoted(cause.message) : cause.debug;
+}
+
+}  // namespace
+
+std::string VellError::message() const {
+  return std::visit(
+      Overloaded{
+          [](const errors::Io& e) {
+            return fmt::format("io error on {}: {}", shown(e.path), e.source.message);
+          },
+          [](const errors::TomlParse& e) {
+            return fmt::format("failed to parse TOML {}: {}", shown(e.path), e.source.message);
+          },
+          [](const errors::TomlEdit& e) {
+            return fmt::format("failed to parse TOML {}: {}", shown(e.path), e.source.message);
+          },
+          [](const errors::TomlSerialize& e) {
+            return fmt::format("failed to serialize TOML: {}", e.source.message);
+          },
+          [](const errors::UnsupportedSchemaVersion& e) {
+            return fmt::format("{} has schema_version {}, but this vell supports schema_version {}",
+                               shown(e.path), e.found, e.supported);
+          },
+          [](const errors::InvalidIdPattern& e) {
+            return fmt::format("invalid id pattern regex `{}`: {}", e.pattern, e.source.message);
+          },
+          [](const errors::InvalidScanPattern& e) {
+            return fmt::format("invalid scan exclude pattern `{}`: {}", e.pattern, e.reason);
+          },
+          [](const errors::TestResults& e) {
+            return fmt::format("failed to parse test results {}: {}", shown(e.path), e.message);
+          },
+          [](const errors::RequirementNotFound& e) {
+            return fmt::format("requirement `{}` not found", e.id);
+          },
+          [](const errors::Git& e) { return fmt::format("git error: {}", e.reason); },
+          [](const errors::BaselineNotFound& e) {
+            return fmt::format("baseline `{0}` not found \u2014 create it with `vell baseline {0}`",
+                               e.name);
+          },
+          [](const errors::InvalidBaselineName& e) {
+            return fmt::format(
+                "invalid baseline name `{}`: must be non-empty and contain no `/` or whitespace",
+                e.name);
+          },
+      },
+      variant_);
+}
+
+const Cause* VellError::source() const {
+  return std::visit(Overloaded{
+                        [](const errors::Io& e) -> const Cause* { return &e.source; },
+                        [](const errors::TomlParse& e) -> const Cause* { return &e.source; },
+                        [](const errors::TomlEdit& e) -> const Cause* { return &e.source; },
+                        [](const errors::TomlSerialize& e) -> const Cause* { return &e.source; },
+                        [](const errors::InvalidIdPattern& e) -> const Cause* { return &e.source; },
+                        [](const auto&) -> const Cause* { return nullptr; },
+                    },
+                    variant_);
+}
+
+std::string VellError::debug() const {
+  return std::visit(
+      Overloaded{
+          [](const errors::Io& e) {
+            return fmt::format("Io {{ path: {}, source: {} }}", quoted(e.path),
+                               cause_debug(e.source));
+          },
+          [](const errors::TomlParse& e) {
+            return fmt::format("TomlParse {{ path: {}, source: {} }}", quoted(e.path),
+                               cause_debug(e.source));
+          },
+          [](const errors::TomlEdit& e) {
+            return fmt::format("TomlEdit {{ path: {}, source: {} }}", quoted(e.path),
+                               cause_debug(e.source));
+          },
+          [](const errors::TomlSerialize& e) {
+            return fmt::format("TomlSerialize({})", cause_debug(e.source));
+          },
+          [](const errors::UnsupportedSchemaVersion& e) {
+            return fmt::format("UnsupportedSchemaVersion {{ path: {}, found: {}, supported: {} }}",
+                               quoted(e.path), e.found, e.supported);
+          },
+          [](const errors::InvalidIdPattern& e) {
+            return fmt::format("InvalidIdPattern {{ pattern: {}, source: {} }}",
+                               debug_quoted(e.pattern), cause_debug(e.source));
+          },
+          [](const errors::InvalidScanPattern& e) {
+            return fmt::format("InvalidScanPattern({}, {})", debug_quoted(e.pattern),
+                               debug_quoted(e.reason));
+          },
+          [](const errors::TestResults& e) {
+            return fmt::format("TestResults {{ path: {}, message: {} }}", quoted(e.path),
+                               debug_quoted(e.message));
+          },
+          [](const errors::RequirementNotFound& e) {
+            return fmt::format("RequirementNotFound({})", debug_string(e.id));
+          },
+          [](const errors::Git& e) { return fmt::format("Git({})", debug_quoted(e.reason)); },
+          [](const errors::BaselineNotFound& e) {
+            return fmt::format("BaselineNotFound({})", debug_quoted(e.name));
+          },
+          [](const errors::InvalidBaselineName& e) {
+            return fmt::format("InvalidBaselineName({})", debug_quoted(e.name));
+          },
+      },
+      variant_);
+}
+
+}  // namespace vell::model

@@ -1,0 +1,114 @@
+#pragma once
+// The one failure type of the core operations. Each variant keeps what went wrong as typed
+// fields and renders one fixed message; findings about repository content are diagnostics,
+// not errors.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "core/model/ids.hpp"
+#include "util/expected.hpp"
+
+namespace vell::model {
+
+/// An underlying error from a library (I/O, TOML reader or editor, regex engine), kept as
+/// its own message and its own developer-facing text.
+struct Cause {
+  std::string message;
+  std::string debug;  // empty: the debug form shows the quoted message instead
+
+  bool operator==(const Cause&) const = default;
+};
+
+namespace errors {
+
+struct Io {
+  std::filesystem::path path;
+  Cause source;
+};
+struct TomlParse {
+  std::filesystem::path path;
+  Cause source;
+};
+struct TomlEdit {
+  std::filesystem::path path;
+  Cause source;
+};
+struct TomlSerialize {
+  Cause source;
+};
+struct UnsupportedSchemaVersion {
+  std::filesystem::path path;
+  std::uint32_t found = 0;
+  std::uint32_t supported = 0;
+};
+struct InvalidIdPattern {
+  std::string pattern;
+  Cause source;
+};
+struct InvalidScanPattern {
+  std::string pattern;  // one pattern, or all of them joined with ", "
+  std::string reason;
+};
+struct TestResults {
+  std::filesystem::path path;
+  std::string message;
+};
+struct RequirementNotFound {
+  RequirementId id;
+};
+struct Git {
+  std::string reason;
+};
+struct BaselineNotFound {
+  std::string name;
+};
+struct InvalidBaselineName {
+  std::string name;
+};
+
+}  // namespace errors
+
+class VellError {
+ public:
+  /// The twelve variants, in declaration order.
+  using Variant =
+      std::variant<errors::Io, errors::TomlParse, errors::TomlEdit, errors::TomlSerialize,
+                   errors::UnsupportedSchemaVersion, errors::InvalidIdPattern,
+                   errors::InvalidScanPattern, errors::TestResults, errors::RequirementNotFound,
+                   errors::Git, errors::BaselineNotFound, errors::InvalidBaselineName>;
+
+  /// Needed by Expected<void, VellError>; holds an Io error with empty fields.
+  VellError() = default;
+  /// Wraps one variant.
+  template <class V>
+  requires std::is_constructible_v<Variant, V&&> &&
+      (!std::is_same_v<std::decay_t<V>, VellError>)VellError(V&& variant)
+      : variant_(std::forward<V>(variant)) {}
+
+  /// The variant held.
+  const Variant& variant() const { return variant_; }
+  /// The variant as V, or nullptr when another one is held.
+  template <class V>
+  const V* get_if() const {
+    return std::get_if<V>(&variant_);
+  }
+
+  /// The user-facing message from the variant's fixed template.
+  std::string message() const;
+  /// The underlying error of Io, TomlParse, TomlEdit, TomlSerialize and InvalidIdPattern.
+  const Cause* source() const;
+  /// The developer-facing form naming the variant and its fields, for logs and assertions.
+  std::string debug() const;
+
+ private:
+  Variant variant_;
+};
+
+/// What every fallible core operation returns.
+template <class T>
+using Result = util::Expected<T, VellError>;
+
+}  // namespace vell::model
