@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "util/date.hpp"
+#include "util/semver.hpp"
+
+namespace vell::config {
+
+/// The `[project.organization]` table: who runs and answers for the project.
+struct ProjectOrganization {
+  std::optional<std::string> program;
+  std::optional<std::string> center;
+  std::optional<std::string> responsible_engineer;
+  std::optional<std::string> cognizant_authority;
+
+  bool operator==(const ProjectOrganization&) const = default;
+};
+
+/// The `[project]` table: name, version and descriptive metadata of the project.
+struct ProjectMeta {
+  std::string name;
+  std::optional<std::string> short_name;
+  std::optional<std::string> description;
+  util::SemVer version;
+  std::optional<std::string> mission_phase;
+  std::optional<std::string> classification;
+  std::optional<std::string> risk_posture;
+  std::optional<util::Date> created;
+  std::optional<util::Date> updated;
+  std::optional<ProjectOrganization> organization;
+
+  bool operator==(const ProjectMeta&) const = default;
+};
+
+}  // namespace vell::config

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vell::config {
+
+/// Default directories of the source scan: the repository root alone.
+std::vector<std::string> default_scan_paths();
+/// Default file extensions of the source scan (17 entries, without leading dots).
+std::vector<std::string> default_scan_extensions();
+
+/// The `[scan]` table: where the source scan looks for `verifies` annotations.
+/// A value-initialised record is the settings used when the table is absent.
+struct ScanConfig {
+  std::vector<std::string> paths = default_scan_paths();
+  std::vector<std::string> exclude;
+  std::vector<std::string> extensions = default_scan_extensions();
+
+  bool operator==(const ScanConfig&) const = default;
+};
+
+}  // namespace vell::config
