@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "util/json_writer.hpp"
+
 namespace vell::model {
 
 /// One identifier type per tag; the tags keep a NeedId out of a RequirementId slot.
@@ -52,6 +54,12 @@ using StakeholderId = BasicId<StakeholderIdTag>;
 template <class Tag>
 std::ostream& operator<<(std::ostream& out, const BasicId<Tag>& id) {
   return out.write(id.str().data(), static_cast<std::streamsize>(id.str().size()));
+}
+
+/// Writes the identifier as a plain JSON string, with no wrapper and no kind.
+template <class Tag>
+void write_json(util::JsonWriter& out, const BasicId<Tag>& id) {
+  out.string(id.str());
 }
 
 /// The text in double quotes with backslash escapes for quotes, backslashes, control

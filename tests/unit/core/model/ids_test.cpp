@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <unordered_set>
 
+#include "golden.hpp"
+
 namespace vell::model {
 namespace {
 
@@ -69,6 +71,11 @@ TEST(IdsTest, PrintsBareIgnoringWidthAndPrecision) {
   out.width(10);
   out << id;
   EXPECT_EQ(out.str(), "R-1");
+}
+
+TEST(IdsTest, JsonFormIsAPlainString) {
+  EXPECT_EQ(testing::pretty_json(RequirementId("KELO-SYS-0001")), "\"KELO-SYS-0001\"");
+  EXPECT_EQ(testing::pretty_json(StakeholderId("")), "\"\"");
 }
 
 TEST(IdsTest, DebugFormQuotesAndEscapes) {
