@@ -20,6 +20,13 @@ class JsonValue {
 
   // Makes null.
   JsonValue() = default;
+  // Copy and move live out of line: inlined variant moves make g++ 12 warn
+  // about maybe-uninitialized members in every caller.
+  JsonValue(const JsonValue& other);
+  JsonValue(JsonValue&& other) noexcept;
+  JsonValue& operator=(const JsonValue& other);
+  JsonValue& operator=(JsonValue&& other) noexcept;
+  ~JsonValue();
   // Makes null.
   JsonValue(std::nullptr_t) {}
   // Makes a boolean.

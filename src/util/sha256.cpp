@@ -1,14 +1,74 @@
 #include "util/sha256.hpp"
 
+#include <openssl/evp.h>
+
+#include <utility>
+
 namespace vell::util {
-Sha256::Sha256() {}
-Sha256::~Sha256() {}
-Sha256::Sha256(Sha256&&) noexcept {}
-Sha256& Sha256::operator=(Sha256&&) noexcept { return *this; }
-void Sha256::update(std::string_view) {}
-void Sha256::update(std::span<const std::uint8_t>) {}
-Sha256Digest Sha256::finish() { return {}; }
-void Sha256::restart() {}
-std::string to_hex(std::span<const std::uint8_t>) { return {}; }
-Expected<std::string, std::string> sha256_hex(std::string_view) { return std::string(); }
+
+Sha256::Sha256() { restart(); }
+
+Sha256::~Sha256() { EVP_MD_CTX_free(context_); }
+
+Sha256::Sha256(Sha256&& other) noexcept
+    : context_(std::exchange(other.context_, nullptr)), ok_(std::exchange(other.ok_, false)) {}
+
+Sha256& Sha256::operator=(Sha256&& other) noexcept {
+  if (this != &other) {
+    EVP_MD_CTX_free(context_);
+    context_ = std::exchange(other.context_, nullptr);
+    ok_ = std::exchange(other.ok_, false);
+  }
+  return *this;
+}
+
+void Sha256::restart() {
+  if (context_ == nullptr) context_ = EVP_MD_CTX_new();
+  ok_ = context_ != nullptr && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) == 1;
+}
+
+void Sha256::update(std::string_view bytes) {
+  if (!ok_ || bytes.empty()) return;
+  ok_ = EVP_DigestUpdate(context_, bytes.data(), bytes.size()) == 1;
+}
+
+void Sha256::update(std::span<const std::uint8_t> bytes) {
+  if (!ok_ || bytes.empty()) return;
+  ok_ = EVP_DigestUpdate(context_, bytes.data(), bytes.size()) == 1;
+}
+
+Sha256Digest Sha256::finish() {
+  Sha256Digest digest{};
+  unsigned int length = 0;
+  if (ok_ &&
+      (EVP_DigestFinal_ex(context_, digest.data(), &length) != 1 || length != digest.size())) {
+    ok_ = false;
+  }
+  if (!ok_) digest.fill(0);
+  const bool finished_ok = ok_;
+  restart();
+  // A failed digest must stay visible to the caller even though a new one started.
+  ok_ = ok_ && finished_ok;
+  return digest;
+}
+
+std::string to_hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (std::uint8_t byte : bytes) {
+    out.push_back(kDigits[byte >> 4]);
+    out.push_back(kDigits[byte & 0x0F]);
+  }
+  return out;
+}
+
+Expected<std::string, std::string> sha256_hex(std::string_view bytes) {
+  Sha256 hasher;
+  hasher.update(bytes);
+  const Sha256Digest digest = hasher.finish();
+  if (!hasher.ok()) return unexpected(std::string("SHA-256 computation failed"));
+  return to_hex(digest);
+}
+
 }  // namespace vell::util

@@ -1,23 +1,237 @@
 #include "util/utf8.hpp"
 
+#include <utf8proc.h>
+
+#include <cstdint>
+
 namespace vell::util {
-CodePoint decode_code_point(std::string_view, std::size_t offset) {
-  return CodePoint{kReplacementCharacter, offset, 1, false};
+namespace {
+
+// Well-formed sequences (Unicode Table 3-7): the lead byte fixes the length and
+// the allowed range of the second byte; later bytes are always 80..BF.
+struct LeadRule {
+  std::size_t length;
+  unsigned char second_low;
+  unsigned char second_high;
+};
+
+bool lead_rule(unsigned char lead, LeadRule& rule) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    rule = {2, 0x80, 0xBF};
+  } else if (lead == 0xE0) {
+    rule = {3, 0xA0, 0xBF};
+  } else if (lead == 0xED) {
+    rule = {3, 0x80, 0x9F};
+  } else if (lead >= 0xE1 && lead <= 0xEF) {
+    rule = {3, 0x80, 0xBF};
+  } else if (lead == 0xF0) {
+    rule = {4, 0x90, 0xBF};
+  } else if (lead >= 0xF1 && lead <= 0xF3) {
+    rule = {4, 0x80, 0xBF};
+  } else if (lead == 0xF4) {
+    rule = {4, 0x80, 0x8F};
+  } else {
+    return false;
+  }
+  return true;
 }
+
+char32_t lead_bits(unsigned char lead, std::size_t length) {
+  switch (length) {
+    case 2:
+      return lead & 0x1Fu;
+    case 3:
+      return lead & 0x0Fu;
+    default:
+      return lead & 0x07u;
+  }
+}
+
+bool is_scalar_value(char32_t code_point) {
+  return code_point <= 0x10FFFF && (code_point < 0xD800 || code_point > 0xDFFF);
+}
+
+}  // namespace
+
+CodePoint decode_code_point(std::string_view bytes, std::size_t offset) {
+  const auto lead = static_cast<unsigned char>(bytes[offset]);
+  if (lead < 0x80) return CodePoint{lead, offset, 1, true};
+  LeadRule rule{};
+  if (!lead_rule(lead, rule)) return CodePoint{kReplacementCharacter, offset, 1, false};
+  char32_t value = lead_bits(lead, rule.length);
+  for (std::size_t i = 1; i < rule.length; ++i) {
+    if (offset + i >= bytes.size()) return CodePoint{kReplacementCharacter, offset, i, false};
+    const auto byte = static_cast<unsigned char>(bytes[offset + i]);
+    const unsigned char low = i == 1 ? rule.second_low : 0x80;
+    const unsigned char high = i == 1 ? rule.second_high : 0xBF;
+    if (byte < low || byte > high) return CodePoint{kReplacementCharacter, offset, i, false};
+    value = (value << 6) | (byte & 0x3Fu);
+  }
+  return CodePoint{value, offset, rule.length, true};
+}
+
 CodePoints::Iterator::Iterator(std::string_view bytes, std::size_t offset)
-    : bytes_(bytes), offset_(offset) {}
-CodePoints::Iterator& CodePoints::Iterator::operator++() { return *this; }
-CodePoints::Iterator CodePoints::Iterator::operator++(int) { return *this; }
-bool is_valid_utf8(std::string_view) { return true; }
-std::string utf8_lossy(std::string_view bytes) { return std::string(bytes); }
-std::size_t count_characters(std::string_view bytes) { return bytes.size(); }
-void append_utf8(std::string&, char32_t) {}
-bool is_unicode_whitespace(char32_t) { return false; }
-std::string_view trim_whitespace(std::string_view text) { return text; }
-std::string_view trim_whitespace_start(std::string_view text) { return text; }
-std::string_view trim_whitespace_end(std::string_view text) { return text; }
-bool is_blank(std::string_view text) { return text.empty(); }
-bool is_alphabetic(char32_t) { return false; }
-bool is_numeric(char32_t) { return false; }
-std::string to_lower(std::string_view text) { return std::string(text); }
+    : bytes_(bytes), offset_(offset) {
+  if (offset_ < bytes_.size()) current_ = decode_code_point(bytes_, offset_);
+}
+
+CodePoints::Iterator& CodePoints::Iterator::operator++() {
+  offset_ += current_.length;
+  if (offset_ < bytes_.size()) {
+    current_ = decode_code_point(bytes_, offset_);
+  } else {
+    offset_ = bytes_.size();
+    current_ = CodePoint{};
+  }
+  return *this;
+}
+
+CodePoints::Iterator CodePoints::Iterator::operator++(int) {
+  Iterator before = *this;
+  ++*this;
+  return before;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t offset = 0;
+  while (offset < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[offset]) < 0x80) {
+      ++offset;
+      continue;
+    }
+    const CodePoint cp = decode_code_point(bytes, offset);
+    if (!cp.valid) return false;
+    offset += cp.length;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  for (const CodePoint& cp : CodePoints(bytes)) {
+    if (cp.valid) {
+      out.append(bytes.substr(cp.offset, cp.length));
+    } else {
+      append_utf8(out, kReplacementCharacter);
+    }
+  }
+  return out;
+}
+
+std::size_t count_characters(std::string_view bytes) {
+  std::size_t count = 0;
+  for (auto it = CodePoints(bytes).begin(), end = CodePoints(bytes).end(); it != end; ++it) {
+    ++count;
+  }
+  return count;
+}
+
+void append_utf8(std::string& out, char32_t code_point) {
+  if (!is_scalar_value(code_point)) code_point = kReplacementCharacter;
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else if (code_point < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+bool is_unicode_whitespace(char32_t code_point) {
+  switch (code_point) {
+    case 0x0009:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0020:
+    case 0x0085:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return code_point >= 0x2000 && code_point <= 0x200A;
+  }
+}
+
+std::string_view trim_whitespace_start(std::string_view text) {
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const CodePoint cp = decode_code_point(text, offset);
+    if (!cp.valid || !is_unicode_whitespace(cp.value)) break;
+    offset += cp.length;
+  }
+  return text.substr(offset);
+}
+
+std::string_view trim_whitespace_end(std::string_view text) {
+  // Decoding forwards keeps the maximal-subpart rule intact; remember where the
+  // trailing run of white space began.
+  std::size_t end = 0;
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const CodePoint cp = decode_code_point(text, offset);
+    offset += cp.length;
+    if (!cp.valid || !is_unicode_whitespace(cp.value)) end = offset;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim_whitespace(std::string_view text) {
+  return trim_whitespace_end(trim_whitespace_start(text));
+}
+
+bool is_blank(std::string_view text) { return trim_whitespace_start(text).empty(); }
+
+bool is_alphabetic(char32_t code_point) {
+  if (!is_scalar_value(code_point)) return false;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code_point))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_numeric(char32_t code_point) {
+  if (!is_scalar_value(code_point)) return false;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(code_point))) {
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string to_lower(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const CodePoint& cp : CodePoints(text)) {
+    const auto lower = utf8proc_tolower(static_cast<utf8proc_int32_t>(cp.value));
+    append_utf8(out, static_cast<char32_t>(lower));
+  }
+  return out;
+}
+
 }  // namespace vell::util

@@ -1,0 +1,161 @@
+#include "util/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace vell::util {
+namespace {
+
+// strerror_r comes in a GNU (returns char*) and an XSI (returns int) flavour.
+[[maybe_unused]] const char* pick_message(const char* result, const char*) { return result; }
+[[maybe_unused]] const char* pick_message(int result, const char* buffer) {
+  return result == 0 ? buffer : "Unknown error";
+}
+
+Unexpected<FileError> os_failure(const std::filesystem::path& path, int error_number) {
+  return unexpected(FileError{path, os_error_text(error_number), error_number});
+}
+
+// Closes the descriptor on every path out of a function.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the errno of a failed close (0 on success).
+  int close_now() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes every byte; returns 0 or the errno of the failure.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Follows a chain of symbolic links to the file that should receive the bytes.
+Expected<std::filesystem::path, FileError> resolve_links(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) return os_failure(path, errno);
+    target.resize(static_cast<std::size_t>(length));
+    const std::filesystem::path link_target(target);
+    current = link_target.is_absolute() ? link_target : current.parent_path() / link_target;
+  }
+  return os_failure(path, ELOOP);
+}
+
+std::filesystem::path directory_of(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+}  // namespace
+
+std::string os_error_text(int error_number) {
+  char buffer[256] = {};
+  const char* text = pick_message(::strerror_r(error_number, buffer, sizeof buffer), buffer);
+  return std::string(text) + " (os error " + std::to_string(error_number) + ")";
+}
+
+Expected<std::string, FileError> read_file(const std::filesystem::path& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return os_failure(path, errno);
+  std::string bytes;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  char buffer[65536];
+  while (true) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return os_failure(path, errno);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
+                                                  std::string_view bytes) {
+  auto resolved = resolve_links(path);
+  if (!resolved) return unexpected(std::move(resolved).error());
+  const std::filesystem::path target = *resolved;
+
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+
+  // A random suffix avoids both collisions between processes and shared counters.
+  std::random_device entropy;
+  std::filesystem::path temporary;
+  int fd_value = -1;
+  for (int attempt = 0; attempt < 100 && fd_value < 0; ++attempt) {
+    temporary = directory_of(target) /
+                ("." + target.filename().string() + ".tmp" + std::to_string(entropy()));
+    fd_value = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_value < 0 && errno != EEXIST) return os_failure(path, errno);
+  }
+  if (fd_value < 0) return os_failure(path, EEXIST);
+  Descriptor fd(fd_value);
+
+  auto fail = [&](int error_number) -> Expected<void, FileError> {
+    ::unlink(temporary.c_str());
+    return os_failure(path, error_number);
+  };
+  if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
+  if (int error = write_all(fd.get(), bytes); error != 0) return fail(error);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (int error = fd.close_now(); error != 0) return fail(error);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+
+  // Make the rename itself durable; the data is already safe, so a failure here
+  // is not worth reporting.
+  Descriptor directory(::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) ::fsync(directory.get());
+  return {};
+}
+
+Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,
+                                                  std::string_view bytes) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return os_failure(path, errno);
+  int error = write_all(fd.get(), bytes);
+  if (int close_error = fd.close_now(); error == 0) error = close_error;
+  if (error != 0) {
+    // Leaving a partial file would make every retry fail with "File exists".
+    ::unlink(path.c_str());
+    return os_failure(path, error);
+  }
+  return {};
+}
+
+}  // namespace vell::util

@@ -1,2 +1,0 @@
-// Keeps the util module a library while its first sources are header-only.
-#include "util/expected.hpp"

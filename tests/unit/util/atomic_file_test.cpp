@@ -1,0 +1,188 @@
+#include "util/atomic_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+namespace vell::util {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vell-util-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    ::chmod(dir_.c_str(), 0700);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string contents(const fs::path& path) {
+    auto bytes = read_file(path);
+    return bytes ? *bytes : "<error: " + bytes.error().message + ">";
+  }
+  std::size_t entry_count() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+  static mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+  }
+  fs::path dir_;
+};
+
+TEST_F(AtomicFileTest, OsErrorTextForm) {
+  EXPECT_EQ(os_error_text(ENOENT), "No such file or directory (os error 2)");
+  EXPECT_EQ(os_error_text(EEXIST), "File exists (os error 17)");
+}
+
+TEST_F(AtomicFileTest, ReadFileReportsPathAndOsError) {
+  const auto missing = read_file(dir_ / "nope.toml");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().path, dir_ / "nope.toml");
+  EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().code, ENOENT);
+  const auto directory = read_file(dir_);
+  ASSERT_FALSE(directory.has_value());
+  EXPECT_EQ(directory.error().message, "Is a directory (os error 21)");
+}
+
+TEST_F(AtomicFileTest, ReplaceCreatesAndOverwritesWithoutLeftovers) {
+  const fs::path file = dir_ / "evidence.toml";
+  ASSERT_TRUE(replace_file_atomically(file, "first\n").has_value());
+  EXPECT_EQ(contents(file), "first\n");
+  const std::string big(200000, 'x');
+  ASSERT_TRUE(replace_file_atomically(file, big).has_value());
+  EXPECT_EQ(contents(file), big);
+  ASSERT_TRUE(replace_file_atomically(file, "").has_value());
+  EXPECT_EQ(contents(file), "");
+  EXPECT_EQ(entry_count(), 1u);
+}
+
+TEST_F(AtomicFileTest, ReplaceKeepsTheExistingMode) {
+  const fs::path file = dir_ / "script";
+  ASSERT_TRUE(create_file_exclusively(file, "old").has_value());
+  ASSERT_EQ(::chmod(file.c_str(), 0750), 0);
+  ASSERT_TRUE(replace_file_atomically(file, "new").has_value());
+  EXPECT_EQ(mode_of(file), 0750u);
+  EXPECT_EQ(contents(file), "new");
+}
+
+TEST_F(AtomicFileTest, NewFilesGetDefaultModeLessUmask) {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_TRUE(replace_file_atomically(dir_ / "new.toml", "x").has_value());
+  EXPECT_EQ(mode_of(dir_ / "new.toml"), 0644u & ~mask);
+}
+
+TEST_F(AtomicFileTest, ReplaceThroughSymlinkWritesTheTarget) {
+  fs::create_directory(dir_ / "real");
+  const fs::path target = dir_ / "real" / "file.toml";
+  ASSERT_TRUE(create_file_exclusively(target, "old").has_value());
+  fs::create_symlink("real/file.toml", dir_ / "link.toml");
+  fs::create_symlink("link.toml", dir_ / "link2.toml");
+  ASSERT_TRUE(replace_file_atomically(dir_ / "link2.toml", "new").has_value());
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.toml"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link2.toml"));
+  EXPECT_EQ(contents(target), "new");
+}
+
+TEST_F(AtomicFileTest, ReplaceFailureLeavesNoTemporaryFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  const fs::path file = dir_ / "locked.toml";
+  ASSERT_TRUE(create_file_exclusively(file, "keep").has_value());
+  ASSERT_EQ(::chmod(dir_.c_str(), 0500), 0);
+  const auto result = replace_file_atomically(file, "lost");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().path, file);
+  EXPECT_EQ(result.error().message, "Permission denied (os error 13)");
+  ::chmod(dir_.c_str(), 0700);
+  EXPECT_EQ(contents(file), "keep");
+  EXPECT_EQ(entry_count(), 1u);
+}
+
+TEST_F(AtomicFileTest, FailedRenameRemovesTheTemporaryFile) {
+  fs::create_directory(dir_ / "occupied");
+  ASSERT_TRUE(create_file_exclusively(dir_ / "occupied" / "inner", "x").has_value());
+  const auto result = replace_file_atomically(dir_ / "occupied", "bytes");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().path, dir_ / "occupied");
+  EXPECT_EQ(result.error().message, "Is a directory (os error 21)");
+  EXPECT_EQ(entry_count(), 1u);
+}
+
+TEST_F(AtomicFileTest, ReplaceInMissingDirectoryFails) {
+  const auto result = replace_file_atomically(dir_ / "no" / "file", "x");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().code, ENOENT);
+}
+
+TEST_F(AtomicFileTest, CreateExclusivelyRefusesExistingFiles) {
+  const fs::path file = dir_ / "REQ-1.toml";
+  ASSERT_TRUE(create_file_exclusively(file, "one").has_value());
+  const auto again = create_file_exclusively(file, "two");
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().message, "File exists (os error 17)");
+  EXPECT_EQ(contents(file), "one");
+}
+
+// Lowers the file-size limit so that writes past `bytes` fail with EFBIG (the
+// signal that would otherwise end the process is ignored while it lasts).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_ = nullptr;
+};
+
+TEST_F(AtomicFileTest, CreateExclusivelyRemovesAHalfWrittenFile) {
+  const fs::path file = dir_ / "half.toml";
+  {
+    FileSizeLimit limit(16);
+    const auto result = create_file_exclusively(file, std::string(100, 'x'));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "File too large (os error 27)");
+  }
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(create_file_exclusively(file, "retry").has_value());
+}
+
+TEST_F(AtomicFileTest, ReplaceWriteFailureKeepsTheOldFile) {
+  const fs::path file = dir_ / "evidence.toml";
+  ASSERT_TRUE(create_file_exclusively(file, "old").has_value());
+  {
+    FileSizeLimit limit(16);
+    const auto result = replace_file_atomically(file, std::string(100, 'x'));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().code, EFBIG);
+  }
+  EXPECT_EQ(contents(file), "old");
+  EXPECT_EQ(entry_count(), 1u);
+}
+
+}  // namespace
+}  // namespace vell::util
