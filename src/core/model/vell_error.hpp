@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "core/model/ids.hpp"
@@ -71,22 +72,36 @@ struct InvalidBaselineName {
 
 }  // namespace errors
 
+/// The twelve variants, in declaration order.
+using VellErrorVariant =
+    std::variant<errors::Io, errors::TomlParse, errors::TomlEdit, errors::TomlSerialize,
+                 errors::UnsupportedSchemaVersion, errors::InvalidIdPattern,
+                 errors::InvalidScanPattern, errors::TestResults, errors::RequirementNotFound,
+                 errors::Git, errors::BaselineNotFound, errors::InvalidBaselineName>;
+
+namespace errors {
+
+template <class V, class Variant>
+struct IsAlternativeOf : std::false_type {};
+template <class V, class... Vs>
+struct IsAlternativeOf<V, std::variant<Vs...>>
+    : std::bool_constant<(std::is_same_v<V, Vs> || ...)> {};
+
+/// One of the twelve variant records.
+template <class V>
+concept Alternative = IsAlternativeOf<std::decay_t<V>, VellErrorVariant>::value;
+
+}  // namespace errors
+
 class VellError {
  public:
-  /// The twelve variants, in declaration order.
-  using Variant =
-      std::variant<errors::Io, errors::TomlParse, errors::TomlEdit, errors::TomlSerialize,
-                   errors::UnsupportedSchemaVersion, errors::InvalidIdPattern,
-                   errors::InvalidScanPattern, errors::TestResults, errors::RequirementNotFound,
-                   errors::Git, errors::BaselineNotFound, errors::InvalidBaselineName>;
+  using Variant = VellErrorVariant;
 
   /// Needed by Expected<void, VellError>; holds an Io error with empty fields.
   VellError() = default;
   /// Wraps one variant.
-  template <class V>
-  requires std::is_constructible_v<Variant, V&&> &&
-      (!std::is_same_v<std::decay_t<V>, VellError>)VellError(V&& variant)
-      : variant_(std::forward<V>(variant)) {}
+  template <errors::Alternative V>
+  VellError(V&& variant) : variant_(std::forward<V>(variant)) {}
 
   /// The variant held.
   const Variant& variant() const { return variant_; }
