@@ -1,0 +1,220 @@
+#include "toml/lex_string.hpp"
+
+namespace vell::toml::detail {
+namespace {
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A byte that may be copied as is: printable ASCII other than the quote and
+// backslash, tab, and every byte of a (pre-validated) multi-byte sequence.
+bool is_plain(char c, char quote, bool escapes) {
+  if (c == quote || (escapes && c == '\\')) return false;
+  return !is_forbidden_control(c);
+}
+
+// The escape at the cursor's backslash, for basic strings.
+bool lex_escape(Cursor& c, std::string& out) {
+  const std::size_t start = c.pos();
+  const char kind = c.peek(1);
+  switch (kind) {
+    case 'b':
+      out += '\b';
+      break;
+    case 't':
+      out += '\t';
+      break;
+    case 'n':
+      out += '\n';
+      break;
+    case 'f':
+      out += '\f';
+      break;
+    case 'r':
+      out += '\r';
+      break;
+    case '"':
+      out += '"';
+      break;
+    case '\\':
+      out += '\\';
+      break;
+    case 'u':
+    case 'U': {
+      const std::size_t digits = kind == 'u' ? 4 : 8;
+      char32_t cp = 0;
+      for (std::size_t i = 0; i < digits; ++i) {
+        const int v = hex_value(c.peek(2 + i));
+        if (v < 0) {
+          return c.fail(
+              "invalid unicode escape: expected " + std::to_string(digits) + " hexadecimal digits",
+              Span{start, std::min(start + 2 + i + 1, c.text().size())});
+        }
+        cp = cp * 16 + static_cast<char32_t>(v);
+      }
+      if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return c.fail("invalid unicode escape: not a unicode scalar value",
+                      Span{start, start + 2 + digits});
+      }
+      append_utf8(out, cp);
+      c.advance(2 + digits);
+      return true;
+    }
+    default:
+      return c.fail("invalid escape sequence", Span{start, std::min(start + 2, c.text().size())});
+  }
+  c.advance(2);
+  return true;
+}
+
+bool fail_at_byte(Cursor& c, const char* quote_name) {
+  if (c.at_end()) return c.fail_here(std::string("unterminated ") + quote_name);
+  const char ch = c.peek();
+  if (ch == '\n' || (ch == '\r' && c.peek(1) == '\n')) {
+    return c.fail_here(std::string("unterminated ") + quote_name);
+  }
+  if (ch == '\r') return c.fail_here("carriage return without a line feed");
+  return c.fail_here("control character in string");
+}
+
+bool lex_single_line(Cursor& c, String& out, bool escapes) {
+  const char quote = escapes ? '"' : '\'';
+  const char* name = escapes ? "basic string" : "literal string";
+  const std::string_view text = c.text();
+  c.advance();
+  for (;;) {
+    const std::size_t run = c.pos();
+    std::size_t end = run;
+    while (end < text.size() && is_plain(text[end], quote, escapes)) ++end;
+    out.text.append(text.substr(run, end - run));
+    c.advance(end - run);
+    if (c.at_end()) return fail_at_byte(c, name);
+    const char ch = c.peek();
+    if (ch == quote) {
+      c.advance();
+      return true;
+    }
+    if (ch == '\\') {
+      if (!lex_escape(c, out.text)) return false;
+      continue;
+    }
+    return fail_at_byte(c, name);
+  }
+}
+
+// Consumes a newline (LF or CRLF) at the cursor, if there is one.
+bool take_newline(Cursor& c) {
+  if (c.peek() == '\n' && !c.at_end()) {
+    c.advance();
+    return true;
+  }
+  if (c.peek() == '\r' && c.peek(1) == '\n') {
+    c.advance(2);
+    return true;
+  }
+  return false;
+}
+
+// After a backslash that ends a line: true when only blanks follow up to the newline.
+bool is_line_ending_backslash(const Cursor& c) {
+  std::size_t i = 1;
+  while (c.peek(i) == ' ' || c.peek(i) == '\t') ++i;
+  return c.peek(i) == '\n' || (c.peek(i) == '\r' && c.peek(i + 1) == '\n');
+}
+
+bool lex_multi_line(Cursor& c, String& out, bool escapes) {
+  const char quote = escapes ? '"' : '\'';
+  const char* name = escapes ? "multi-line basic string" : "multi-line literal string";
+  const std::string_view text = c.text();
+  c.advance(3);
+  take_newline(c);  // a newline right after the opening quotes is not part of the text
+  for (;;) {
+    const std::size_t run = c.pos();
+    std::size_t end = run;
+    while (end < text.size() && is_plain(text[end], quote, escapes)) ++end;
+    out.text.append(text.substr(run, end - run));
+    c.advance(end - run);
+    if (c.at_end()) return c.fail_here(std::string("unterminated ") + name);
+    const char ch = c.peek();
+    if (ch == quote) {
+      std::size_t quotes = 0;
+      while (c.peek(quotes) == quote && c.pos() + quotes < text.size()) ++quotes;
+      if (quotes < 3) {
+        out.text.append(quotes, quote);
+        c.advance(quotes);
+        continue;
+      }
+      if (quotes > 5) {
+        return c.fail(std::string("too many quotes at the end of a ") + name,
+                      Span{c.pos(), c.pos() + quotes});
+      }
+      out.text.append(quotes - 3, quote);
+      c.advance(quotes);
+      return true;
+    }
+    if (ch == '\\') {
+      if (is_line_ending_backslash(c)) {
+        c.advance();
+        while (!c.at_end()) {
+          const char w = c.peek();
+          if (w == ' ' || w == '\t') {
+            c.advance();
+          } else if (!take_newline(c)) {
+            break;
+          }
+        }
+        continue;
+      }
+      if (!lex_escape(c, out.text)) return false;
+      continue;
+    }
+    if (take_newline(c)) {
+      out.text += '\n';  // CRLF reads as LF, so the text does not depend on the checkout
+      continue;
+    }
+    if (ch == '\r') return c.fail_here("carriage return without a line feed");
+    return c.fail_here("control character in string");
+  }
+}
+
+}  // namespace
+
+bool lex_string(Cursor& cursor, String& out, bool allow_multiline) {
+  const char quote = cursor.peek();
+  const bool escapes = quote == '"';
+  const bool triple = cursor.peek(1) == quote && cursor.peek(2) == quote;
+  if (triple) {
+    if (!allow_multiline) {
+      return cursor.fail("a multi-line string cannot be a key",
+                         Span{cursor.pos(), cursor.pos() + 3});
+    }
+    out.style = escapes ? StringStyle::kMultilineBasic : StringStyle::kMultilineLiteral;
+    return lex_multi_line(cursor, out, escapes);
+  }
+  out.style = escapes ? StringStyle::kBasic : StringStyle::kLiteral;
+  return lex_single_line(cursor, out, escapes);
+}
+
+}  // namespace vell::toml::detail
