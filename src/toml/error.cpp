@@ -16,20 +16,31 @@ std::size_t count_characters(std::string_view bytes) {
 
 struct Line {
   std::size_t number = 1;
-  std::size_t begin = 0;  // first byte of the line
-  std::size_t end = 0;    // its line feed or the end of the text
+  std::size_t begin = 0;   // first byte of the line
+  std::size_t end = 0;     // its line feed or the end of the text
+  std::size_t column = 1;  // of the located offset, in characters
 };
 
+// The line holding `offset`. An offset at or past the end of a non-empty text
+// lies on the line of the last byte, one column per byte beyond it.
 Line line_at(std::string_view text, std::size_t offset) {
   Line line;
-  const std::size_t clamped = std::min(offset, text.size());
+  if (text.empty()) {
+    line.column = offset + 1;
+    return line;
+  }
+  const std::size_t anchor = std::min(offset, text.size() - 1);
   line.number = 1 + static_cast<std::size_t>(std::count(
-                        text.begin(), text.begin() + static_cast<std::ptrdiff_t>(clamped), '\n'));
-  const std::size_t previous =
-      clamped == 0 ? std::string_view::npos : text.rfind('\n', clamped - 1);
+                        text.begin(), text.begin() + static_cast<std::ptrdiff_t>(anchor), '\n'));
+  const std::size_t previous = anchor == 0 ? std::string_view::npos : text.rfind('\n', anchor - 1);
   line.begin = previous == std::string_view::npos ? 0 : previous + 1;
-  const std::size_t next = text.find('\n', clamped);
+  const std::size_t next = text.find('\n', anchor);
   line.end = next == std::string_view::npos ? text.size() : next;
+  if (offset < text.size()) {
+    line.column = 1 + count_characters(text.substr(line.begin, offset - line.begin));
+  } else {
+    line.column = 1 + count_characters(text.substr(line.begin)) + (offset - text.size());
+  }
   return line;
 }
 
@@ -37,10 +48,7 @@ Line line_at(std::string_view text, std::size_t offset) {
 
 Position locate(std::string_view text, std::size_t offset) {
   const Line line = line_at(text, offset);
-  const std::size_t clamped = std::min(offset, text.size());
-  const std::size_t excess = offset - clamped;
-  return Position{line.number,
-                  1 + count_characters(text.substr(line.begin, clamped - line.begin)) + excess};
+  return Position{line.number, line.column};
 }
 
 Error Error::at(std::string message) {
@@ -72,7 +80,7 @@ std::string Error::render() const {
   }
   const std::string_view text = *source;
   const Line line = line_at(text, span->begin);
-  const Position position = locate(text, span->begin);
+  const Position position{line.number, line.column};
   std::string_view line_text = text.substr(line.begin, line.end - line.begin);
   if (!line_text.empty() && line_text.back() == '\r') line_text.remove_suffix(1);
 

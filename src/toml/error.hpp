@@ -19,8 +19,8 @@ struct Position {
   friend bool operator==(const Position&, const Position&) = default;
 };
 
-/// Where `offset` lies in `text`. An offset past the end counts from the end of
-/// the last line, adding the excess to the column.
+/// Where `offset` lies in `text`. An offset at or past the end of a non-empty text
+/// lies on the line of the last byte, one column further per byte beyond it.
 Position locate(std::string_view text, std::size_t offset);
 
 struct Error {
