@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "util/utf8.hpp"
+
 namespace vell::util {
 namespace {
 
@@ -101,6 +103,14 @@ Expected<std::string, FileError> read_file(const std::filesystem::path& path) {
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+Expected<std::string, FileError> read_text_file(const std::filesystem::path& path) {
+  auto bytes = read_file(path);
+  if (bytes && !is_valid_utf8(*bytes)) {
+    return unexpected(FileError{path, std::string(kNotUtf8Message), EILSEQ});
   }
   return bytes;
 }

@@ -23,6 +23,12 @@ std::string os_error_text(int error_number);
 // Reads the whole file as bytes.
 Expected<std::string, FileError> read_file(const std::filesystem::path& path);
 
+// The message of read_text_file for content that is not UTF-8 (code EILSEQ).
+inline constexpr std::string_view kNotUtf8Message = "file content is not valid UTF-8";
+
+// Reads the whole file as text; content that is not valid UTF-8 is an error.
+Expected<std::string, FileError> read_text_file(const std::filesystem::path& path);
+
 // Replaces the file (through a symlink: its target) with `bytes` via fsync and rename.
 Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
                                                   std::string_view bytes);

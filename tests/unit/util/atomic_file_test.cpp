@@ -59,6 +59,17 @@ TEST_F(AtomicFileTest, ReadFileReportsPathAndOsError) {
   EXPECT_EQ(directory.error().message, "Is a directory (os error 21)");
 }
 
+TEST_F(AtomicFileTest, ReadTextFileRefusesInvalidUtf8) {
+  ASSERT_TRUE(create_file_exclusively(dir_ / "ok.toml", "id = \"\xC3\xA9\"\n").has_value());
+  ASSERT_TRUE(create_file_exclusively(dir_ / "bad.toml", "id = \"\xFF\"\n").has_value());
+  EXPECT_EQ(*read_text_file(dir_ / "ok.toml"), "id = \"\xC3\xA9\"\n");
+  const auto bad = read_text_file(dir_ / "bad.toml");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().message, "file content is not valid UTF-8");
+  EXPECT_EQ(bad.error().path, dir_ / "bad.toml");
+  EXPECT_EQ(read_text_file(dir_ / "missing").error().code, ENOENT);
+}
+
 TEST_F(AtomicFileTest, ReplaceCreatesAndOverwritesWithoutLeftovers) {
   const fs::path file = dir_ / "evidence.toml";
   ASSERT_TRUE(replace_file_atomically(file, "first\n").has_value());
