@@ -2,6 +2,7 @@
 // Reading position over the document text, shared by the lexers and the
 // parser. The first failure wins; later ones are ignored.
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ class Cursor {
 
   /// Records a failure at `span` (unless one is recorded already); returns false.
   bool fail(std::string message, Span span) {
+    // Lexers may point one byte past a truncated construct; keep spans inside the text.
+    span.end = std::min(span.end, text_.size());
+    span.begin = std::min(span.begin, span.end);
     if (!failure_) failure_ = Failure{std::move(message), span};
     return false;
   }
