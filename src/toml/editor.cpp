@@ -121,7 +121,9 @@ util::Expected<void, Error> EditDocument::set_in(const KeyPath& path, std::strin
   // A root without keys: the new key opens the document, above any comments
   // that belong to the first header, and stays apart from what follows.
   const std::size_t header = editor_line_begin(text_, section.body.end);
-  const std::size_t at = editor_before_header_notes(text_, header, 0, tree_.comments);
+  const std::size_t start = editor_content_start(text_);
+  const std::size_t at =
+      editor_before_header_notes(text_, std::max(header, start), start, tree_.comments);
   return insert_lines(at, {key_line(written, value)}, false, at < text_.size());
 }
 
@@ -195,10 +197,13 @@ util::Expected<void, Error> EditDocument::insert_lines(std::size_t at,
   const std::string_view eol = editor_line_ending(text_);
   // A file without a final line break keeps that shape: the break goes before
   // the new lines instead of after them.
-  const bool open_end = at >= text_.size() && editor_lacks_final_newline(text_);
+  const std::size_t start = editor_content_start(text_);
+  at = std::max(at, start);
+  const bool open_end =
+      at >= text_.size() && text_.size() > start && editor_lacks_final_newline(text_);
   std::string inserted;
   if (open_end) inserted += eol;
-  if (blank_before && at > 0) {
+  if (blank_before && at > start) {
     const std::size_t previous =
         open_end ? editor_line_begin(text_, text_.size()) : editor_line_begin(text_, at - 1);
     if (!editor_line_is_blank(text_, previous)) inserted += eol;

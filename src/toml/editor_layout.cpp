@@ -22,6 +22,10 @@ std::string_view editor_line_ending(std::string_view text) {
   return "\n";
 }
 
+std::size_t editor_content_start(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
 std::size_t editor_line_begin(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
   if (offset == 0) return 0;
@@ -56,13 +60,13 @@ std::size_t editor_before_header_notes(std::string_view text, std::size_t at, st
                                        const std::vector<Span>& comments) {
   if (at >= text.size()) return at;
   while (at > floor) {
-    const std::size_t line = previous_line_begin(text, at);
-    if (line < floor || !editor_line_is_comment(text, line, comments)) break;
+    const std::size_t line = std::max(previous_line_begin(text, at), floor);
+    if (!editor_line_is_comment(text, line, comments)) break;
     at = line;
   }
   while (at > floor) {
-    const std::size_t line = previous_line_begin(text, at);
-    if (line < floor || !editor_line_is_blank(text, line)) break;
+    const std::size_t line = std::max(previous_line_begin(text, at), floor);
+    if (!editor_line_is_blank(text, line)) break;
     at = line;
   }
   return at;

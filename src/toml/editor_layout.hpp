@@ -12,6 +12,8 @@ namespace vell::toml {
 
 /// The line ending new lines get: "\r\n" when the file's first line ends so, else "\n".
 std::string_view editor_line_ending(std::string_view text);
+/// Where the document's content starts: after a byte order mark, which must stay first.
+std::size_t editor_content_start(std::string_view text);
 /// Offset of the first byte of the line holding `offset`.
 std::size_t editor_line_begin(std::string_view text, std::size_t offset);
 /// True when the line starting at `begin` holds only spaces and tabs.
@@ -24,8 +26,8 @@ bool editor_lacks_final_newline(std::string_view text);
 
 /// Moves a line start `at` that precedes a header up over the comment lines
 /// directly above that header (they describe it) and then over blank lines,
-/// never above `floor`. New tables inserted there keep those comments with
-/// their header.
+/// never above `floor` (a line start, or where the content starts). New tables inserted there keep
+/// those comments with their header.
 std::size_t editor_before_header_notes(std::string_view text, std::size_t at, std::size_t floor,
                                        const std::vector<Span>& comments);
 

@@ -79,6 +79,11 @@ const EditCase kCases[] = {
      [](EditDocument& doc) {
        return doc.set_in({"trace"}, "related", FreeArray{"SYS-FUNC-002", "SYS-FUNC-003"});
      }},
+    {"bom_key_before_comments", set_hash},
+    {"activity_implicit_verification", add_activity, false},
+    {"unicode_quoted_key", [](EditDocument& doc) { return doc.set("größe", "≤ 10 mm"); }},
+    {"replace_multiline_value",
+     [](EditDocument& doc) { return doc.set("tags", FreeArray{"safety"}); }},
     {"indented_table_key",
      [](EditDocument& doc) { return doc.set_in({"approval"}, "ecr_ids", FreeArray{"ECR-7"}); }},
 };
