@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "toml/record.hpp"
+
 namespace vell::config {
 
 /// One requirement category, the value of a `[categories.KEY]` table.
@@ -20,5 +22,8 @@ struct Category {
 /// Categories by key; std::string orders by unsigned bytes, which is the order ids and patterns
 /// use.
 using CategoryMap = std::map<std::string, Category>;
+
+/// The record description (keys, defaults, docs) of `Category`.
+const toml::RecordDescription<Category>& describe(toml::Tag<Category>);
 
 }  // namespace vell::config

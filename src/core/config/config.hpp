@@ -12,6 +12,7 @@
 #include "core/config/standard.hpp"
 #include "core/config/validation_rules.hpp"
 #include "core/config/vocabulary.hpp"
+#include "toml/record.hpp"
 
 namespace vell::config {
 
@@ -37,5 +38,8 @@ struct Config {
 
   bool operator==(const Config&) const = default;
 };
+
+/// The record description (keys, defaults, docs) of `Config`.
+const toml::RecordDescription<Config>& describe(toml::Tag<Config>);
 
 }  // namespace vell::config

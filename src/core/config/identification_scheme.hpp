@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "toml/record.hpp"
+
 namespace vell::config {
 
 /// Default text between prefix, category key and number of a requirement id.
@@ -23,5 +25,8 @@ struct IdentificationScheme {
 
   bool operator==(const IdentificationScheme&) const = default;
 };
+
+/// The record description (keys, defaults, docs) of `IdentificationScheme`.
+const toml::RecordDescription<IdentificationScheme>& describe(toml::Tag<IdentificationScheme>);
 
 }  // namespace vell::config

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "toml/record.hpp"
 #include "util/date.hpp"
 #include "util/semver.hpp"
 
@@ -33,5 +34,10 @@ struct ProjectMeta {
 
   bool operator==(const ProjectMeta&) const = default;
 };
+
+/// The record description (keys, defaults, docs) of `ProjectOrganization`.
+const toml::RecordDescription<ProjectOrganization>& describe(toml::Tag<ProjectOrganization>);
+/// The record description (keys, defaults, docs) of `ProjectMeta`.
+const toml::RecordDescription<ProjectMeta>& describe(toml::Tag<ProjectMeta>);
 
 }  // namespace vell::config

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "toml/record.hpp"
+#include "util/json_value.hpp"
+
 namespace vell::config {
 
 /// Default directory of the requirement files, relative to the repository root.
@@ -23,5 +26,11 @@ struct RepositoryLayout {
 
   bool operator==(const RepositoryLayout&) const = default;
 };
+
+/// The record description (keys, defaults, docs) of `RepositoryLayout`.
+const toml::RecordDescription<RepositoryLayout>& describe(toml::Tag<RepositoryLayout>);
+
+/// The layout as a generic JSON object with every key (printed in sorted key order).
+util::JsonValue serialize(const RepositoryLayout& value);
 
 }  // namespace vell::config

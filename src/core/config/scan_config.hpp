@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "toml/record.hpp"
+#include "util/json_value.hpp"
+
 namespace vell::config {
 
 /// Default directories of the source scan: the repository root alone.
@@ -19,5 +22,11 @@ struct ScanConfig {
 
   bool operator==(const ScanConfig&) const = default;
 };
+
+/// The record description (keys, defaults, docs) of `ScanConfig`.
+const toml::RecordDescription<ScanConfig>& describe(toml::Tag<ScanConfig>);
+
+/// The scan settings as a generic JSON object with every key (printed in sorted key order).
+util::JsonValue serialize(const ScanConfig& value);
 
 }  // namespace vell::config

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "toml/record.hpp"
+
 namespace vell::config {
 
 /// One `[[standards]]` entry: an external standard the project declares it follows.
@@ -13,5 +15,8 @@ struct Standard {
 
   bool operator==(const Standard&) const = default;
 };
+
+/// The record description (keys, defaults, docs) of `Standard`.
+const toml::RecordDescription<Standard>& describe(toml::Tag<Standard>);
 
 }  // namespace vell::config

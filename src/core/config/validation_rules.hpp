@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "toml/record.hpp"
+
 namespace vell::config {
 
 /// The `[validation]` table: switches and word lists that steer the lint checks.
@@ -19,5 +21,8 @@ struct ValidationRules {
 
   bool operator==(const ValidationRules&) const = default;
 };
+
+/// The record description (keys, defaults, docs) of `ValidationRules`.
+const toml::RecordDescription<ValidationRules>& describe(toml::Tag<ValidationRules>);
 
 }  // namespace vell::config

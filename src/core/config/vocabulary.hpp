@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "toml/record.hpp"
+
 namespace vell::config {
 
 /// The `[types]` table: requirement types a requirement may name.
@@ -42,5 +44,16 @@ struct CriticalityPolicy {
 
   bool operator==(const CriticalityPolicy&) const = default;
 };
+
+/// The record description (keys, defaults, docs) of `TypePolicy`.
+const toml::RecordDescription<TypePolicy>& describe(toml::Tag<TypePolicy>);
+/// The record description (keys, defaults, docs) of `VerificationPolicy`.
+const toml::RecordDescription<VerificationPolicy>& describe(toml::Tag<VerificationPolicy>);
+/// The record description (keys, defaults, docs) of `LifecyclePolicy`.
+const toml::RecordDescription<LifecyclePolicy>& describe(toml::Tag<LifecyclePolicy>);
+/// The record description (keys, defaults, docs) of `PriorityPolicy`.
+const toml::RecordDescription<PriorityPolicy>& describe(toml::Tag<PriorityPolicy>);
+/// The record description (keys, defaults, docs) of `CriticalityPolicy`.
+const toml::RecordDescription<CriticalityPolicy>& describe(toml::Tag<CriticalityPolicy>);
 
 }  // namespace vell::config

@@ -1,0 +1,48 @@
+#include "core/config/load_config.hpp"
+
+#include <string>
+#include <utility>
+
+#include "core/config/version_probe.hpp"
+#include "toml/reader.hpp"
+#include "util/atomic_file.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::config {
+namespace {
+
+model::VellError io_error(const std::filesystem::path& path, std::string message) {
+  return model::errors::Io{path, model::Cause{std::move(message), {}}};
+}
+
+}  // namespace
+
+model::Result<Config> load_config(const std::filesystem::path& path) {
+  auto bytes = util::read_file(path);
+  if (!bytes) {
+    return util::unexpected(io_error(path, std::move(bytes.error().message)));
+  }
+  const std::string& text = *bytes;
+  if (!util::is_valid_utf8(text)) {
+    return util::unexpected(io_error(path, "file content is not valid UTF-8"));
+  }
+
+  // A probe that cannot be read (bad syntax, a schema_version out of range) is dropped: the
+  // full reading below reports the same fault with its position.
+  if (auto probe = toml::read_document<VersionProbe>(text)) {
+    const std::uint32_t found = probe->schema_version.value_or(0);
+    if (found != kSupportedSchemaVersion) {
+      return util::unexpected(model::VellError(
+          model::errors::UnsupportedSchemaVersion{path, found, kSupportedSchemaVersion}));
+    }
+  }
+
+  auto config = toml::read_document<Config>(text);
+  if (!config) {
+    return util::unexpected(model::VellError(
+        model::errors::TomlParse{path, model::Cause{config.error().render(), {}}}));
+  }
+  return std::move(config).value();
+}
+
+}  // namespace vell::config
