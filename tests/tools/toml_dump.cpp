@@ -2,6 +2,7 @@
 // its value tree as tagged JSON: tables as objects, arrays as arrays, every
 // other value as {"type": ..., "value": ...}. On a syntax error prints the
 // rendered error on standard error and exits with status 1.
+// toml_dump --lines FILE...: one JSON line per file, {"ok": tree} or {"error": text}.
 
 #include <fmt/format.h>
 
@@ -133,9 +134,38 @@ void write_value(std::string& out, const Value& value) {
   }
 }
 
+std::string read_all(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One JSON line per file, {"ok": tree} or {"error": rendered error}, so a test
+// can check many documents with one process.
+int dump_lines(int argc, char** argv) {
+  for (int i = 2; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    if (!in) {
+      std::cerr << "cannot open " << argv[i] << "\n";
+      return 2;
+    }
+    const auto document = parse(read_all(in));
+    std::string out;
+    if (document) {
+      out += "{\"ok\":";
+      write_table(out, document->table());
+    } else {
+      out += "{\"error\":";
+      write_string(out, document.error().render());
+    }
+    out += "}\n";
+    std::cout << out;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--lines") return dump_lines(argc, argv);
   std::string text;
   if (argc > 1) {
     std::ifstream in(argv[1], std::ios::binary);
@@ -143,9 +173,9 @@ int main(int argc, char** argv) {
       std::cerr << "cannot open " << argv[1] << "\n";
       return 2;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    text = read_all(in);
   } else {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    text = read_all(std::cin);
   }
   const auto document = parse(text);
   if (!document) {
