@@ -1,0 +1,12 @@
+#pragma once
+// The `graph` command.
+
+#include "cli/command_error.hpp"
+#include "cli/context.hpp"
+
+namespace vell::cli::commands::graph {
+
+// Prints the trace graph as DOT.
+CommandResult run(const Context& ctx);
+
+}  // namespace vell::cli::commands::graph

@@ -1,0 +1,12 @@
+#pragma once
+// The `install-hook` command.
+
+#include "cli/command_error.hpp"
+#include "cli/context.hpp"
+
+namespace vell::cli::commands::install_hook {
+
+// Installs the git pre-commit hook.
+CommandResult run(const Context& ctx);
+
+}  // namespace vell::cli::commands::install_hook

@@ -1,0 +1,12 @@
+#pragma once
+// The `lint` command.
+
+#include "cli/command_error.hpp"
+#include "cli/context.hpp"
+
+namespace vell::cli::commands::lint {
+
+// Checks the repository and the source links; 1 when an error was found.
+CommandResult run(const Context& ctx);
+
+}  // namespace vell::cli::commands::lint

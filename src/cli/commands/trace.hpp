@@ -1,0 +1,18 @@
+#pragma once
+// The `trace` command.
+
+#include <string>
+
+#include "cli/command_error.hpp"
+#include "cli/context.hpp"
+
+namespace vell::cli::commands::trace {
+
+struct Args {
+  std::string id;
+};
+
+// Prints the traceability chain of a requirement.
+CommandResult run(const Context& ctx, const Args& args);
+
+}  // namespace vell::cli::commands::trace

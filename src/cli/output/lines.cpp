@@ -1,0 +1,75 @@
+#include "cli/output/lines.hpp"
+
+#include "cli/output/style.hpp"
+#include "util/json_writer.hpp"
+
+namespace vell::cli {
+namespace {
+
+constexpr std::size_t kLabelWidth = 20;
+
+std::string plural(std::size_t count, std::string_view word) {
+  std::string text = std::to_string(count) + " " + std::string(word);
+  if (count != 1) text += 's';
+  return text;
+}
+
+}  // namespace
+
+std::string format_success(std::string_view message, std::span<const SuccessDetail> details,
+                           bool styled) {
+  std::string out = "  " + paint("✓", {Colour::kGreen, true, false}, styled) + " " +
+                    paint(message, {Colour::kNone, true, false}, styled) + "\n";
+  for (const SuccessDetail& detail : details) {
+    std::string label = detail.label;
+    if (label.size() < kLabelWidth) label.append(kLabelWidth - label.size(), ' ');
+    out += "     " + paint("└─", {Colour::kNone, false, true}, styled) + " " +
+           paint(label, {Colour::kNone, false, true}, styled) +
+           paint(detail.value, {Colour::kCyan, false, false}, styled) + "\n";
+  }
+  return out;
+}
+
+std::string format_failure(std::string_view message, bool styled) {
+  return "  " + paint("✗", {Colour::kRed, true, false}, styled) + " " +
+         paint(message, {Colour::kNone, true, false}, styled) + "\n";
+}
+
+std::string format_warning(std::string_view message, bool styled) {
+  return "  " + paint("!", {Colour::kYellow, true, false}, styled) + " " +
+         paint(message, {Colour::kYellow, false, false}, styled) + "\n";
+}
+
+std::string format_section(std::string_view title, std::string_view note, bool styled) {
+  std::string out = "\n  " + paint(title, {Colour::kNone, true, false}, styled);
+  if (!note.empty()) out += "  " + paint(note, {Colour::kNone, false, true}, styled);
+  return out + "\n";
+}
+
+std::string format_lint_summary(std::size_t errors, std::size_t warnings, std::size_t checked,
+                                bool styled) {
+  std::string error_part =
+      errors == 0 ? paint("0 errors", {Colour::kNone, false, true}, styled)
+                  : paint(plural(errors, "error"), {Colour::kRed, true, false}, styled);
+  std::string warning_part =
+      warnings == 0 ? paint("0 warnings", {Colour::kNone, false, true}, styled)
+                    : paint(plural(warnings, "warning"), {Colour::kYellow, true, false}, styled);
+  std::string checked_part =
+      paint("(" + std::to_string(checked) + " checked)", {Colour::kNone, false, true}, styled);
+  return "\n  " + error_part + "  ·  " + warning_part + "  " + checked_part + "\n";
+}
+
+std::string format_json_error(std::string_view message, bool usage) {
+  util::JsonWriter writer(util::JsonStyle::kCompact);
+  writer.begin_object();
+  writer.key("error");
+  writer.begin_object();
+  writer.entry("kind", usage ? "usage" : "error");
+  writer.entry("message", message);
+  writer.end_object();
+  writer.end_object();
+  // Strings are written lossily, so this document cannot fail.
+  return writer.finish().value_or(std::string()) + "\n";
+}
+
+}  // namespace vell::cli

@@ -1,0 +1,31 @@
+#pragma once
+// The styled status and heading lines of text mode, as text (each ends with a line break).
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vell::cli {
+
+struct SuccessDetail {
+  std::string label;
+  std::string value;
+};
+
+// "  ✓ message" and one "     └─ label  value" line per detail.
+std::string format_success(std::string_view message, std::span<const SuccessDetail> details,
+                           bool styled);
+// "  ✗ message": the text form of a failed command or a failure finding.
+std::string format_failure(std::string_view message, bool styled);
+// "  ! message".
+std::string format_warning(std::string_view message, bool styled);
+// An empty line, then "  title" and, when the note is not empty, "  note" on the same line.
+std::string format_section(std::string_view title, std::string_view note, bool styled);
+// An empty line, then "  N errors  ·  N warnings  (N checked)".
+std::string format_lint_summary(std::size_t errors, std::size_t warnings, std::size_t checked,
+                                bool styled);
+// The compact error object {"error":{"kind":...,"message":...}} with a line break.
+std::string format_json_error(std::string_view message, bool usage);
+
+}  // namespace vell::cli

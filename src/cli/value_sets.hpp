@@ -1,0 +1,43 @@
+#pragma once
+// The fixed value sets that command-line arguments draw on. A value is accepted only when it
+// equals a member's name exactly.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/args/spec.hpp"
+
+namespace vell::cli {
+
+enum class ExportFormat { kCsv, kJson, kMarkdown };
+enum class GraphFormat { kDot };
+enum class Allow { kPlanned, kInProgress };
+enum class AgentTarget { kUniversal, kClaude };
+
+// Members in declaration order with their help texts, for the parser and the help.
+std::span<const args::PossibleValue> export_format_values();
+std::span<const args::PossibleValue> graph_format_values();
+std::span<const args::PossibleValue> allow_values();
+std::span<const args::PossibleValue> agent_target_values();
+
+// Name-to-member tables for extraction.
+inline constexpr std::pair<std::string_view, ExportFormat> kExportFormatNames[] = {
+    {"csv", ExportFormat::kCsv},
+    {"json", ExportFormat::kJson},
+    {"markdown", ExportFormat::kMarkdown}};
+inline constexpr std::pair<std::string_view, GraphFormat> kGraphFormatNames[] = {
+    {"dot", GraphFormat::kDot}};
+inline constexpr std::pair<std::string_view, Allow> kAllowNames[] = {
+    {"planned", Allow::kPlanned}, {"in-progress", Allow::kInProgress}};
+inline constexpr std::pair<std::string_view, AgentTarget> kAgentTargetNames[] = {
+    {"universal", AgentTarget::kUniversal}, {"claude", AgentTarget::kClaude}};
+
+// The default of `graph --format`: the name of `dot`, built once per process.
+const std::vector<std::string>& default_graph_format();
+// The default of `skills install --for`: every target name in declaration order, built once.
+const std::vector<std::string>& default_agent_targets();
+
+}  // namespace vell::cli
