@@ -2,6 +2,7 @@
 // A small std::expected stand-in (g++ 12 has none): the member names follow
 // std::expected so the code can move to it unchanged.
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -77,20 +78,19 @@ class [[nodiscard]] Expected<void, E> {
 
   Expected() = default;
   template <class G>
-  Expected(const Unexpected<G>& u) : error_(u.error()), failed_(true) {}
+  Expected(const Unexpected<G>& u) : error_(u.error()) {}
   template <class G>
-  Expected(Unexpected<G>&& u) : error_(std::move(u).error()), failed_(true) {}
+  Expected(Unexpected<G>&& u) : error_(std::move(u).error()) {}
 
-  bool has_value() const { return !failed_; }
+  bool has_value() const { return !error_.has_value(); }
   explicit operator bool() const { return has_value(); }
   void value() const {}
-  E& error() & { return error_; }
-  const E& error() const& { return error_; }
-  E&& error() && { return std::move(error_); }
+  E& error() & { return *error_; }
+  const E& error() const& { return *error_; }
+  E&& error() && { return std::move(*error_); }
 
  private:
-  E error_{};
-  bool failed_ = false;
+  std::optional<E> error_;  // an error type need not be default-constructible
 };
 
 }  // namespace vell::util
