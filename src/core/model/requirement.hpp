@@ -1,0 +1,60 @@
+#pragma once
+// The record of one requirement file: the whole TOML document is the record. Reading checks only
+// the shape of the document; vocabularies, references and the stored hash are judged by lint.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/allocation.hpp"
+#include "core/model/approval.hpp"
+#include "core/model/ids.hpp"
+#include "core/model/parameter.hpp"
+#include "core/model/risk.hpp"
+#include "core/model/traceability.hpp"
+#include "core/model/validation_spec.hpp"
+#include "core/model/verification.hpp"
+#include "toml/free_value.hpp"
+#include "toml/record.hpp"
+
+namespace vell::model {
+
+struct Requirement {
+  RequirementId id;
+  std::string title;
+  std::string category;
+  std::string type;
+  std::string state;
+  std::string priority;
+  std::optional<std::string> criticality;
+  std::optional<std::string> maturity;
+  bool tbd = false;
+  bool tbr = false;
+  std::vector<std::string> keywords;
+  std::string statement;
+  std::optional<std::string> rationale;
+  std::vector<std::string> assumptions;
+  std::optional<std::string> notes;
+  std::optional<std::string> content_hash;  // as stored in the file, never recomputed on reading
+  Traceability trace;
+  Verification verification;
+  std::optional<Approval> approval;
+  std::vector<Parameter> parameters;
+  std::optional<ValidationSpec> validation;
+  std::optional<Risk> risk;
+  std::optional<Allocation> allocation;
+  toml::FreeTable custom;  // free values, keys in bytewise order at every level
+
+  /// "v1:" and the SHA-256 of the semantic fields; the stored `content_hash` does not enter it.
+  std::string compute_content_hash() const;
+
+  /// An independent deep copy (every value is owned, so this is a plain copy).
+  Requirement clone() const { return *this; }
+
+  bool operator==(const Requirement&) const = default;
+};
+
+/// The record description of `Requirement`, for the record codec.
+const toml::RecordDescription<Requirement>& describe(toml::Tag<Requirement>);
+
+}  // namespace vell::model

@@ -1,0 +1,70 @@
+// Requirement documents against their golden texts: each case reads a hand-written file (keys
+// out of order, dates as TOML dates, inline tables) and must write the pretty and plain
+// documents and, where given, the JSON form byte for byte; what was written must read back equal.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/model/requirement_document.hpp"
+#include "golden.hpp"
+#include "util/json_writer.hpp"
+
+namespace vell::model {
+namespace {
+
+using testing::read_golden;
+
+struct GoldenCase {
+  const char* name;
+  bool has_json;
+};
+
+constexpr GoldenCase kCases[] = {
+    {"minimal", true},          {"every_group", true}, {"external_only", false},
+    {"empty_groups", true},     {"custom", true},      {"custom_tables_only", false},
+    {"parameter_table", false},
+};
+
+std::string golden(const std::string& name, const std::string& suffix) {
+  return read_golden("requirement/" + name + suffix);
+}
+
+std::string json_text(const Requirement& requirement) {
+  util::JsonWriter out(util::JsonStyle::kPretty);
+  write_json(out, requirement);
+  auto text = out.finish();
+  return text ? *text + "\n" : "failed: " + text.error();
+}
+
+class RequirementGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(RequirementGolden, WritesGoldenTextsAndReadsThemBack) {
+  const std::string name = GetParam().name;
+  const std::string input = golden(name, ".in.toml");
+  ASSERT_FALSE(input.empty()) << "missing input for " << name;
+
+  auto record = read_requirement(input);
+  ASSERT_TRUE(record.has_value()) << record.error().render();
+
+  const std::string pretty = write_requirement_toml(*record);
+  const std::string plain = write_requirement_toml_compact(*record);
+  EXPECT_EQ(pretty, golden(name, ".pretty.toml"));
+  EXPECT_EQ(plain, golden(name, ".plain.toml"));
+  if (GetParam().has_json) {
+    EXPECT_EQ(json_text(*record), golden(name, ".json"));
+  }
+
+  for (const std::string& written : {pretty, plain}) {
+    auto again = read_requirement(written);
+    ASSERT_TRUE(again.has_value()) << again.error().render();
+    EXPECT_EQ(*again, *record);
+    EXPECT_EQ(write_requirement_toml(*again), pretty);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, RequirementGolden, ::testing::ValuesIn(kCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace vell::model
