@@ -58,11 +58,11 @@ class Cursor {
 };
 
 /// A byte that TOML forbids in comments and strings: controls other than tab, and DEL.
-inline bool is_forbidden_control(char c) {
+constexpr bool is_forbidden_control(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return (byte < 0x20 && byte != '\t') || byte == 0x7F;
 }
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace vell::toml::detail

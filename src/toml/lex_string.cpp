@@ -28,11 +28,25 @@ int hex_value(char c) {
   return -1;
 }
 
-// A byte that may be copied as is: printable ASCII other than the quote and
-// backslash, tab, and every byte of a (pre-validated) multi-byte sequence.
-bool is_plain(char c, char quote, bool escapes) {
-  if (c == quote || (escapes && c == '\\')) return false;
-  return !is_forbidden_control(c);
+// Bytes that may be copied as is: printable ASCII other than the quote (and
+// the backslash where escapes apply), tab, and every byte of a pre-validated
+// multi-byte sequence. One table per string syntax keeps the scan loop tight.
+struct PlainBytes {
+  bool plain[256] = {};
+  constexpr PlainBytes(char quote, bool escapes) {
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      plain[b] = !is_forbidden_control(c) && c != quote && !(escapes && c == '\\');
+    }
+  }
+};
+
+constexpr PlainBytes kBasicPlain('"', true);
+constexpr PlainBytes kLiteralPlain('\'', false);
+
+bool is_plain(char c, bool escapes) {
+  const auto byte = static_cast<unsigned char>(c);
+  return escapes ? kBasicPlain.plain[byte] : kLiteralPlain.plain[byte];
 }
 
 // The escape at the cursor's backslash, for basic strings.
@@ -107,7 +121,7 @@ bool lex_single_line(Cursor& c, String& out, bool escapes) {
   for (;;) {
     const std::size_t run = c.pos();
     std::size_t end = run;
-    while (end < text.size() && is_plain(text[end], quote, escapes)) ++end;
+    while (end < text.size() && is_plain(text[end], escapes)) ++end;
     out.text.append(text.substr(run, end - run));
     c.advance(end - run);
     if (c.at_end()) return fail_at_byte(c, name);
@@ -153,7 +167,7 @@ bool lex_multi_line(Cursor& c, String& out, bool escapes) {
   for (;;) {
     const std::size_t run = c.pos();
     std::size_t end = run;
-    while (end < text.size() && is_plain(text[end], quote, escapes)) ++end;
+    while (end < text.size() && is_plain(text[end], escapes)) ++end;
     out.text.append(text.substr(run, end - run));
     c.advance(end - run);
     if (c.at_end()) return c.fail_here(std::string("unterminated ") + name);

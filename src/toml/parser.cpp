@@ -20,18 +20,29 @@ struct KeySegment {
   Span span;
 };
 
+// A dotted key. `segments` only grows, so that parsing key after key reuses
+// its strings' buffers; the first `count` segments are this key's.
 struct Key {
   std::vector<KeySegment> segments;
+  std::size_t count = 0;
   Span span;  // the whole dotted key
 };
 
 // Tables longer than this get their keys indexed; shorter ones are scanned.
 constexpr std::size_t kLinearScan = 16;
 
-bool is_bare_key_char(char c) {
-  return detail::is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-         c == '-';
-}
+struct BareKeyBytes {
+  bool bare[256] = {};
+  constexpr BareKeyBytes() {
+    for (int b = 0; b < 256; ++b) {
+      bare[b] = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                b == '_' || b == '-';
+    }
+  }
+};
+constexpr BareKeyBytes kBareKeyBytes;
+
+bool is_bare_key_char(char c) { return kBareKeyBytes.bare[static_cast<unsigned char>(c)]; }
 
 // A table's identity for the key index: the path from the root, each key
 // length-prefixed and each array-of-tables element by its position, so that
@@ -166,10 +177,12 @@ class Parser {
   }
 
   bool parse_key(Key& key) {
-    key.segments.clear();
+    const std::string_view text = c_.text();
+    key.count = 0;
     for (;;) {
       skip_blanks();
-      KeySegment segment;
+      if (key.count == key.segments.size()) key.segments.emplace_back();
+      KeySegment& segment = key.segments[key.count];
       const std::size_t start = c_.pos();
       const char ch = c_.peek();
       if (c_.at_end()) return c_.fail_here("expected a key");
@@ -178,33 +191,35 @@ class Parser {
         if (!detail::lex_string(c_, s, false)) return false;
         segment.text = std::move(s.text);
       } else if (is_bare_key_char(ch)) {
-        while (is_bare_key_char(c_.peek())) c_.advance();
-        segment.text = std::string(c_.text().substr(start, c_.pos() - start));
+        std::size_t end = start + 1;
+        while (end < text.size() && is_bare_key_char(text[end])) ++end;
+        segment.text.assign(text.data() + start, end - start);
+        c_.advance(end - start);
       } else {
         return c_.fail_here("expected a key");
       }
       segment.span = Span{start, c_.pos()};
-      key.segments.push_back(std::move(segment));
+      ++key.count;
       skip_blanks();
       if (c_.peek() != '.') break;
       c_.advance();
     }
-    key.span = Span{key.segments.front().span.begin, key.segments.back().span.end};
+    key.span = Span{key.segments.front().span.begin, key.segments[key.count - 1].span.end};
     return true;
   }
 
   bool parse_section_pair(std::size_t line_start) {
-    Key key;
+    Key& key = key_;
     if (!parse_key(key)) return false;
     if (c_.peek() != '=') return c_.fail_here("expected `=` after a key");
     c_.advance();
     skip_blanks();
-    Value value;
-    if (!parse_value(value, 0)) return false;
+    // The entry is placed first and its value read in place: values never touch
+    // the tree, so the entry stays where it is.
     created_.clear();
-    if (!insert_pair(*section_, section_path_, key, std::move(value), line_start)) return false;
-    if (!finish_line("a value")) return false;
-    for (Entry* entry : created_) entry->line_span.end = c_.pos();
+    Entry* entry = insert_pair(*section_, section_path_, key, line_start, created_);
+    if (entry == nullptr || !parse_value(entry->value, 0) || !finish_line("a value")) return false;
+    for (Entry* made : created_) made->line_span.end = c_.pos();
     return true;
   }
 
@@ -222,7 +237,14 @@ class Parser {
     return it == index_.end() ? std::string::npos : it->second;
   }
 
+  Entry* fail_entry(std::string message, Span span) {
+    c_.fail(std::move(message), span);
+    return nullptr;
+  }
+
   Entry& append(Table& table, const std::string& path, Entry entry) {
+    // Most tables hold a handful of keys: one allocation instead of three growths.
+    if (table.entries.empty()) table.entries.reserve(4);
     table.entries.push_back(std::move(entry));
     const std::size_t size = table.entries.size();
     if (size > kLinearScan) {
@@ -235,66 +257,71 @@ class Parser {
     return table.entries.back();
   }
 
-  // Places `value` under the dotted `key` in `table`, creating dotted tables on
-  // the way. The entries made are listed in created_ so the caller can close
-  // their line spans.
-  bool insert_pair(Table& table, const std::string& table_path, const Key& key, Value value,
-                   std::size_t line_start) {
+  // Makes the entry for the dotted `key` in `table`, creating dotted tables on
+  // the way, and returns it with an empty value (nullptr on failure). The
+  // entries made are added to `created` so the caller can close their line spans.
+  Entry* insert_pair(Table& table, const std::string& table_path, Key& key, std::size_t line_start,
+                     std::vector<Entry*>& created) {
     Table* current = &table;
-    std::string path = table_path;
-    const std::size_t last = key.segments.size() - 1;
+    std::string& path = path_scratch_;
+    path.assign(table_path);
+    const std::size_t last = key.count - 1;
     for (std::size_t i = 0; i < last; ++i) {
-      const KeySegment& segment = key.segments[i];
+      KeySegment& segment = key.segments[i];
       const std::size_t found = find(*current, path, segment.text);
-      Table* next = nullptr;
       if (found == std::string::npos) {
-        Entry entry{segment.text, segment.span, key.span, Span{line_start, line_start},
-                    make_table(TableKind::kDotted, key.span, Span{key.span.begin, key.span.begin})};
-        Entry& made = append(*current, path, std::move(entry));
-        created_.push_back(&made);
-        next = made.value.as_table();
-      } else {
-        next = current->entries[found].value.as_table();
-        const std::string name = join_keys(key.segments, i + 1);
-        if (next == nullptr) {
-          return c_.fail("dotted key `" + name + "` runs through a value that is not a table",
-                         segment.span);
-        }
-        switch (next->kind) {
-          case TableKind::kImplicit:
-            // Named so far only as a prefix of headers: the dotted key defines it, so a
-            // header can no longer.
-            next->kind = TableKind::kDotted;
-            break;
-          case TableKind::kDotted:
-            break;
-          case TableKind::kInline:
-            return c_.fail("cannot add keys to inline table `" + name + "`", segment.span);
-          default:
-            return c_.fail("cannot add keys with a dotted key to table `" + name +
-                               "`, which has its own header",
-                           segment.span);
-        }
+        Entry& made = append(
+            *current, path,
+            Entry{segment.text, segment.span, key.span, Span{line_start, line_start},
+                  make_table(TableKind::kDotted, key.span, Span{key.span.begin, key.span.begin})});
+        append_segment(path, segment.text);
+        created.push_back(&made);
+        current = made.value.as_table();
+        continue;
+      }
+      Table* next = current->entries[found].value.as_table();
+      if (next == nullptr) {
+        return fail_entry("dotted key `" + join_keys(key.segments, i + 1) +
+                              "` runs through a value that is not a table",
+                          segment.span);
+      }
+      switch (next->kind) {
+        case TableKind::kImplicit:
+          // Named so far only as a prefix of headers: the dotted key defines it, so a
+          // header can no longer.
+          next->kind = TableKind::kDotted;
+          break;
+        case TableKind::kDotted:
+          break;
+        case TableKind::kInline:
+          return fail_entry(
+              "cannot add keys to inline table `" + join_keys(key.segments, i + 1) + "`",
+              segment.span);
+        default:
+          return fail_entry("cannot add keys with a dotted key to table `" +
+                                join_keys(key.segments, i + 1) + "`, which has its own header",
+                            segment.span);
       }
       append_segment(path, segment.text);
       current = next;
     }
-    const KeySegment& leaf = key.segments[last];
+    KeySegment& leaf = key.segments[last];
     if (find(*current, path, leaf.text) != std::string::npos) {
-      return c_.fail("duplicate key", leaf.span);
+      c_.fail("duplicate key", leaf.span);
+      return nullptr;
     }
-    Entry& made = append(
-        *current, path,
-        Entry{leaf.text, leaf.span, key.span, Span{line_start, line_start}, std::move(value)});
-    created_.push_back(&made);
-    return true;
+    Entry& made =
+        append(*current, path,
+               Entry{leaf.text, leaf.span, key.span, Span{line_start, line_start}, Value{}});
+    created.push_back(&made);
+    return &made;
   }
 
   bool parse_header(std::size_t line_start) {
     const std::size_t start = c_.pos();
     const bool array = c_.peek(1) == '[';
     c_.advance(array ? 2 : 1);
-    Key key;
+    Key& key = key_;
     if (!parse_key(key)) return false;
     if (c_.peek() != ']' || (array && c_.peek(1) != ']')) {
       return c_.fail_here(array ? "expected `]]` to close the header"
@@ -308,7 +335,7 @@ class Parser {
 
     Table* current = doc_.root.as_table();
     std::string path;
-    const std::size_t last = key.segments.size() - 1;
+    const std::size_t last = key.count - 1;
     for (std::size_t i = 0; i < last; ++i) {
       const KeySegment& segment = key.segments[i];
       const std::size_t found = find(*current, path, segment.text);
@@ -323,19 +350,22 @@ class Parser {
       }
       append_segment(path, segment.text);
       Value& value = current->entries[found].value;
-      const std::string name = join_keys(key.segments, i + 1);
       if (Table* table = value.as_table()) {
         if (table->kind == TableKind::kInline) {
-          return c_.fail("cannot add a table to inline table `" + name + "`", segment.span);
+          return c_.fail(
+              "cannot add a table to inline table `" + join_keys(key.segments, i + 1) + "`",
+              segment.span);
         }
         current = table;
       } else if (Array* items = value.as_array(); items && items->kind == ArrayKind::kTables) {
         append_element(path, items->items.size() - 1);
         current = items->items.back().as_table();
       } else if (items) {
-        return c_.fail("cannot add a table to array `" + name + "`", segment.span);
+        return c_.fail("cannot add a table to array `" + join_keys(key.segments, i + 1) + "`",
+                       segment.span);
       } else {
-        return c_.fail("key `" + name + "` holds a value, not a table", segment.span);
+        return c_.fail("key `" + join_keys(key.segments, i + 1) + "` holds a value, not a table",
+                       segment.span);
       }
     }
 
@@ -399,9 +429,7 @@ class Parser {
     if (c_.at_end()) {
       return c_.fail_here("expected a value");
     } else if (ch == '"' || ch == '\'') {
-      String s;
-      ok = detail::lex_string(c_, s, true);
-      out.data = std::move(s);
+      ok = detail::lex_string(c_, out.data.emplace<String>(), true);
     } else if (ch == '[') {
       ok = parse_array(out, depth + 1);
     } else if (ch == '{') {
@@ -436,13 +464,13 @@ class Parser {
   bool parse_array(Value& out, std::size_t depth) {
     if (!check_depth(depth)) return false;
     c_.advance();
-    Array array;
+    // Items are read in place; reading one never touches the items before it.
+    Array& array = out.data.emplace<Array>();
     for (;;) {
       if (!skip_array_space()) return false;
       if (c_.peek() == ']') break;
-      Value item;
-      if (!parse_value(item, depth)) return false;
-      array.items.push_back(std::move(item));
+      if (array.items.empty()) array.items.reserve(4);
+      if (!parse_value(array.items.emplace_back(), depth)) return false;
       if (!skip_array_space()) return false;
       if (c_.peek() == ',') {
         c_.advance();
@@ -452,7 +480,6 @@ class Parser {
       return c_.fail_here("expected `,` or `]` in an array");
     }
     c_.advance();
-    out.data = std::move(array);
     return true;
   }
 
@@ -460,7 +487,9 @@ class Parser {
     if (!check_depth(depth)) return false;
     const std::size_t open = c_.pos();
     c_.advance();
-    Value table = make_table(TableKind::kInline, Span{}, Span{open + 1, open + 1});
+    Table& table = out.data.emplace<Table>();
+    table.kind = TableKind::kInline;
+    table.body = Span{open + 1, open + 1};
     std::string path = "{" + std::to_string(inline_tables_++) + "}";
     skip_blanks();
     if (c_.peek() != '}') {
@@ -470,13 +499,10 @@ class Parser {
         if (c_.peek() != '=') return c_.fail_here("expected `=` after a key");
         c_.advance();
         skip_blanks();
-        Value value;
-        if (!parse_value(value, depth)) return false;
-        created_.clear();
-        if (!insert_pair(*table.as_table(), path, key, std::move(value), key.span.begin)) {
-          return false;
-        }
-        for (Entry* entry : created_) entry->line_span.end = c_.pos();
+        std::vector<Entry*> created;
+        Entry* entry = insert_pair(table, path, key, key.span.begin, created);
+        if (entry == nullptr || !parse_value(entry->value, depth)) return false;
+        for (Entry* made : created) made->line_span.end = c_.pos();
         skip_blanks();
         if (c_.peek() == ',') {
           c_.advance();
@@ -489,9 +515,8 @@ class Parser {
         return c_.fail_here("expected `,` or `}` in an inline table");
       }
     }
-    table.as_table()->body.end = c_.pos();
+    table.body.end = c_.pos();
     c_.advance();
-    out.data = std::move(table.data);
     return true;
   }
 
@@ -501,6 +526,8 @@ class Parser {
   std::string section_path_;
   std::unordered_map<std::string, std::size_t> index_;
   std::vector<Entry*> created_;
+  std::string path_scratch_;
+  Key key_;  // reused by top-level keys and headers to keep their buffers
   std::size_t inline_tables_ = 0;
 };
 

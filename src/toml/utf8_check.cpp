@@ -1,6 +1,7 @@
 #include "toml/utf8_check.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vell::toml::detail {
 
@@ -8,6 +9,15 @@ std::optional<Span> first_invalid_utf8(std::string_view text) {
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size) {
+    // Documents are mostly ASCII: skip eight such bytes at a time.
+    if (i + 8 <= size) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
       ++i;
