@@ -1,0 +1,155 @@
+#include "util/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "util/atomic_file.hpp"
+
+extern char** environ;
+
+namespace vell::util {
+namespace {
+
+// Closes a descriptor once; -1 means nothing is held.
+class Fd {
+ public:
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+
+int make_pipe(Pipe& pipe) {
+  int fds[2];
+  // Close-on-exec keeps the ends out of children that other threads start meanwhile.
+  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+  pipe.read.reset(fds[0]);
+  pipe.write.reset(fds[1]);
+  return 0;
+}
+
+// Owns the spawn attribute objects for the duration of one start.
+struct FileActions {
+  posix_spawn_file_actions_t actions;
+  bool ready = false;
+  FileActions() { ready = ::posix_spawn_file_actions_init(&actions) == 0; }
+  ~FileActions() {
+    if (ready) ::posix_spawn_file_actions_destroy(&actions);
+  }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+};
+
+ProcessStartError start_error(int code) { return {code, os_error_text(code)}; }
+
+// Reads both pipes until each reports end of input; reading them together means a child
+// that fills one pipe while we wait on the other cannot stall.
+int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  std::array<pollfd, 2> fds{pollfd{out_fd, POLLIN, 0}, pollfd{err_fd, POLLIN, 0}};
+  std::array<std::string*, 2> sinks{&out, &err};
+  std::array<char, 65536> buffer{};
+  int open_count = 2;
+  while (open_count > 0) {
+    const int ready = ::poll(fds.data(), fds.size(), -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
+      if (n > 0) {
+        sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;  // poll ignores negative descriptors
+        --open_count;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
+                                                       const std::vector<std::string>& args,
+                                                       const std::filesystem::path& working_dir) {
+  Pipe out_pipe;
+  Pipe err_pipe;
+  if (int code = make_pipe(out_pipe)) return unexpected(start_error(code));
+  if (int code = make_pipe(err_pipe)) return unexpected(start_error(code));
+
+  FileActions actions;
+  if (!actions.ready) return unexpected(start_error(ENOMEM));
+  int code = 0;
+  if (!working_dir.empty()) {
+    code = ::posix_spawn_file_actions_addchdir_np(&actions.actions, working_dir.c_str());
+  }
+  if (code == 0) {
+    code = ::posix_spawn_file_actions_addopen(&actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY,
+                                              0);
+  }
+  if (code == 0) {
+    code =
+        ::posix_spawn_file_actions_adddup2(&actions.actions, out_pipe.write.get(), STDOUT_FILENO);
+  }
+  if (code == 0) {
+    code =
+        ::posix_spawn_file_actions_adddup2(&actions.actions, err_pipe.write.get(), STDERR_FILENO);
+  }
+  if (code != 0) return unexpected(start_error(code));
+
+  std::vector<std::string> owned;
+  owned.reserve(args.size() + 1);
+  owned.push_back(program);
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(owned.size() + 1);
+  for (auto& arg : owned) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  code = ::posix_spawnp(&pid, program.c_str(), &actions.actions, nullptr, argv.data(), environ);
+  if (code != 0) return unexpected(start_error(code));
+  out_pipe.write.reset();
+  err_pipe.write.reset();
+
+  ProcessOutput result;
+  const int read_error = drain(out_pipe.read.get(), err_pipe.read.get(), result.out, result.err);
+  out_pipe.read.reset();
+  err_pipe.read.reset();
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return unexpected(start_error(errno));
+  }
+  if (read_error != 0) return unexpected(start_error(read_error));
+  if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    result.exit_code = -1;
+  } else {
+    result.exit_code = WEXITSTATUS(status);
+  }
+  return result;
+}
+
+}  // namespace vell::util

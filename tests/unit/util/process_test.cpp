@@ -1,0 +1,114 @@
+#include "util/process.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+namespace vell::util {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vell-process-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  ProcessOutput sh(const std::string& script, const fs::path& dir = {}) {
+    auto result = run_process("sh", {"-c", script}, dir);
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message);
+    return result ? *result : ProcessOutput{};
+  }
+  fs::path dir_;
+};
+
+TEST_F(ProcessTest, CapturesBothStreamsAndExitStatus) {
+  auto out = sh("printf 'to out'; printf 'to err' >&2; exit 3");
+  EXPECT_EQ(out.out, "to out");
+  EXPECT_EQ(out.err, "to err");
+  EXPECT_EQ(out.exit_code, 3);
+  EXPECT_EQ(out.signal, 0);
+  EXPECT_FALSE(out.success());
+  EXPECT_TRUE(sh("true").success());
+}
+
+TEST_F(ProcessTest, ArgumentsArePassedVerbatim) {
+  // No shell sits between the caller and the program: spaces, quotes and a leading dash
+  // arrive as single arguments.
+  auto result = run_process("printf", {"[%s]", "a b", "'q'", "-x", ""}, {});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->out, "[a b]['q'][-x][]");
+}
+
+TEST_F(ProcessTest, RunsInTheGivenDirectoryWithoutMovingTheCaller) {
+  const fs::path before = fs::current_path();
+  auto out = sh("pwd -P", dir_);
+  EXPECT_EQ(out.out, fs::canonical(dir_).string() + "\n");
+  EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(ProcessTest, StandardInputIsEmpty) {
+  auto out = sh("cat; echo done");
+  EXPECT_EQ(out.out, "done\n");
+}
+
+TEST_F(ProcessTest, ReportsATerminatingSignal) {
+  auto out = sh("kill -TERM $$");
+  EXPECT_EQ(out.signal, SIGTERM);
+  EXPECT_FALSE(out.success());
+}
+
+TEST_F(ProcessTest, LargeOutputOnBothStreamsDoesNotDeadlock) {
+  // Several megabytes on each stream, interleaved, far beyond a pipe's buffer.
+  auto out =
+      sh("i=0; while [ $i -lt 8 ]; do head -c 500000 /dev/zero; "
+         "head -c 500000 /dev/zero >&2; i=$((i+1)); done");
+  EXPECT_EQ(out.out.size(), 4000000u);
+  EXPECT_EQ(out.err.size(), 4000000u);
+  EXPECT_TRUE(out.success());
+}
+
+TEST_F(ProcessTest, AProgramThatCannotStartIsAStartError) {
+  struct Case {
+    std::string program;
+    fs::path dir;
+    int code;
+  };
+  const Case cases[] = {
+      {"vell-no-such-program-anywhere", {}, ENOENT},
+      {(dir_ / "missing").string(), {}, ENOENT},
+      {"true", dir_ / "no-such-dir", ENOENT},
+  };
+  for (const auto& c : cases) {
+    auto result = run_process(c.program, {}, c.dir);
+    ASSERT_FALSE(result.has_value()) << c.program;
+    EXPECT_EQ(result.error().code, c.code) << c.program;
+    EXPECT_EQ(result.error().message, "No such file or directory (os error 2)") << c.program;
+  }
+}
+
+TEST_F(ProcessTest, ANonExecutableFileIsAStartError) {
+  const fs::path script = dir_ / "script";
+  {
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("#!/bin/sh\necho hi\n", f);
+    std::fclose(f);
+  }
+  auto result = run_process(script.string(), {}, {});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().code, EACCES);
+}
+
+}  // namespace
+}  // namespace vell::util
