@@ -1,7 +1,6 @@
 #include "toml/parser.hpp"
 
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 

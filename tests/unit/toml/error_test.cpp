@@ -91,11 +91,16 @@ TEST(ErrorLocate, CountsLinesAndCharacters) {
     Position expected;
   };
   const Case cases[] = {
-      {"", 0, {1, 1}},        {"", 4, {1, 5}},         {"ab\ncd", 3, {2, 1}}, {"ab\ncd", 4, {2, 2}},
-      {"ä\nöü x", 8, {2, 4}}, {"ab\r\ncd", 4, {2, 1}}, {"ab", 2, {1, 3}},  // at the end
-      {"ab", 5, {1, 6}},                                                   // beyond it
-      {"ab\n", 3, {1, 4}},  // the final line feed does not open a line of its own
-      {"ab\n", 6, {1, 7}},
+      {"", 0, {1, 1}},          // empty text: the column follows the offset
+      {"", 4, {1, 5}},          //
+      {"ab\ncd", 3, {2, 1}},    // first byte after a line feed
+      {"ab\ncd", 4, {2, 2}},    //
+      {"ä\nöü x", 8, {2, 4}},   // columns count characters
+      {"ab\r\ncd", 4, {2, 1}},  // CRLF ends a line at its line feed
+      {"ab", 2, {1, 3}},        // at the end
+      {"ab", 5, {1, 6}},        // beyond it
+      {"ab\n", 3, {1, 4}},      // the final line feed does not open a line of its own
+      {"ab\n", 6, {1, 7}},      //
   };
   for (const Case& c : cases) {
     EXPECT_EQ(locate(c.text, c.offset), c.expected) << c.text << " @" << c.offset;
