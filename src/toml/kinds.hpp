@@ -209,7 +209,7 @@ struct ParsedKind {
 inline TextKind text() { return {}; }
 /// An identifier type Id (constructible from std::string, `str()` gives the text).
 template <class Id>
-IdentifierKind<Id> identifier(std::string name) {
+IdentifierKind<Id> identifier(std::string name = {}) {
   return {std::move(name)};
 }
 /// true or false.

@@ -176,15 +176,18 @@ RecordKind<R> record() {
 
 namespace detail {
 
+// Emptiness for "when not empty": the value's own test when it has one, else
+// whether its TOML write tree is an empty table or array (a record with nothing
+// to write), so that TOML and JSON leave out the same keys.
 template <class V>
-bool is_empty_value(const V& value) {
-  if constexpr (requires { value.empty(); }) {
+bool is_empty_value(const V& value, const WriteNode& node) {
+  if constexpr (requires { value.is_empty(); }) {
+    return value.is_empty();
+  } else if constexpr (requires { value.empty(); }) {
     return value.empty();
-  } else if constexpr (std::is_same_v<V, FreeValue>) {
-    if (const auto* table = value.as_table()) return table->empty();
-    if (const auto* array = value.as_array()) return array->empty();
-    return false;
   } else {
+    if (const auto* table = std::get_if<WriteTable>(&node.data)) return table->entries.empty();
+    if (const auto* items = std::get_if<std::vector<WriteNode>>(&node.data)) return items->empty();
     return false;
   }
 }
@@ -223,11 +226,17 @@ class Field final : public FieldBase {
       }
       return std::nullopt;
     }
-    if (written == Written::kNotEmpty && is_empty_value(*value)) return std::nullopt;
     if constexpr (std::is_same_v<typename K::type, bool>) {
       if (written == Written::kTrue && !*value) return std::nullopt;
     }
-    return kind_.write(*value, target);
+    WriteNode node = kind_.write(*value, target);
+    if (written == Written::kNotEmpty) {
+      const bool empty = target == Target::kToml
+                             ? is_empty_value(*value, node)
+                             : is_empty_value(*value, kind_.write(*value, Target::kToml));
+      if (empty) return std::nullopt;
+    }
+    return node;
   }
 
   static constexpr bool kOptional = !std::is_same_v<M, typename K::type>;

@@ -223,3 +223,45 @@ TEST(WriterJson, GenericValueSortsKeys) {
 
 }  // namespace
 }  // namespace vell::toml
+
+namespace empty_fixture {
+
+namespace toml = vell::toml;
+
+// A nested record whose keys may all be left out, skipped when it has nothing to write.
+struct Holder {
+  fixture::Approval approval;
+  bool operator==(const Holder&) const = default;
+};
+
+const toml::RecordDescription<Holder>& describe(toml::Tag<Holder>) {
+  static const auto d =
+      toml::RecordBuilder<Holder>("Holder")
+          .defaulted("approval", &Holder::approval, toml::record<fixture::Approval>(),
+                     {.written = toml::Written::kNotEmpty})
+          .build();
+  return d;
+}
+
+}  // namespace empty_fixture
+
+namespace vell::toml {
+namespace {
+
+TEST(WriterDocument, RecordWithNothingToWriteIsLeftOutWhenNotEmptyIsTheRule) {
+  empty_fixture::Holder holder;
+  EXPECT_EQ(write_document(holder), "");
+  util::JsonWriter json;
+  write_json(holder, json);
+  EXPECT_EQ(json.finish().value(), "{}");
+
+  holder.approval.ecr_ids = {"E-1"};
+  EXPECT_EQ(write_document(holder), "[approval]\necr_ids = [\"E-1\"]\n");
+  util::JsonWriter json_present(util::JsonStyle::kCompact);
+  write_json(holder, json_present);
+  EXPECT_EQ(json_present.finish().value(),
+            "{\"approval\":{\"baselined_by\":null,\"ecr_ids\":[\"E-1\"]}}");
+}
+
+}  // namespace
+}  // namespace vell::toml
