@@ -55,9 +55,8 @@ FreeValue date() {
 
 void stamp(EditDocument& doc) {
   edit_and_check(doc, true, [](EditDocument& d) { return d.ensure_table({"approval"}); });
-  edit_and_check(doc, false, [](EditDocument& d) {
-    return d.set_in({"approval"}, "baselined_at", date());
-  });
+  edit_and_check(doc, false,
+                 [](EditDocument& d) { return d.set_in({"approval"}, "baselined_at", date()); });
   edit_and_check(doc, false, [](EditDocument& d) {
     return d.set_in({"approval"}, "baselined_by", "Ada \"the\" 'first'");
   });

@@ -116,7 +116,11 @@ util::Expected<void, Error> EditDocument::set_in(const KeyPath& path, std::strin
                         false, false);
   }
   if (section.kind != TableKind::kRoot) {
-    return insert_lines(section.body.begin, {key_line(written, value)}, false, false);
+    // Comments under the header describe the table, so its first key follows
+    // them; comments and blank lines above the next header stay with it.
+    const std::size_t at =
+        editor_before_header_notes(text_, section.body.end, section.body.begin, tree_.comments);
+    return insert_lines(at, {key_line(written, value)}, false, false);
   }
   // A root without keys: the new key opens the document, above any comments
   // that belong to the first header, and stays apart from what follows.

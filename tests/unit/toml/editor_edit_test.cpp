@@ -84,6 +84,20 @@ const EditCase kCases[] = {
     {"unicode_quoted_key", [](EditDocument& doc) { return doc.set("größe", "≤ 10 mm"); }},
     {"replace_multiline_value",
      [](EditDocument& doc) { return doc.set("tags", FreeArray{"safety"}); }},
+    {"value_kinds",
+     [](EditDocument& doc) -> util::Expected<void, Error> {
+       const KeyPath table = {"verification", "activities", "x"};
+       const std::pair<const char*, FreeValue> values[] = {
+           {"basic", "plain text"},          {"literal", "say \"hi\""}, {"multi", "two\nlines"},
+           {"count", std::int64_t{-42}},     {"done", false},           {"empty", FreeArray{}},
+           {"names", FreeArray{"a", "b's"}}, {"on", date(2026, 1, 2)},
+       };
+       for (const auto& [key, value] : values) {
+         if (auto set = doc.set_in(table, key, value); !set) return set;
+       }
+       return {};
+     }},
+    {"first_key_after_table_comments", stamp},
     {"indented_table_key",
      [](EditDocument& doc) { return doc.set_in({"approval"}, "ecr_ids", FreeArray{"ECR-7"}); }},
 };
