@@ -124,7 +124,8 @@ util::Expected<void, Error> EditDocument::set_in(const KeyPath& path, std::strin
   }
   // A root without keys: the new key opens the document, above any comments
   // that belong to the first header, and stays apart from what follows.
-  const std::size_t header = editor_line_begin(text_, section.body.end);
+  const std::size_t header =
+      section.body.end >= text_.size() ? text_.size() : editor_line_begin(text_, section.body.end);
   const std::size_t start = editor_content_start(text_);
   const std::size_t at =
       editor_before_header_notes(text_, std::max(header, start), start, tree_.comments);

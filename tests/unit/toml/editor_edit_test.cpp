@@ -63,6 +63,7 @@ const EditCase kCases[] = {
     {"hash_add_no_header", set_hash},
     {"hash_add_no_final_newline", set_hash},
     {"hash_add_only_comments", set_hash},
+    {"hash_add_comment_no_final_newline", set_hash},
     {"hash_add_crlf", set_hash},
     {"empty_document", set_hash},
     {"stamp_new_table", stamp},
