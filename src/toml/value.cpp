@@ -43,6 +43,26 @@ std::optional<UInt128> magnitude(const Integer& integer) {
 constexpr UInt128 kI64Limit = static_cast<UInt128>(1) << 63;
 constexpr UInt128 kI128Limit = static_cast<UInt128>(1) << 127;
 
+// Schoolbook conversion of a non-decimal literal onto a decimal digit string,
+// so any size works (quadratic in the number of digits).
+std::string to_decimal_digits(const Integer& integer) {
+  std::string decimal = "0";
+  const unsigned base = base_of(integer.radix);
+  for (char c : integer.digits) {
+    unsigned carry = digit_value(c);
+    for (auto it = decimal.rbegin(); it != decimal.rend(); ++it) {
+      const unsigned d = static_cast<unsigned>(*it - '0') * base + carry;
+      *it = static_cast<char>('0' + d % 10);
+      carry = d / 10;
+    }
+    while (carry != 0) {
+      decimal.insert(decimal.begin(), static_cast<char>('0' + carry % 10));
+      carry /= 10;
+    }
+  }
+  return decimal;
+}
+
 }  // namespace
 
 IntegerRange classify(const Integer& integer) {
@@ -102,20 +122,11 @@ double to_double(const Integer& integer) {
 }
 
 std::string to_decimal(const Integer& integer) {
-  // Schoolbook conversion on a decimal digit string, so any size works.
-  std::string decimal = "0";
-  const unsigned base = base_of(integer.radix);
-  for (char c : integer.digits) {
-    unsigned carry = digit_value(c);
-    for (auto it = decimal.rbegin(); it != decimal.rend(); ++it) {
-      const unsigned d = static_cast<unsigned>(*it - '0') * base + carry;
-      *it = static_cast<char>('0' + d % 10);
-      carry = d / 10;
-    }
-    while (carry != 0) {
-      decimal.insert(decimal.begin(), static_cast<char>('0' + carry % 10));
-      carry /= 10;
-    }
+  std::string decimal;
+  if (integer.radix == IntegerRadix::kDecimal) {
+    decimal = integer.digits;
+  } else {
+    decimal = to_decimal_digits(integer);
   }
   const auto first = decimal.find_first_not_of('0');
   if (first == std::string::npos) return "0";

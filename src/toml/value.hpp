@@ -58,7 +58,8 @@ std::optional<Int128> to_i128(const Integer& integer);
 std::optional<UInt128> to_u128(const Integer& integer);
 /// The nearest double (infinite beyond the double range).
 double to_double(const Integer& integer);
-/// The value in decimal with a leading "-" when negative and not zero; any size.
+/// The value in decimal with a leading "-" when negative and not zero; any size
+/// (hexadecimal, octal and binary literals take time quadratic in their length).
 std::string to_decimal(const Integer& integer);
 
 struct Float {
