@@ -21,9 +21,9 @@ struct GoldenCase {
 };
 
 constexpr GoldenCase kCases[] = {
-    {"minimal", true},          {"every_group", true}, {"external_only", false},
-    {"empty_groups", true},     {"custom", true},      {"custom_tables_only", false},
-    {"parameter_table", false},
+    {"minimal", true},          {"every_group", true},  {"external_only", false},
+    {"empty_groups", true},     {"custom", true},       {"custom_tables_only", false},
+    {"parameter_table", false}, {"text_styles", false},
 };
 
 std::string golden(const std::string& name, const std::string& suffix) {
@@ -61,6 +61,48 @@ TEST_P(RequirementGolden, WritesGoldenTextsAndReadsThemBack) {
     EXPECT_EQ(*again, *record);
     EXPECT_EQ(write_requirement_toml(*again), pretty);
   }
+}
+
+TEST(RequirementJson, IsTheSameObjectAtAnyDepth) {
+  auto record = read_requirement(golden("minimal", ".in.toml"));
+  ASSERT_TRUE(record.has_value()) << record.error().render();
+  util::JsonWriter out(util::JsonStyle::kPretty);
+  out.begin_object();
+  out.key("item");
+  write_json(out, *record);
+  out.end_object();
+  auto text = out.finish();
+  ASSERT_TRUE(text.has_value()) << text.error();
+
+  // The top-level object, each line but the first indented by one more level.
+  std::string expected = "{\n  \"item\": ";
+  const std::string alone = golden("minimal", ".json");
+  for (std::size_t at = 0; at < alone.size();) {
+    const std::size_t end = alone.find('\n', at);
+    if (at != 0) expected += "  ";
+    expected += alone.substr(at, end - at);
+    if (end + 1 < alone.size()) expected += "\n";
+    at = end + 1;
+  }
+  expected += "\n}";
+  EXPECT_EQ(*text, expected);
+}
+
+TEST(RequirementClone, CopiesAreIndependent) {
+  auto record = read_requirement(golden("every_group", ".in.toml"));
+  ASSERT_TRUE(record.has_value()) << record.error().render();
+  const Requirement original = *record;
+  Requirement copy = record->clone();
+  EXPECT_EQ(copy, original);
+
+  copy.content_hash = copy.compute_content_hash();
+  copy.trace.parents.clear();
+  copy.verification.activities[0].evidence.push_back("more");
+  copy.approval->approved_by.clear();
+  copy.parameters[0].value = toml::FreeValue("changed");
+  copy.custom["team"] = toml::FreeValue(1);
+  EXPECT_EQ(*record, original);
+  EXPECT_EQ(record->content_hash, std::optional<std::string>("not-a-hash"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RequirementGolden, ::testing::ValuesIn(kCases),
