@@ -1,0 +1,49 @@
+#pragma once
+// The record of one need file: what a stakeholder needs, in their own terms, before it is
+// refined into requirements. Its content hash lets everything derived from it notice a change
+// of wording.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/ids.hpp"
+#include "toml/record.hpp"
+#include "util/date.hpp"
+
+namespace vell::model {
+
+/// How the need is judged met, who validated it and when. A group with no values is still
+/// present: it is written back as a bare `[acceptance]` header.
+struct Acceptance {
+  std::optional<std::string> criteria;
+  std::optional<std::string> validated_by;
+  std::optional<util::Date> validated_at;
+
+  bool operator==(const Acceptance&) const = default;
+};
+
+struct Need {
+  NeedId id;
+  std::string title;
+  std::string state;
+  std::optional<std::string> priority;
+  std::vector<StakeholderId> stakeholders;
+  std::vector<std::string> keywords;
+  std::string statement;
+  std::optional<std::string> rationale;
+  std::optional<std::string> content_hash;  // as stored, never recomputed on reading
+  std::optional<Acceptance> acceptance;
+
+  /// "v1:" and the SHA-256 of the identifier, the statement and the stakeholders in order.
+  std::string compute_content_hash() const;
+
+  bool operator==(const Need&) const = default;
+};
+
+/// The record description of `Acceptance`, for the record codec.
+const toml::RecordDescription<Acceptance>& describe(toml::Tag<Acceptance>);
+/// The record description of `Need`, for the record codec.
+const toml::RecordDescription<Need>& describe(toml::Tag<Need>);
+
+}  // namespace vell::model
