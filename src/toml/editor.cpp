@@ -95,9 +95,12 @@ util::Expected<void, Error> EditDocument::set_in(const KeyPath& path, std::strin
   }
 
   if (table.kind == TableKind::kImplicit) {
-    return util::unexpected(Error::at("cannot add a key to `" +
-                                      editor_path_text(path, path.size()) +
-                                      "`: the table has no section of its own"));
+    // Only named inside longer headers so far: its own header, which TOML
+    // still allows, gives the key a place, at the end like any new table.
+    return insert_lines(
+        text_.size(),
+        {"[" + editor_join_keys(path, 0, path.size()) + "]", key_line(key_text(key), value)}, true,
+        false);
   }
   // A dotted table has no lines of its own: its keys are written in the
   // enclosing section, behind the keys that lead from there to it.

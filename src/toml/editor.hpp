@@ -50,7 +50,8 @@ class EditDocument {
   /// key goes after the last top-level key line, before the first table header.
   util::Expected<void, Error> set(std::string_view key, const FreeValue& value);
   /// Sets `key` in the existing table at `path` (standard, inline or dotted): an existing
-  /// key gets the new value in place, a new one follows the table's last key.
+  /// key gets the new value in place, a new one follows the table's last key. A table
+  /// named only inside longer headers gets its own header at the end of the document.
   util::Expected<void, Error> set_in(const KeyPath& path, std::string_view key,
                                      const FreeValue& value);
   /// Makes sure a table exists at `path`; a missing one is added as a `[header]` at the end

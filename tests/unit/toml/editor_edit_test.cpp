@@ -99,6 +99,8 @@ const EditCase kCases[] = {
        return {};
      }},
     {"first_key_after_table_comments", stamp},
+    {"stamp_implicit_table", stamp},
+    {"stamp_dotted_table", stamp},
     {"indented_table_key",
      [](EditDocument& doc) { return doc.set_in({"approval"}, "ecr_ids", FreeArray{"ECR-7"}); }},
 };

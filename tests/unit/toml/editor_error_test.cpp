@@ -40,9 +40,6 @@ const FailCase kCases[] = {
     {"key_in_value", "approval = \"2025-01-01\"\n",
      [](EditDocument& d) { return d.set_in({"approval"}, "baselined_by", "Ada"); },
      "`approval` is not a table"},
-    {"key_in_implicit_table", "[a.b]\nx = 1\n",
-     [](EditDocument& d) { return d.set_in({"a"}, "k", "v"); },
-     "cannot add a key to `a`: the table has no section of its own"},
     {"table_under_value", "approval = 1\n",
      [](EditDocument& d) {
        return d.ensure_table({"approval", "x"});
