@@ -6,7 +6,6 @@
 #include "core/config/version_probe.hpp"
 #include "toml/reader.hpp"
 #include "util/atomic_file.hpp"
-#include "util/utf8.hpp"
 
 namespace vell::config {
 namespace {
@@ -18,14 +17,11 @@ model::VellError io_error(const std::filesystem::path& path, std::string message
 }  // namespace
 
 model::Result<Config> load_config(const std::filesystem::path& path) {
-  auto bytes = util::read_file(path);
-  if (!bytes) {
-    return util::unexpected(io_error(path, std::move(bytes.error().message)));
+  auto read = util::read_text_file(path);
+  if (!read) {
+    return util::unexpected(io_error(path, std::move(read.error().message)));
   }
-  const std::string& text = *bytes;
-  if (!util::is_valid_utf8(text)) {
-    return util::unexpected(io_error(path, "file content is not valid UTF-8"));
-  }
+  const std::string& text = *read;
 
   // A probe that cannot be read (bad syntax, a schema_version out of range) is dropped: the
   // full reading below reports the same fault with its position.
