@@ -26,7 +26,9 @@ enum class StringStyle {
 };
 
 struct String {
-  std::string text;  // decoded: escapes resolved, a newline right after the opening quotes dropped
+  // Decoded: escapes resolved; in multi-line strings a newline right after the
+  // opening quotes dropped and CRLF read as LF.
+  std::string text;
   StringStyle style = StringStyle::kBasic;
   friend bool operator==(const String&, const String&) = default;
 };
