@@ -110,7 +110,9 @@ std::vector<std::string> TextTable::render(bool styled,
       std::string line;
       std::size_t pending_spaces = 0;  // padding is written only when something follows it
       for (std::size_t i = 0; i < columns; ++i) {
-        std::string_view part = line_index < parts[i].size() ? parts[i][line_index] : "";
+        std::string_view part = line_index < parts[i].size()
+                                    ? std::string_view(parts[i][line_index])
+                                    : std::string_view();
         pending_spaces += 1;
         if (!part.empty()) {
           line.append(pending_spaces, ' ');

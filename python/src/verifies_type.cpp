@@ -1,0 +1,147 @@
+#include "verifies_type.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/verification/activity_lookup.hpp"
+#include "cli/verification/verification_doc.hpp"
+
+namespace vell::python {
+namespace {
+
+// The fields are set once by the constructor; Python code cannot see them.
+struct VerificationDecorator {
+  std::string activity_id;
+  std::string doc;
+  std::optional<std::string> case_name;
+};
+
+struct VerifiesObject {
+  PyObject_HEAD VerificationDecorator* decorator;
+};
+
+PyObject* new_text(std::string_view text) {
+  return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+}
+
+// Sets a RuntimeError or ValueError with `message` (UTF-8, decoded leniently).
+void set_error(PyObject* type, const std::string& message) {
+  PyObject* text = new_text(message);
+  if (text == nullptr) return;
+  PyErr_SetObject(type, text);
+  Py_DECREF(text);
+}
+
+std::optional<std::string> utf8_of(PyObject* text) {
+  Py_ssize_t length = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text, &length);
+  if (data == nullptr) return std::nullopt;
+  return std::string(data, static_cast<std::size_t>(length));
+}
+
+PyObject* verifies_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  static const char* keywords[] = {"activity_id", "case", nullptr};
+  PyObject* activity = nullptr;
+  PyObject* case_object = nullptr;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$O:verifies", const_cast<char**>(keywords),
+                                   &activity, &case_object)) {
+    return nullptr;
+  }
+  if (!PyUnicode_Check(activity)) {
+    PyErr_SetString(PyExc_TypeError, "argument 'activity_id' must be str");
+    return nullptr;
+  }
+  std::optional<std::string> case_name;
+  if (case_object != nullptr && case_object != Py_None) {
+    if (!PyUnicode_Check(case_object)) {
+      PyErr_SetString(PyExc_TypeError, "argument 'case' must be str or None");
+      return nullptr;
+    }
+    case_name = utf8_of(case_object);
+    if (!case_name) return nullptr;
+  }
+  std::optional<std::string> activity_id = utf8_of(activity);
+  if (!activity_id) return nullptr;
+
+  auto found = cli::verification::find_activity_from_current_dir(*activity_id);
+  if (!found) {
+    set_error(PyExc_RuntimeError, "vell-py: could not search requirements for `" + *activity_id +
+                                      "`: " + found.error());
+    return nullptr;
+  }
+  if (!found->has_value()) {
+    set_error(PyExc_ValueError,
+              "verification activity `" + *activity_id +
+                  "` not found in any requirement file under the configured requirements "
+                  "directory");
+    return nullptr;
+  }
+  std::string doc = cli::verification::build_verification_doc(*activity_id, **found);
+
+  auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
+  PyObject* self = alloc(type, 0);
+  if (self == nullptr) return nullptr;
+  reinterpret_cast<VerifiesObject*>(self)->decorator =
+      new VerificationDecorator{std::move(*activity_id), std::move(doc), std::move(case_name)};
+  return self;
+}
+
+void verifies_dealloc(PyObject* self) {
+  delete reinterpret_cast<VerifiesObject*>(self)->decorator;
+  PyTypeObject* type = Py_TYPE(self);
+  auto free_function = reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free));
+  free_function(self);
+  Py_DECREF(type);
+}
+
+// Sets one attribute to a new str; false with the Python error set when that fails.
+bool set_text_attribute(PyObject* target, const char* name, std::string_view value) {
+  PyObject* text = new_text(value);
+  if (text == nullptr) return false;
+  int status = PyObject_SetAttrString(target, name, text);
+  Py_DECREF(text);
+  return status == 0;
+}
+
+PyObject* verifies_call(PyObject* self, PyObject* args, PyObject* kwargs) {
+  static const char* keywords[] = {"wraps", nullptr};
+  PyObject* target = nullptr;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O:verifies", const_cast<char**>(keywords),
+                                   &target)) {
+    return nullptr;
+  }
+  const VerificationDecorator& decorator = *reinterpret_cast<VerifiesObject*>(self)->decorator;
+  if (!set_text_attribute(target, "__doc__", decorator.doc)) return nullptr;
+  if (!set_text_attribute(target, "__vell_verifies__", decorator.activity_id)) return nullptr;
+  if (decorator.case_name && !set_text_attribute(target, "__vell_case__", *decorator.case_name)) {
+    return nullptr;
+  }
+  return Py_NewRef(target);
+}
+
+PyObject* create_type() {
+  static char doc[] = "verifies(activity_id, *, case=None)\n--\n\n";
+  static PyType_Slot slots[] = {
+      {Py_tp_new, reinterpret_cast<void*>(&verifies_new)},
+      {Py_tp_dealloc, reinterpret_cast<void*>(&verifies_dealloc)},
+      {Py_tp_call, reinterpret_cast<void*>(&verifies_call)},
+      {Py_tp_doc, doc},
+      {0, nullptr},
+  };
+  static PyType_Spec spec = {
+      "vell.verifies", static_cast<int>(sizeof(VerifiesObject)), 0, Py_TPFLAGS_DEFAULT, slots,
+  };
+  return PyType_FromSpec(&spec);
+}
+
+}  // namespace
+
+PyObject* verifies_type() {
+  // Built under the interpreter lock by the first module body that needs it, then only read.
+  static PyObject* type = nullptr;
+  if (type == nullptr) type = create_type();
+  return type;
+}
+
+}  // namespace vell::python

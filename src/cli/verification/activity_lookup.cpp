@@ -1,0 +1,157 @@
+#include "cli/verification/activity_lookup.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "core/config/load_config.hpp"
+#include "toml/parser.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::cli::verification {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string os_error_text(const std::error_code& error) {
+  return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
+std::optional<std::string> string_at(const toml::Table& table, std::string_view key) {
+  const toml::Value* value = table.find(key);
+  if (value == nullptr || value->as_string() == nullptr) return std::nullopt;
+  return value->as_string()->text;
+}
+
+util::Expected<std::string, std::string> read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return util::unexpected(os_error_text(std::error_code(errno, std::generic_category())));
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return util::unexpected(std::string("read failed"));
+  if (!util::is_valid_utf8(text)) {
+    return util::unexpected(std::string("stream did not contain valid UTF-8"));
+  }
+  return text;
+}
+
+class DirectorySearch {
+ public:
+  explicit DirectorySearch(std::string_view activity_id) : activity_id_(activity_id) {}
+
+  ActivityLookup search(const fs::path& directory) {
+    // Directories are followed through symbolic links, so remember each one by its identity.
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) == 0 &&
+        !visited_.emplace(info.st_dev, info.st_ino).second) {
+      return std::optional<ActivityInfo>{};
+    }
+    std::error_code error;
+    fs::directory_iterator it(directory, error);
+    if (error) {
+      return util::unexpected("cannot read directory `" + directory.string() +
+                              "`: " + os_error_text(error));
+    }
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+      if (error) return util::unexpected(os_error_text(error));
+      const fs::path& path = it->path();
+      std::error_code type_error;
+      if (fs::is_directory(path, type_error)) {
+        auto found = search(path);
+        if (!found || found->has_value()) return found;
+        continue;
+      }
+      if (path.extension() != ".toml") continue;
+      auto text = read_text(path);
+      if (!text) return util::unexpected("cannot read `" + path.string() + "`: " + text.error());
+      auto found = find_activity_in_text(path, *text, activity_id_);
+      if (!found || found->has_value()) return found;
+    }
+    if (error) return util::unexpected(os_error_text(error));
+    return std::optional<ActivityInfo>{};
+  }
+
+ private:
+  std::string_view activity_id_;
+  std::set<std::pair<dev_t, ino_t>> visited_;
+};
+
+}  // namespace
+
+ActivityLookup find_activity_in_text(const fs::path& path, std::string_view text,
+                                     std::string_view activity_id) {
+  auto document = toml::parse(text);
+  if (!document) {
+    return util::unexpected("cannot parse `" + path.string() + "`: " + document.error().render());
+  }
+  const toml::Table& root = document->table();
+  const toml::Value* verification = root.find("verification");
+  if (verification == nullptr || verification->as_table() == nullptr) {
+    return std::optional<ActivityInfo>{};
+  }
+  const toml::Value* activities = verification->as_table()->find("activities");
+  if (activities == nullptr || activities->as_array() == nullptr) {
+    return std::optional<ActivityInfo>{};
+  }
+  for (const toml::Value& element : activities->as_array()->items) {
+    const toml::Table* activity = element.as_table();
+    std::string id = activity ? string_at(*activity, "id").value_or("") : "";
+    if (id != activity_id) continue;
+    ActivityInfo info;
+    info.requirement_file = path;
+    info.requirement_id = string_at(root, "id").value_or("?");
+    info.requirement_title = string_at(root, "title").value_or("");
+    info.requirement_statement = string_at(root, "statement").value_or("");
+    if (activity != nullptr) {
+      info.activity_name = string_at(*activity, "name").value_or("");
+      info.activity_status = string_at(*activity, "status");
+      info.activity_procedure = string_at(*activity, "procedure");
+      info.activity_expected_result = string_at(*activity, "expected_result");
+    }
+    return std::optional<ActivityInfo>(std::move(info));
+  }
+  return std::optional<ActivityInfo>{};
+}
+
+util::Expected<std::optional<fs::path>, std::string> find_requirements_dir_from(
+    const fs::path& directory) {
+  fs::path current = directory;
+  while (true) {
+    fs::path config_path = current / ".vell" / "config.toml";
+    std::error_code error;
+    if (fs::is_regular_file(config_path, error)) {
+      auto config = config::load_config(config_path);
+      if (!config) return util::unexpected(config.error().message());
+      // An absolute configured directory replaces the base, as path joining does.
+      return std::optional<fs::path>(current / config->repository.requirements_dir);
+    }
+    fs::path parent = current.parent_path();
+    if (parent.empty() || parent == current) return std::optional<fs::path>{};
+    current = std::move(parent);
+  }
+}
+
+ActivityLookup scan_dir_for_activity(const fs::path& directory, std::string_view activity_id) {
+  return DirectorySearch(activity_id).search(directory);
+}
+
+ActivityLookup find_activity_from_current_dir(std::string_view activity_id) {
+  std::error_code error;
+  fs::path current = fs::current_path(error);
+  if (error) return util::unexpected("cannot read current directory: " + os_error_text(error));
+  auto requirements_dir = find_requirements_dir_from(current);
+  if (!requirements_dir) return util::unexpected(std::move(requirements_dir.error()));
+  if (!requirements_dir->has_value()) {
+    return util::unexpected(
+        std::string("no `.vell/config.toml` found by walking up from current working directory"));
+  }
+  return scan_dir_for_activity(**requirements_dir, activity_id);
+}
+
+}  // namespace vell::cli::verification
