@@ -1,0 +1,94 @@
+// Files changed in the working tree since a revision, as the git program reports them.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/git/git_context.hpp"
+#include "core/git/libgit2.hpp"
+#include "core/git/tree_path.hpp"
+#include "util/path.hpp"
+#include "util/process.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::git {
+
+namespace {
+
+// Runs git in the work tree; paths are printed unquoted so they compare as written.
+model::Result<std::string> run_git(const std::filesystem::path& work_dir,
+                                   std::vector<std::string> args) {
+  args.insert(args.begin(), {"-c", "core.quotePath=false"});
+  auto run = util::run_process("git", args, work_dir);
+  if (!run) return util::unexpected(detail::git_failure("cannot run git: " + run.error().message));
+  if (!run->success()) {
+    return util::unexpected(
+        detail::git_failure(std::string(util::trim_whitespace(util::utf8_lossy(run->err)))));
+  }
+  return util::utf8_lossy(run->out);
+}
+
+void append_lines(const std::string& text, std::vector<std::string>& paths) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r' && end < text.size()) line.remove_suffix(1);
+    if (!line.empty()) paths.emplace_back(line);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+model::Result<std::vector<std::string>> GitContext::changed_files_since(
+    std::string_view revision) const {
+  auto repository = repo();
+  if (!repository) return util::unexpected(std::move(repository).error());
+  if (!revision.empty() && revision.front() == '-') {
+    return util::unexpected(detail::git_failure("invalid revision `" + std::string(revision) +
+                                                "`: must not start with `-`"));
+  }
+  // The revision is resolved the same way as everywhere else (so a baseline name means the
+  // baseline), and git gets the commit id. A revision the resolver cannot place goes to git
+  // as typed, which is safe without a leading "-", so the user sees git's own complaint.
+  auto commit = resolve_commit(revision);
+  const std::string target = commit ? commit->str() : std::string(revision);
+
+  auto tracked = run_git(work_dir_, {"diff", "--name-only", target, "--"});
+  if (!tracked) return util::unexpected(std::move(tracked).error());
+  auto untracked = run_git(work_dir_, {"ls-files", "--others", "--exclude-standard"});
+  if (!untracked) return util::unexpected(std::move(untracked).error());
+
+  std::vector<std::string> paths;
+  append_lines(*tracked, paths);
+  append_lines(*untracked, paths);
+
+  // git prints paths from the top of the work tree; a project rooted further down wants
+  // them from its own root, and has no use for files outside it.
+  const auto root_in_tree =
+      util::strip_root(detail::resolved_path(root_), detail::resolved_path(work_dir_));
+  if (root_in_tree && !root_in_tree->empty()) {
+    std::vector<std::string> inside;
+    for (const auto& path : paths) {
+      if (auto rest = util::strip_root(path, *root_in_tree); rest && !rest->empty()) {
+        inside.push_back(rest->string());
+      }
+    }
+    paths = std::move(inside);
+  }
+
+  std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+    return util::compare_paths(std::string_view(a), std::string_view(b)) < 0;
+  });
+  paths.erase(std::unique(paths.begin(), paths.end(),
+                          [](const std::string& a, const std::string& b) {
+                            return util::compare_paths(std::string_view(a), std::string_view(b)) ==
+                                   0;
+                          }),
+              paths.end());
+  return paths;
+}
+
+}  // namespace vell::git

@@ -1,0 +1,73 @@
+#include "core/git/git_context.hpp"
+
+#include "core/git/libgit2.hpp"
+#include "util/path.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::git {
+
+using detail::Owned;
+
+void GitContext::RepositoryFree::operator()(git_repository* repository) const {
+  git_repository_free(repository);
+}
+
+GitContext::GitContext(std::unique_ptr<git_repository, RepositoryFree> repository,
+                       std::filesystem::path work_dir, std::filesystem::path root)
+    : repository_(std::move(repository)), work_dir_(std::move(work_dir)), root_(std::move(root)) {}
+
+GitContext::GitContext(GitContext&&) noexcept = default;
+GitContext& GitContext::operator=(GitContext&&) noexcept = default;
+GitContext::~GitContext() = default;
+
+model::Result<GitContext> GitContext::open(const std::filesystem::path& path) {
+  detail::ensure_libgit2();
+  git_repository* raw = nullptr;
+  if (git_repository_open_ext(&raw, path.c_str(), 0, nullptr) != 0) {
+    // Not being inside a repository is a normal state; the library's reason is not needed.
+    return GitContext({}, path, path);
+  }
+  std::unique_ptr<git_repository, RepositoryFree> repository(raw);
+  const char* workdir = git_repository_workdir(repository.get());
+  if (git_repository_is_bare(repository.get()) || workdir == nullptr) {
+    return util::unexpected(detail::git_failure("bare repositories are not supported"));
+  }
+  // The library reports the work tree with a trailing "/", which would make the directory
+  // compare unequal to the same path written without it.
+  std::string top = workdir;
+  while (top.size() > 1 && top.back() == '/') top.pop_back();
+  return GitContext(std::move(repository), std::filesystem::path(top), path);
+}
+
+model::Result<git_repository*> GitContext::repo() const {
+  if (repository_ == nullptr) {
+    return util::unexpected(
+        detail::git_failure("`" + util::path_display(work_dir_) +
+                            "` is not inside a git repository; this command needs git history"));
+  }
+  return repository_.get();
+}
+
+std::optional<CommitHash> GitContext::head_commit() const {
+  if (repository_ == nullptr) return std::nullopt;
+  git_oid oid;
+  if (git_reference_name_to_id(&oid, repository_.get(), "HEAD") != 0) return std::nullopt;
+  return CommitHash(detail::oid_text(oid));
+}
+
+model::Result<std::string> GitContext::committer_name() const {
+  auto repository = repo();
+  if (!repository) return util::unexpected(std::move(repository).error());
+  git_signature* raw = nullptr;
+  const int code = git_signature_default(&raw, *repository);
+  Owned<git_signature> signature(raw);
+  // The library wants both user.name and user.email; a name alone would let a baseline
+  // stamp and commit files and then fail at the tag.
+  if (code == GIT_ENOTFOUND) {
+    return util::unexpected(detail::git_failure("no committer identity configured"));
+  }
+  if (code != 0) return util::unexpected(detail::library_error(code));
+  return util::utf8_lossy(signature->name);
+}
+
+}  // namespace vell::git

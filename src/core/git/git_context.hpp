@@ -1,0 +1,117 @@
+#pragma once
+// The handle on the git repository that encloses a project, and every question the system
+// asks of it: HEAD and the committer, items and differences at revisions, the history of a
+// file, baselines and the files changed since a revision. Outside a repository only HEAD
+// and the work directory are answered; every other question fails with one Git error.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/git/baseline.hpp"
+#include "core/git/baseline_name.hpp"
+#include "core/git/commit_hash.hpp"
+#include "core/git/commit_info.hpp"
+#include "core/git/item_reader.hpp"
+#include "core/git/requirement_diff.hpp"
+#include "core/git/tree_id.hpp"
+#include "core/model/requirement.hpp"
+#include "core/model/vell_error.hpp"
+
+struct git_repository;
+
+namespace vell::git {
+
+class GitContext {
+ public:
+  /// Finds the repository at or above `path`; none found is no error. A bare repository is.
+  static model::Result<GitContext> open(const std::filesystem::path& path);
+
+  GitContext(GitContext&&) noexcept;
+  GitContext& operator=(GitContext&&) noexcept;
+  ~GitContext();
+
+  /// The open repository, or the not-inside error naming the work directory.
+  model::Result<git_repository*> repo() const;
+  /// True when a repository was found.
+  bool has_repository() const { return repository_ != nullptr; }
+  /// The top of the work tree, or the path given to open when there is no repository.
+  const std::filesystem::path& work_dir() const { return work_dir_; }
+
+  /// The commit HEAD names; nothing without a repository or when HEAD does not resolve.
+  std::optional<CommitHash> head_commit() const;
+  /// The committer's name from the configuration (which must give a name and an e-mail).
+  model::Result<std::string> committer_name() const;
+
+  /// The root tree of the commit a revision names: baseline, branch, tag, remote branch,
+  /// full reference name, HEAD or a revision expression naming one commit.
+  model::Result<TreeId> resolve_ref_tree_id(std::string_view revision) const;
+  /// The root tree of a commit.
+  model::Result<TreeId> commit_oid_to_tree_id(const CommitHash& commit) const;
+  /// The commit a revision names, resolved as resolve_ref_tree_id does.
+  model::Result<CommitHash> resolve_commit(std::string_view revision) const;
+
+  /// Every item file below `items_dir` at a revision that `read` accepts, in breadth-first
+  /// order; a directory missing at that revision gives an empty list.
+  template <class Item>
+  model::Result<std::vector<Item>> items_at_ref(std::string_view revision,
+                                                const std::filesystem::path& items_dir,
+                                                const ItemReader<Item>& read) const {
+    std::vector<Item> items;
+    auto visited = visit_items_at_ref(revision, items_dir, [&](std::string_view text) {
+      if (auto item = read(text)) items.push_back(std::move(*item));
+    });
+    if (!visited) return util::unexpected(std::move(visited).error());
+    return items;
+  }
+  /// items_at_ref for requirements, with the loader's requirement reader.
+  model::Result<std::vector<model::Requirement>> requirements_at_ref(
+      std::string_view revision, const std::filesystem::path& items_dir) const;
+
+  /// Compares the requirements below `requirements_dir` in two root trees.
+  model::Result<RequirementDiff> diff_tree_ids(const TreeId& from_tree, const TreeId& to_tree,
+                                               std::string from, std::string to,
+                                               const std::filesystem::path& requirements_dir) const;
+  /// Resolves both revisions and compares their requirements.
+  model::Result<RequirementDiff> diff_refs(std::string_view from, std::string_view to,
+                                           const std::filesystem::path& requirements_dir) const;
+
+  /// The commits reachable from HEAD in which the file changed, newest first.
+  model::Result<std::vector<CommitInfo>> requirement_history(
+      const std::filesystem::path& file) const;
+
+  /// Every tag under "refs/tags/vell/", by date with undated ones first.
+  model::Result<std::vector<Baseline>> baselines() const;
+  /// Fails unless the baseline's tag is a valid, not yet existing reference; lets a caller
+  /// refuse a baseline before it changes any file.
+  model::Result<void> check_new_baseline(const BaselineName& name) const;
+  /// Creates the annotated tag "vell/<name>" on HEAD with the committer as tagger.
+  model::Result<void> create_baseline_tag(const BaselineName& name, std::string_view message) const;
+
+  /// Paths that differ between a revision and the working tree, plus untracked files that
+  /// are not ignored; sorted, without duplicates, relative to the repository root given to
+  /// open (paths outside it are left out).
+  model::Result<std::vector<std::string>> changed_files_since(std::string_view revision) const;
+
+ private:
+  struct RepositoryFree {
+    void operator()(git_repository* repository) const;
+  };
+
+  GitContext(std::unique_ptr<git_repository, RepositoryFree> repository,
+             std::filesystem::path work_dir, std::filesystem::path root);
+
+  model::Result<void> visit_items_at_ref(std::string_view revision,
+                                         const std::filesystem::path& items_dir,
+                                         const std::function<void(std::string_view)>& visit) const;
+
+  std::unique_ptr<git_repository, RepositoryFree> repository_;
+  std::filesystem::path work_dir_;
+  std::filesystem::path root_;  // the path given to open, unchanged
+};
+
+}  // namespace vell::git

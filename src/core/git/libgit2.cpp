@@ -1,0 +1,38 @@
+#include "core/git/libgit2.hpp"
+
+namespace vell::git::detail {
+
+void ensure_libgit2() {
+  // A function-local static runs the initialiser exactly once, even under concurrent calls;
+  // the library stays initialised until the process ends.
+  static const int initialised = git_libgit2_init();
+  (void)initialised;
+}
+
+std::string library_message(int code) {
+  const ::git_error* error = git_error_last();
+  if (error != nullptr && error->message != nullptr) return error->message;
+  return "git library error " + std::to_string(code);
+}
+
+model::VellError git_failure(std::string message) {
+  return model::VellError(model::errors::Git{std::move(message)});
+}
+
+model::VellError library_error(int code) { return git_failure(library_message(code)); }
+
+std::string oid_text(const git_oid& oid) {
+  char buffer[GIT_OID_HEXSZ + 1];
+  git_oid_tostr(buffer, sizeof buffer, &oid);
+  return buffer;
+}
+
+std::optional<std::chrono::sys_seconds> utc_time(git_time_t seconds) {
+  // 0000-01-01T00:00:00Z and 9999-12-31T23:59:59Z: the instants an RFC 3339 text can hold.
+  constexpr git_time_t kEarliest = -62167219200;
+  constexpr git_time_t kLatest = 253402300799;
+  if (seconds < kEarliest || seconds > kLatest) return std::nullopt;
+  return std::chrono::sys_seconds(std::chrono::seconds(seconds));
+}
+
+}  // namespace vell::git::detail

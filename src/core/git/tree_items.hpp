@@ -1,0 +1,21 @@
+#pragma once
+// Internal to the git module: reading the item files below a directory of a git tree.
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "core/git/libgit2.hpp"
+#include "core/model/vell_error.hpp"
+
+namespace vell::git::detail {
+
+/// Calls `visit` with the text of every ".toml" blob below `items_dir` in `tree`, breadth
+/// first (a tree's own entries in stored order, then its subtrees in the order met). Text
+/// that is not valid UTF-8 is skipped; a missing directory visits nothing.
+model::Result<void> read_items_from_tree(git_repository* repository, const git_tree* tree,
+                                         const std::filesystem::path& items_dir,
+                                         const std::filesystem::path& work_dir,
+                                         const std::function<void(std::string_view)>& visit);
+
+}  // namespace vell::git::detail
