@@ -33,6 +33,7 @@ TEST(WriterInline, StringStyles) {
       {"\nstarts with a newline", "\"\"\"\n\nstarts with a newline\"\"\""},
       {"a\\b\nc", "'''\na\\b\nc'''"},
       {"it's\\\n", "'''\nit's\\\n'''"},
+      {"a\\\nb''", "'''\na\\\nb'''''"},
       {"a\rb", "\"a\\rb\""},
       {"a\r\nb", "\"\"\"\na\\r\nb\"\"\""},
       {"bell\x07", "\"bell\\u0007\""},
