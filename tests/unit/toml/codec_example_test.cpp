@@ -57,6 +57,10 @@ TEST(CodecExample, ReadsWritesAndPrintsJson) {
             "    \"cy\",\n"
             "]\n");
 
+  const RecordInfo& description = describe(Tag<example::Sign_off>{});
+  EXPECT_EQ(description.doc(), "Who signed an item off, and when.");
+  EXPECT_EQ(description.fields()[0]->info().doc, "The day of the sign-off.");
+
   util::JsonWriter json;
   write_json(example::Sign_off{}, json);
   EXPECT_EQ(json.finish().value(), "{\n  \"signed_by\": null\n}");
