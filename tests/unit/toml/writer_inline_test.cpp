@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -152,6 +154,34 @@ TEST(WriterInline, ScalarsDifferByKind) {
   EXPECT_EQ(render_inline(FreeValue(5)), "5");
   EXPECT_EQ(render_inline(FreeValue(std::int64_t{INT64_MIN})), "-9223372036854775808");
   EXPECT_EQ(render_inline(FreeValue(true)), "true");
+}
+
+}  // namespace
+}  // namespace vell::toml
+
+namespace vell::toml {
+namespace {
+
+// Texts built from the characters that steer the style choice, in every short
+// combination a fixed generator reaches: each must read back unchanged.
+TEST(WriterInline, EveryStyleReadsBack) {
+  const std::string alphabet[] = {"a", "\"", "'", "\\", "\n", "\r", "\t", "\x01", " ", "é"};
+  std::uint32_t state = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    state = state * 1103515245u + 12345u;
+    const std::uint32_t length = (state >> 16) % 9;
+    for (std::uint32_t i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += alphabet[(state >> 16) % std::size(alphabet)];
+    }
+    auto value = parse("k = " + quote_string(text) + "\n");
+    ASSERT_TRUE(value.has_value()) << quote_string(text) << "\n" << value.error().render();
+    EXPECT_EQ(value->table().find("k")->as_string()->text, text) << quote_string(text);
+    auto key = parse(key_text(text) + " = 1\n");
+    ASSERT_TRUE(key.has_value()) << key_text(text) << "\n" << key.error().render();
+    EXPECT_EQ(key->table().entries.at(0).key, text) << key_text(text);
+  }
 }
 
 }  // namespace
