@@ -167,23 +167,20 @@ util::Expected<void, Error> EditDocument::append_array_table(const KeyPath& path
 
   // The anchor is the section the new element follows: the last element with
   // every sub-table that belongs to it, or else the parent's own section.
-  std::optional<Span> anchor;
-  const Table* anchor_table = nullptr;
+  const Table* anchor = nullptr;
   if (*array && !(*array)->items.empty()) {
-    anchor_table = (*array)->items.back().as_table();
-    if (anchor_table) anchor = editor_last_body(*anchor_table);
+    if (const Table* element = (*array)->items.back().as_table()) {
+      anchor = &editor_last_section(*element);
+    }
   } else if (parent->table && (parent->table->kind == TableKind::kHeader ||
                                parent->table->kind == TableKind::kArrayElement)) {
-    anchor_table = parent->table;
-    anchor = anchor_table->body;
+    anchor = parent->table;
   }
   if (!anchor) return insert_lines(text_.size(), lines, true, false);
 
-  std::size_t floor = anchor->begin;
-  if (anchor->end == anchor_table->body.end) {
-    if (auto last = editor_last_key_line(*anchor_table)) floor = std::max(floor, last->end);
-  }
-  const std::size_t at = editor_before_header_notes(text_, anchor->end, floor, tree_.comments);
+  std::size_t floor = anchor->body.begin;
+  if (auto last = editor_last_key_line(*anchor)) floor = std::max(floor, last->end);
+  const std::size_t at = editor_before_header_notes(text_, anchor->body.end, floor, tree_.comments);
   return insert_lines(at, lines, true, at < text_.size());
 }
 

@@ -19,18 +19,18 @@ void last_key_line(const Table& table, std::optional<Span>& best) {
   }
 }
 
-void last_body(const Table& table, Span& best) {
+void last_section(const Table& table, const Table*& best) {
   if ((table.kind == TableKind::kHeader || table.kind == TableKind::kArrayElement) &&
-      table.body.end >= best.end) {
-    best = table.body;
+      table.body.end >= best->body.end) {
+    best = &table;
   }
   for (const Entry& entry : table.entries) {
     if (const Table* child = entry.value.as_table()) {
-      if (child->kind != TableKind::kInline) last_body(*child, best);
+      if (child->kind != TableKind::kInline) last_section(*child, best);
     } else if (const Array* array = entry.value.as_array()) {
       if (array->kind != ArrayKind::kTables) continue;
       for (const Value& element : array->items) {
-        if (const Table* child_table = element.as_table()) last_body(*child_table, best);
+        if (const Table* child_table = element.as_table()) last_section(*child_table, best);
       }
     }
   }
@@ -80,10 +80,10 @@ std::optional<Span> editor_last_key_line(const Table& table) {
   return best;
 }
 
-Span editor_last_body(const Table& table) {
-  Span best = table.body;
-  last_body(table, best);
-  return best;
+const Table& editor_last_section(const Table& table) {
+  const Table* best = &table;
+  last_section(table, best);
+  return *best;
 }
 
 std::string editor_join_keys(const std::vector<std::string>& keys, std::size_t from,

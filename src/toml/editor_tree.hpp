@@ -34,9 +34,9 @@ util::Expected<EditorTarget, Error> editor_resolve(const Document& document, std
 /// sections made by headers excluded), or nothing when it has none.
 std::optional<Span> editor_last_key_line(const Table& table);
 
-/// The end of the body that ends last among the table's own section and the sections
-/// of every table below it (the sub-tables that belong to it).
-Span editor_last_body(const Table& table);
+/// The table whose section ends last among the table itself and every table below it
+/// (the sub-tables that belong to it).
+const Table& editor_last_section(const Table& table);
 
 /// Keys joined by "." as written in key lines and headers.
 std::string editor_join_keys(const std::vector<std::string>& keys, std::size_t from,
