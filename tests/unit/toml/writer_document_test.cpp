@@ -148,7 +148,16 @@ const PlacementCase kPlacement[] = {
      "schema_version = 1\ntitle = \"t\"\nlinks = []\n\n[[parameters]]\nname = \"a\"\n"
      "operator = \"=\"\n\n[parameters.value]\nx = 1\n\n[[parameters]]\nname = \"b\"\n"
      "operator = \"=\"\ntolerance = 0.25\n\n[[parameters.value]]\n"},
-    {"root without lines is left out",
+    {"arrays of tables nest inside their elements",
+     [] {
+       Top top = minimal();
+       top.custom = {{"list", FreeArray{FreeTable{{"a", FreeArray{FreeTable{{"b", 1}}}}, {"c", 2}},
+                                        FreeTable{{"c", 3}}}}};
+       return top;
+     },
+     "schema_version = 1\ntitle = \"t\"\nlinks = []\n\n[[custom.list]]\nc = 2\n\n"
+     "[[custom.list.a]]\nb = 1\n\n[[custom.list]]\nc = 3\n"},
+    {"multi-line text and a list of records",
      [] {
        Top top = minimal();
        top.title = "line\nbreak";
