@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "core/git/git_context.hpp"
+#include "test_repo.hpp"
+
+namespace vell::git {
+namespace {
+
+using testing::TestRepo;
+namespace fs = std::filesystem;
+
+// A requirement file; `extra` goes after the top-level keys.
+std::string requirement(const std::string& id, const std::string& title = "Start",
+                        const std::string& statement = "The system shall start.",
+                        const std::string& extra = "") {
+  return "id = \"" + id + "\"\ntitle = \"" + title +
+         "\"\ncategory = \"SYS\"\ntype = \"functional\"\nstate = \"draft\"\n"
+         "priority = \"must\"\nstatement = \"" +
+         statement + "\"\n" + extra +
+         "\n[verification]\nmethod = \"Test\"\nlevel = \"System\"\nphase = \"Development\"\n";
+}
+
+class ItemsTest : public ::testing::Test {
+ protected:
+  GitContext context() {
+    auto opened = GitContext::open(repo_.dir());
+    EXPECT_TRUE(opened.has_value());
+    return std::move(*opened);
+  }
+  fs::path requirements_dir() const { return repo_.dir() / ".vell" / "requirements"; }
+
+  std::vector<std::string> ids_at(std::string_view revision) {
+    auto items = context().requirements_at_ref(revision, requirements_dir());
+    EXPECT_TRUE(items.has_value()) << (items ? "" : items.error().message());
+    std::vector<std::string> ids;
+    if (items) {
+      for (const auto& item : *items) ids.push_back(item.id.str());
+    }
+    return ids;
+  }
+
+  // The diff as one line per entry, for exact comparison.
+  std::vector<std::string> diff(std::string_view from, std::string_view to) {
+    auto result = context().diff_refs(from, to, requirements_dir());
+    if (!result) return {"error: " + result.error().message()};
+    EXPECT_EQ(result->from, from);
+    EXPECT_EQ(result->to, to);
+    std::vector<std::string> lines;
+    for (const auto& id : result->added) lines.push_back("+ " + id.str());
+    for (const auto& id : result->removed) lines.push_back("- " + id.str());
+    for (const auto& m : result->modified) {
+      lines.push_back("~ " + m.id.str() + (m.cosmetic ? " cosmetic" : " semantic"));
+    }
+    return lines;
+  }
+
+  TestRepo repo_;
+};
+
+TEST_F(ItemsTest, ARevisionBeforeTheDirectoryExistedHasNoItems) {
+  repo_.write("README", "x\n");
+  repo_.commit("before");
+  repo_.write(".vell/requirements/REQ-1.toml", requirement("REQ-1"));
+  repo_.write(".vell/requirements/REQ-2.toml", requirement("REQ-2"));
+  repo_.commit("after");
+  EXPECT_EQ(ids_at("HEAD~1"), std::vector<std::string>{});
+  EXPECT_EQ(ids_at("HEAD"), (std::vector<std::string>{"REQ-1", "REQ-2"}));
+  EXPECT_EQ(diff("HEAD~1", "HEAD"), (std::vector<std::string>{"+ REQ-1", "+ REQ-2"}));
+  EXPECT_EQ(diff("HEAD", "HEAD~1"), (std::vector<std::string>{"- REQ-1", "- REQ-2"}));
+  EXPECT_EQ(diff("HEAD", "main"), std::vector<std::string>{});
+}
+
+TEST_F(ItemsTest, CosmeticSemanticAndPureReformatting) {
+  repo_.write(".vell/requirements/REQ-1.toml", requirement("REQ-1"));
+  repo_.write(".vell/requirements/REQ-2.toml", requirement("REQ-2"));
+  repo_.write(".vell/requirements/REQ-3.toml", requirement("REQ-3"));
+  repo_.write(".vell/requirements/REQ-4.toml", requirement("REQ-4"));
+  repo_.commit("base");
+  repo_.write(".vell/requirements/REQ-1.toml", requirement("REQ-1", "Renamed"));
+  repo_.write(".vell/requirements/REQ-2.toml",
+              requirement("REQ-2", "Start", "The system shall stop."));
+  // The same values with comments, blank lines and another key order.
+  repo_.write(".vell/requirements/REQ-3.toml",
+              "# a comment\n\ntitle = \"Start\"\nid = \"REQ-3\"\ncategory = \"SYS\"\n"
+              "type = \"functional\"\n\nstate = \"draft\"\npriority = \"must\"\n"
+              "statement = \"The system shall start.\"  # trailing\n"
+              "verification = { method = \"Test\", level = \"System\", phase = "
+              "\"Development\" }\n");
+  // A stored hash is outside the hashed fields.
+  repo_.write(
+      ".vell/requirements/REQ-4.toml",
+      requirement("REQ-4", "Start", "The system shall start.", "content_hash = \"v1:stale\"\n"));
+  repo_.commit("edits");
+  EXPECT_EQ(diff("HEAD~1", "HEAD"),
+            (std::vector<std::string>{"~ REQ-1 cosmetic", "~ REQ-2 semantic", "~ REQ-4 cosmetic"}));
+}
+
+TEST_F(ItemsTest, AFileThatDoesNotParseOrIsNotUtf8IsSkipped) {
+  repo_.write(".vell/requirements/REQ-1.toml", requirement("REQ-1"));
+  repo_.write(".vell/requirements/REQ-2.toml", requirement("REQ-2"));
+  repo_.commit("good");
+  repo_.write(".vell/requirements/REQ-1.toml", requirement("REQ-1") + "unknown_key = 1\n");
+  repo_.write(".vell/requirements/REQ-2.toml", requirement("REQ-2", "Bad \xff byte"));
+  repo_.commit("broken");
+  EXPECT_EQ(ids_at("HEAD"), std::vector<std::string>{});
+  EXPECT_EQ(diff("HEAD~1", "HEAD"), (std::vector<std::string>{"- REQ-1", "- REQ-2"}));
+}
+
+TEST_F(ItemsTest, TheTreeIsReadBreadthFirstAndOnlyTomlFilesCount) {
+  repo_.write(".vell/requirements/b.toml", "b");
+  repo_.write(".vell/requirements/sub/deeper/d.toml", "d");
+  repo_.write(".vell/requirements/a/c.toml", "c");
+  repo_.write(".vell/requirements/z.toml", "z");
+  repo_.write(".vell/requirements/.toml", "dot");
+  repo_.write(".vell/requirements/notes.txt", "txt");
+  repo_.write(".vell/requirements/sub/e.toml", "e");
+  repo_.commit("files");
+  ItemReader<std::string> read_text = [](std::string_view text) {
+    return std::optional<std::string>(text);
+  };
+  auto texts = context().items_at_ref<std::string>("HEAD", requirements_dir(), read_text);
+  ASSERT_TRUE(texts.has_value()) << texts.error().message();
+  EXPECT_EQ(*texts, (std::vector<std::string>{"dot", "b", "z", "c", "e", "d"}));
+}
+
+TEST_F(ItemsTest, ARelativeDirectoryMissingFromTheWorkingTreeIsStillFoundInHistory) {
+  repo_.write(".vell/needs/N-1.toml", "n");
+  repo_.commit("needs");
+  repo_.remove(".vell/needs");
+  ItemReader<std::string> read_text = [](std::string_view text) {
+    return std::optional<std::string>(text);
+  };
+  auto texts =
+      context().items_at_ref<std::string>("HEAD", repo_.dir() / ".vell" / "needs", read_text);
+  ASSERT_TRUE(texts.has_value());
+  EXPECT_EQ(*texts, std::vector<std::string>{"n"});
+}
+
+TEST_F(ItemsTest, AFileWhereTheDirectoryShouldBeHoldsNoItems) {
+  repo_.write(".vell/requirements", "not a directory");
+  repo_.commit("odd");
+  EXPECT_EQ(ids_at("HEAD"), std::vector<std::string>{});
+}
+
+TEST_F(ItemsTest, DuplicateIdentifiersStayInTheListAndTheLaterFileWins) {
+  repo_.write(".vell/requirements/REQ-1.toml", requirement("REQ-1"));
+  repo_.write(".vell/requirements/REQ-2.toml", requirement("REQ-2"));
+  repo_.commit("base");
+  // Same identifier in two files: sub/ is read after the top-level files.
+  repo_.write(".vell/requirements/sub/copy.toml", requirement("REQ-1", "Copy title"));
+  repo_.write(".vell/requirements/zz.toml",
+              requirement("REQ-2", "Start", "The system shall stop."));
+  repo_.commit("duplicates");
+  EXPECT_EQ(ids_at("HEAD"), (std::vector<std::string>{"REQ-1", "REQ-2", "REQ-2", "REQ-1"}));
+  EXPECT_EQ(diff("HEAD~1", "HEAD"),
+            (std::vector<std::string>{"~ REQ-1 cosmetic", "~ REQ-2 semantic"}));
+
+  auto items = context().requirements_at_ref("HEAD", requirements_dir());
+  ASSERT_TRUE(items.has_value());
+  auto indexed = index_by_id<model::RequirementId>(
+      std::move(*items), [](const model::Requirement& r) { return r.id; });
+  EXPECT_EQ(indexed.items.size(), 2u);
+  EXPECT_EQ(indexed.items.at(model::RequirementId("REQ-1")).title, "Copy title");
+  EXPECT_EQ(indexed.duplicates, (std::vector<model::RequirementId>{model::RequirementId("REQ-2"),
+                                                                   model::RequirementId("REQ-1")}));
+}
+
+TEST_F(ItemsTest, AnUnknownRevisionFailsBeforeAnythingIsRead) {
+  repo_.commit("empty");
+  EXPECT_EQ(diff("nope", "HEAD"),
+            std::vector<std::string>{
+                "error: git error: could not resolve 'nope' as a git ref or vell baseline"});
+  EXPECT_EQ(diff("HEAD", "A..B"),
+            std::vector<std::string>{
+                "error: git error: could not resolve 'A..B' as a git ref or vell baseline"});
+}
+
+}  // namespace
+}  // namespace vell::git
