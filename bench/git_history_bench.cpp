@@ -1,0 +1,172 @@
+// git_history_bench: builds a repository of 10,000 commits with `git fast-import` (200
+// requirement files, each commit changing one of them and a source file), then asks for the
+// history of one requirement file with vell's history walk and with
+// `git log --format=%H -- FILE` on the same repository, and prints both times and their
+// ratio. Times are wall-clock, best of several rounds; the CPU time of each side is shown as
+// well, since the machine may be busy with other work. Both sides must list the same commits.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/git/git_context.hpp"
+#include "util/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCommits = 10000;
+constexpr int kRequirementFiles = 200;
+constexpr int kRounds = 5;
+const char* const kTarget = ".vell/requirements/REQ-0007.toml";
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double cpu_seconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  auto seconds = [](const timeval& tv) {
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void append_data(std::string& stream, const std::string& text) {
+  stream += "data " + std::to_string(text.size()) + "\n" + text + "\n";
+}
+
+// One linear history: every commit rewrites one requirement file (chosen by a fixed
+// generator) and one of a hundred source files.
+std::string fast_import_stream() {
+  std::string stream;
+  std::uint64_t state = 0x5eed;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state >> 33);
+  };
+  for (int i = 0; i < kCommits; ++i) {
+    stream += "commit refs/heads/main\n";
+    stream +=
+        "committer Bench <bench@example.com> " + std::to_string(1700000000 + i * 60) + " +0000\n";
+    append_data(stream, "change " + std::to_string(i) + "\n");
+    if (i == 0) {
+      for (int f = 0; f < kRequirementFiles; ++f) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".vell/requirements/REQ-%04d.toml", f);
+        stream += std::string("M 100644 inline ") + name + "\n";
+        append_data(stream, "id = \"REQ-" + std::to_string(f) + "\"\nrevision = 0\n");
+      }
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, ".vell/requirements/REQ-%04u.toml",
+                  next() % kRequirementFiles);
+    stream += std::string("M 100644 inline ") + name + "\n";
+    append_data(stream, "revision = " + std::to_string(i) + "\n");
+    stream += "M 100644 inline src/module" + std::to_string(next() % 100) + ".cpp\n";
+    append_data(stream, "// " + std::to_string(i) + "\n");
+  }
+  return stream;
+}
+
+// Runs git with an empty HOME so no user configuration is read; fails the bench on error.
+std::string git(const fs::path& dir, const fs::path& home, std::vector<std::string> args) {
+  args.insert(args.begin(), {"HOME=" + home.string(), "GIT_CONFIG_NOSYSTEM=1", "git"});
+  auto run = vell::util::run_process("env", args, dir);
+  if (!run || !run->success()) {
+    std::fprintf(stderr, "git failed: %s\n", run ? run->err.c_str() : run.error().message.c_str());
+    std::exit(1);
+  }
+  return run->out;
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/vell-git-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const fs::path base = pattern;
+  const fs::path home = base / "home";
+  const fs::path repo = base / "repo";
+  fs::create_directories(home);
+  fs::create_directories(repo);
+
+  const auto build_start = Clock::now();
+  git(repo, home, {"init", "-q", "-b", "main"});
+  const fs::path stream_file = base / "stream";
+  std::ofstream(stream_file, std::ios::binary) << fast_import_stream();
+  // fast-import reads its stream from standard input, which the runner leaves empty.
+  {
+    std::vector<std::string> args = {"HOME=" + home.string(),
+                                     "GIT_CONFIG_NOSYSTEM=1",
+                                     "sh",
+                                     "-c",
+                                     "git fast-import --quiet < \"$0\"",
+                                     stream_file.string()};
+    auto run = vell::util::run_process("env", args, repo);
+    if (!run || !run->success()) {
+      std::fprintf(stderr, "fast-import failed\n");
+      return 1;
+    }
+  }
+  git(repo, home, {"reset", "-q", "--hard", "main"});
+  std::printf("repository: %d commits, built in %.2f s\n", kCommits, seconds_since(build_start));
+
+  auto context = vell::git::GitContext::open(repo);
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().message().c_str());
+    return 1;
+  }
+
+  double best_vell = 1e9, best_git = 1e9, cpu_vell = 1e9, cpu_git = 1e9;
+  std::vector<std::string> vell_ids, git_ids;
+  for (int round = 0; round < kRounds; ++round) {
+    double cpu_start = cpu_seconds(RUSAGE_SELF);
+    auto start = Clock::now();
+    auto history = context->requirement_history(repo / kTarget);
+    best_vell = std::min(best_vell, seconds_since(start));
+    cpu_vell = std::min(cpu_vell, cpu_seconds(RUSAGE_SELF) - cpu_start);
+    if (!history) {
+      std::fprintf(stderr, "%s\n", history.error().message().c_str());
+      return 1;
+    }
+    vell_ids.clear();
+    for (const auto& commit : *history) vell_ids.push_back(commit.hash.str());
+
+    cpu_start = cpu_seconds(RUSAGE_CHILDREN);
+    start = Clock::now();
+    const std::string out = git(repo, home, {"log", "--format=%H", "--", kTarget});
+    best_git = std::min(best_git, seconds_since(start));
+    cpu_git = std::min(cpu_git, cpu_seconds(RUSAGE_CHILDREN) - cpu_start);
+    git_ids.clear();
+    for (std::size_t at = 0; at < out.size();) {
+      const std::size_t end = out.find('\n', at);
+      git_ids.push_back(out.substr(at, end - at));
+      at = end == std::string::npos ? out.size() : end + 1;
+    }
+  }
+
+  std::printf("history of %s: %zu commits (git log: %zu, %s)\n", kTarget, vell_ids.size(),
+              git_ids.size(), vell_ids == git_ids ? "same commits" : "DIFFERENT commits");
+  std::printf("vell history walk: %8.1f ms wall, %8.1f ms cpu (best of %d)\n", best_vell * 1e3,
+              cpu_vell * 1e3, kRounds);
+  std::printf("git log -- FILE:   %8.1f ms wall, %8.1f ms cpu (best of %d)\n", best_git * 1e3,
+              cpu_git * 1e3, kRounds);
+  std::printf("ratio vell / git:  %8.2f wall, %8.2f cpu (target: within 2)\n", best_vell / best_git,
+              cpu_vell / cpu_git);
+
+  std::error_code ignored;
+  fs::remove_all(base, ignored);
+  return vell_ids == git_ids ? 0 : 1;
+}
