@@ -1,0 +1,17 @@
+#pragma once
+// Finds the item files below a directory.
+
+#include <filesystem>
+#include <vector>
+
+#include "core/model/vell_error.hpp"
+
+namespace vell::repository {
+
+/// Every file named `*.toml` at any depth below `dir` (symbolic links followed, hidden entries
+/// included, each directory entered once), sorted component by component; `Io` when a
+/// directory cannot be listed.
+model::Result<std::vector<std::filesystem::path>> collect_toml_files(
+    const std::filesystem::path& dir);
+
+}  // namespace vell::repository

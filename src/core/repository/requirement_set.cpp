@@ -1,0 +1,149 @@
+#include "core/repository/requirement_set.hpp"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "core/config/id_pattern_regex.hpp"
+#include "core/config/load_config.hpp"
+#include "core/repository/collect_toml_files.hpp"
+#include "core/repository/item_loader.hpp"
+
+namespace vell::repository {
+namespace {
+
+// Symbolic links followed; anything that is not there or not a directory counts as absent.
+bool is_listable_dir(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+template <class Map>
+const std::filesystem::path* find_path(const Map& paths, const std::string& id) {
+  const auto found = paths.find(typename Map::key_type(id));
+  return found == paths.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+const std::filesystem::path* RequirementSetData::path_of(const model::EntityRef& ref) const {
+  switch (ref.kind()) {
+    case model::EntityKind::kRequirement:
+      return find_path(requirement_paths, ref.id());
+    case model::EntityKind::kNeed:
+      return find_path(need_paths, ref.id());
+    case model::EntityKind::kStakeholder:
+      return find_path(stakeholder_paths, ref.id());
+  }
+  return nullptr;
+}
+
+template <class State>
+model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
+    const std::filesystem::path& root) requires std::same_as<State, Unvalidated> {
+  auto git = git::GitContext::open(root);
+  if (!git) return util::unexpected(std::move(git).error());
+
+  std::filesystem::path config_path = root / ".vell/config.toml";
+  auto config = config::load_config(config_path);
+  if (!config) return util::unexpected(std::move(config).error());
+
+  auto id_regex = config::compile_id_pattern(*config);
+  if (!id_regex) return util::unexpected(std::move(id_regex).error());
+
+  std::filesystem::path requirements_dir = root / config->repository.requirements_dir;
+  std::filesystem::path needs_dir = root / config->repository.needs_dir;
+  std::filesystem::path stakeholders_dir = root / config->repository.stakeholders_dir;
+
+  RequirementSetData data{
+      .config = std::move(*config),
+      .requirements = {},
+      .needs = {},
+      .stakeholders = {},
+      .requirement_paths = {},
+      .need_paths = {},
+      .stakeholder_paths = {},
+      .requirements_dir = std::move(requirements_dir),
+      .needs_dir = std::move(needs_dir),
+      .stakeholders_dir = std::move(stakeholders_dir),
+      .root = root,
+      .config_path = std::move(config_path),
+      .git = std::move(*git),
+      .diagnostics = {},
+      .unparsed_ids = {},
+      .id_regex = std::move(*id_regex),
+  };
+
+  // Requirements come first, so a requirement keeps an id that a need or stakeholder repeats.
+  ClaimedIds claimed;
+  auto requirement_files = collect_toml_files(data.requirements_dir);
+  if (!requirement_files) return util::unexpected(std::move(requirement_files).error());
+  load_requirement_files(*requirement_files, data, claimed);
+
+  if (is_listable_dir(data.needs_dir)) {
+    auto files = collect_toml_files(data.needs_dir);
+    if (!files) return util::unexpected(std::move(files).error());
+    load_need_files(*files, data, claimed);
+  }
+  if (is_listable_dir(data.stakeholders_dir)) {
+    auto files = collect_toml_files(data.stakeholders_dir);
+    if (!files) return util::unexpected(std::move(files).error());
+    load_stakeholder_files(*files, data, claimed);
+  }
+  return RequirementSet(std::move(data));
+}
+
+template <class State>
+util::Expected<model::Requirement, IdAllocationError> RequirementSet<State>::scaffold_requirement(
+    std::string_view category, std::string_view type, std::string_view title,
+    std::string_view statement,
+    std::optional<std::string_view> rationale) const requires std::same_as<State, Unvalidated> {
+  std::vector<std::string_view> ids;
+  ids.reserve(requirements.size());
+  for (const auto& [id, requirement] : requirements) ids.push_back(id.str());
+  auto id = next_requirement_id(ids, config, category);
+  if (!id) return util::unexpected(std::move(id).error());
+
+  model::Requirement out;
+  out.id = model::RequirementId(std::move(*id));
+  out.title = std::string(title);
+  out.category = std::string(category);
+  out.type = std::string(type);
+  out.state = config.lifecycle.default_state;
+  out.priority = default_priority(config.priority.levels);
+  out.statement = std::string(statement);
+  if (rationale) out.rationale = std::string(*rationale);
+  const auto& methods = config.verification.methods;
+  const auto& phases = config.verification.phases;
+  out.verification.method = methods.empty() ? "Test" : methods.front();
+  out.verification.level = default_level(config, category);
+  out.verification.phase = phases.empty() ? "Development" : phases.front();
+  return out;
+}
+
+template <class State>
+util::Expected<std::string, IdAllocationError> RequirementSet<State>::next_stakeholder_id()
+    const requires std::same_as<State, Unvalidated> {
+  std::vector<std::string_view> ids;
+  for (const auto& [id, stakeholder] : stakeholders) ids.push_back(id.str());
+  return next_numbered_id(ids, "STK-", config.identification.zero_padding);
+}
+
+template <class State>
+util::Expected<std::string, IdAllocationError> RequirementSet<State>::next_need_id()
+    const requires std::same_as<State, Unvalidated> {
+  std::vector<std::string_view> ids;
+  for (const auto& [id, need] : needs) ids.push_back(id.str());
+  return next_numbered_id(ids, "NEED-", config.identification.zero_padding);
+}
+
+template <class State>
+std::string RequirementSet<State>::next_activity_id(
+    const model::Requirement& requirement) const requires std::same_as<State, Unvalidated> {
+  return repository::next_activity_id(requirements, config, requirement);
+}
+
+template class RequirementSet<Unvalidated>;
+template class RequirementSet<Validated>;
+
+}  // namespace vell::repository

@@ -1,0 +1,108 @@
+#pragma once
+// The loaded repository: configuration, every requirement, need and stakeholder with the file
+// it came from, the load diagnostics and the git context. Loading is strict about the
+// repository (configuration, pattern, requirements directory) and forgiving about single item
+// files, which become diagnostics. The set exists unvalidated, as loading returns it, and
+// validated, as the checks hand it back; only the unvalidated set is edited.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/config/config.hpp"
+#include "core/git/git_context.hpp"
+#include "core/model/diagnostic.hpp"
+#include "core/model/entity_ref.hpp"
+#include "core/model/ids.hpp"
+#include "core/model/need.hpp"
+#include "core/model/requirement.hpp"
+#include "core/model/stakeholder.hpp"
+#include "core/model/vell_error.hpp"
+#include "core/repository/id_allocation.hpp"
+#include "core/repository/stale_hash.hpp"
+#include "util/date.hpp"
+#include "util/regex.hpp"
+
+namespace vell::repository {
+
+/// State marker of a set as loading returns it.
+struct Unvalidated {};
+/// State marker of a set that went through validation.
+struct Validated {};
+
+/// Everything a set holds; the same in both states.
+struct RequirementSetData {
+  config::Config config;
+  std::map<model::RequirementId, model::Requirement> requirements;
+  std::map<model::NeedId, model::Need> needs;
+  std::map<model::StakeholderId, model::Stakeholder> stakeholders;
+  std::map<model::RequirementId, std::filesystem::path> requirement_paths;
+  std::map<model::NeedId, std::filesystem::path> need_paths;
+  std::map<model::StakeholderId, std::filesystem::path> stakeholder_paths;
+  std::filesystem::path requirements_dir;
+  std::filesystem::path needs_dir;
+  std::filesystem::path stakeholders_dir;
+  std::filesystem::path root;  // as passed to loading, never made absolute
+  std::filesystem::path config_path;
+  git::GitContext git;
+  std::vector<model::Diagnostic> diagnostics;    // load diagnostics, in the order raised
+  std::unordered_set<std::string> unparsed_ids;  // ids of valid TOML files that failed as records
+  util::Regex id_regex;
+
+  /// The file an item was loaded from; nothing when the id is not loaded under that kind.
+  const std::filesystem::path* path_of(const model::EntityRef& ref) const;
+};
+
+template <class State = Unvalidated>
+class RequirementSet : public RequirementSetData {
+ public:
+  /// Takes over loaded contents; validation uses this to mark a set as validated.
+  explicit RequirementSet(RequirementSetData data) : RequirementSetData(std::move(data)) {}
+
+  /// Loads `<root>/.vell/config.toml` and every item file below the configured directories.
+  static model::Result<RequirementSet> load_from_repo_root(
+      const std::filesystem::path& root) requires std::same_as<State, Unvalidated>;
+
+  /// A new requirement in `category` with the next free id and the configured defaults; the
+  /// caller has checked category and type. Fails only when no further id can be formed.
+  util::Expected<model::Requirement, IdAllocationError> scaffold_requirement(
+      std::string_view category, std::string_view type, std::string_view title,
+      std::string_view statement,
+      std::optional<std::string_view> rationale) const requires std::same_as<State, Unvalidated>;
+  /// The next "STK-" id after the loaded stakeholders.
+  util::Expected<std::string, IdAllocationError> next_stakeholder_id()
+      const requires std::same_as<State, Unvalidated>;
+  /// The next "NEED-" id after the loaded needs.
+  util::Expected<std::string, IdAllocationError> next_need_id()
+      const requires std::same_as<State, Unvalidated>;
+  /// The next free "VA-" id for `requirement`, which need not be in the set.
+  std::string next_activity_id(
+      const model::Requirement& requirement) const requires std::same_as<State, Unvalidated>;
+
+  /// Appends a `[[verification.activities]]` entry with the activity's id and name to the
+  /// file of a loaded requirement, keeping the rest of the file; returns the file's path.
+  model::Result<std::filesystem::path> append_activity(
+      const model::RequirementId& id,
+      const model::VerificationActivity& activity) const requires std::same_as<State, Unvalidated>;
+  /// Requirements, then needs, whose stored hash differs from the computed one (or is
+  /// missing, with `include_missing`), each in id order.
+  std::vector<StaleHash> stale_hashes(
+      bool include_missing) const requires std::same_as<State, Unvalidated>;
+  /// Writes the fresh hash of every stale item into its file and into the set; returns the
+  /// stale list. Stops at the first failing file without undoing earlier ones.
+  model::Result<std::vector<StaleHash>> rehash(
+      bool include_missing) requires std::same_as<State, Unvalidated>;
+  /// Sets `approval.baselined_at` and `approval.baselined_by` of every requirement, in its
+  /// file and in the set; returns the paths whose text changed, in id order.
+  model::Result<std::vector<std::filesystem::path>> stamp_baseline(
+      std::string_view approver, const util::Date& date) requires std::same_as<State, Unvalidated>;
+};
+
+extern template class RequirementSet<Unvalidated>;
+extern template class RequirementSet<Validated>;
+
+}  // namespace vell::repository

@@ -1,0 +1,19 @@
+#pragma once
+// One requirement or need whose stored content hash is missing or out of date.
+
+#include <filesystem>
+#include <string>
+
+#include "core/model/entity_ref.hpp"
+
+namespace vell::repository {
+
+struct StaleHash {
+  model::EntityRef entity;
+  std::filesystem::path path;  // the file the item was loaded from
+  std::string hash;            // the freshly computed hash that belongs in the file
+
+  bool operator==(const StaleHash&) const = default;
+};
+
+}  // namespace vell::repository

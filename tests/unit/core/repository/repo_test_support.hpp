@@ -1,0 +1,117 @@
+#pragma once
+// Helpers of the repository tests: scratch directories, fixture trees copied into them, and a
+// one-line text form of load diagnostics for comparing against golden lists.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "core/model/diagnostic.hpp"
+
+namespace vell::repository::testing {
+
+/// The repository golden folder.
+inline std::filesystem::path golden_dir() {
+  return std::filesystem::path(VELL_TEST_DATA) / "golden/repository";
+}
+
+/// Reads a whole file (empty when missing).
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// Writes a whole file, creating its parent directories.
+inline void write_text(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+/// A fresh directory under the system's temporary folder, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vell-repo-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  /// Writes `text` at `relative` below the directory.
+  void write(std::string_view relative, std::string_view text) const {
+    write_text(path_ / relative, text);
+  }
+  /// Copies a golden tree (hidden entries included) into the directory.
+  void copy_golden(std::string_view name) const {
+    std::filesystem::copy(golden_dir() / name, path_, std::filesystem::copy_options::recursive);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// A small valid configuration; `identification` lines go under `[identification]`, and a
+/// non-empty `repository` becomes the body of a `[repository]` table.
+inline std::string minimal_config(std::string_view identification = "",
+                                  std::string_view repository = "") {
+  std::string text = "schema_version = 1\n\n";
+  if (!repository.empty()) text += "[repository]\n" + std::string(repository) + "\n";
+  text += "[project]\nname = \"demo\"\nversion = \"1.0.0\"\n\n";
+  text += "[identification]\n" + std::string(identification) + "\n";
+  text +=
+      "[categories.SYS]\nname = \"System\"\nlevel = 1\n\n"
+      "[types]\nallowed = [\"Functional\"]\n\n"
+      "[verification]\nmethods = [\"Test\"]\nlevels = [\"System\"]\n"
+      "phases = [\"Development\"]\n\n"
+      "[lifecycle]\nstates = [\"Draft\"]\ndefault_state = \"Draft\"\n\n"
+      "[priority]\nlevels = [\"Medium\"]\n\n"
+      "[criticality]\nlevels = [\"Non-Critical\"]\n\n"
+      "[validation]\nrequire_rationale = false\nrequire_verification_method = false\n"
+      "forbid_orphans = false\nforbid_circular_traces = false\nallow_tbd = true\n"
+      "allow_tbr = true\n";
+  return text;
+}
+
+/// "CODE severity | path[:line:col] | subject | field | message", with `root` shown as <root>.
+inline std::string describe(const model::Diagnostic& d, const std::filesystem::path& root) {
+  const std::string root_text = root.string();
+  auto shown = [&](std::string text) {
+    for (std::size_t at = text.find(root_text); at != std::string::npos;
+         at = text.find(root_text, at)) {
+      text.replace(at, root_text.size(), "<root>");
+    }
+    return text;
+  };
+  std::string out = std::string(d.code()) + " " + std::string(model::severity_name(d.severity()));
+  out += " | ";
+  if (d.location()) {
+    out += shown(d.location()->path.string());
+    if (d.location()->line) {
+      out += ":" + std::to_string(*d.location()->line) + ":" +
+             std::to_string(d.location()->column.value_or(0));
+    }
+  } else {
+    out += "-";
+  }
+  out += " | " + (d.subject() ? d.subject()->id() : std::string("-"));
+  out += " | " + (d.field() ? std::string(*d.field()) : std::string("-"));
+  out += " | " + shown(d.message());
+  return out;
+}
+
+}  // namespace vell::repository::testing
