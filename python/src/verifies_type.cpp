@@ -132,7 +132,14 @@ PyObject* create_type() {
   static PyType_Spec spec = {
       "vell.verifies", static_cast<int>(sizeof(VerifiesObject)), 0, Py_TPFLAGS_DEFAULT, slots,
   };
-  return PyType_FromSpec(&spec);
+  PyObject* type = PyType_FromSpec(&spec);
+  if (type == nullptr) return nullptr;
+  // The doc slot carries only the text signature; the class itself has no documentation.
+  if (PyObject_SetAttrString(type, "__doc__", Py_None) != 0) {
+    Py_DECREF(type);
+    return nullptr;
+  }
+  return type;
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+"""Colour decisions and closed pipes, seen from outside the process."""
+
+import os
+import subprocess
+
+import pytest
+
+ESC = "\x1b["
+
+
+def test_plain_failure_line_without_colour(vell, vell_env):
+    result = vell("lint", env=vell_env)
+    assert result.returncode == 3
+    assert result.stderr == "  ✗ `vell lint` is not built yet\n"
+
+
+def test_clicolor_force_styles_standard_error(vell, vell_env):
+    result = vell("lint", env={**vell_env, "CLICOLOR_FORCE": "1"})
+    assert result.stderr == f"  {ESC}1;31m✗{ESC}0m {ESC}1m`vell lint` is not built yet{ESC}0m\n"
+
+
+def test_no_color_wins_over_clicolor_force(vell, vell_env):
+    result = vell("lint", env={**vell_env, "CLICOLOR_FORCE": "1", "NO_COLOR": "1"})
+    assert ESC not in result.stderr
+    assert ESC not in result.stdout
+
+
+def test_json_error_line_is_never_styled(vell, vell_env):
+    result = vell("--json", "lint", env={**vell_env, "CLICOLOR_FORCE": "1"})
+    assert result.stderr.startswith('{"error":')
+
+
+def closed_pipe():
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return write_end
+
+
+@pytest.mark.parametrize("args", [["--help"], ["--version"]])
+def test_closed_stdout_ends_a_parser_answer_quietly(vell, args):
+    write_end = closed_pipe()
+    try:
+        result = subprocess.run(
+            [os.environ["VELL_BIN"], *args], stdout=write_end, stderr=subprocess.PIPE, text=True
+        )
+    finally:
+        os.close(write_end)
+    assert result.returncode == 0
+    assert result.stderr == ""
+
+
+def test_closed_stderr_stops_the_command_without_a_signal_or_a_report(vell):
+    write_end = closed_pipe()
+    try:
+        result = subprocess.run(
+            [os.environ["VELL_BIN"], "lint"], stdout=subprocess.PIPE, stderr=write_end, text=True
+        )
+    finally:
+        os.close(write_end)
+    assert result.returncode == 3  # not killed by SIGPIPE
+    assert result.stdout == ""
+
+
+def test_pipe_into_a_reader_that_stops_early(vell):
+    binary = os.environ["VELL_BIN"]
+    result = subprocess.run(
+        f"'{binary}' --help | head -c 1", shell=True, capture_output=True, text=True
+    )
+    assert result.returncode == 0
+    assert result.stdout == "R"
+    assert result.stderr == ""

@@ -1,0 +1,143 @@
+"""The `vell` Python package: run_cli and the verifies decorator."""
+
+import inspect
+import threading
+
+import pytest
+
+
+def test_package_reexports_the_two_members(vell_py):
+    assert vell_py.run_cli is vell_py._vell.run_cli
+    assert vell_py.verifies is vell_py._vell.verifies
+    assert vell_py._vell.__doc__ == (
+        "The native part of the `vell` Python package; import from `vell` instead."
+    )
+
+
+def test_run_cli_version(vell_py, capfd):
+    assert vell_py.run_cli(["vell", "--version"]) == 0
+    out, err = capfd.readouterr()
+    assert out == "vell 1.2.0\n"
+    assert err == ""
+
+
+def test_run_cli_accepts_a_tuple_and_a_keyword(vell_py, capfd):
+    assert vell_py.run_cli(argv=("vell", "-V")) == 0
+    assert capfd.readouterr().out == "vell 1.2.0\n"
+
+
+def test_run_cli_empty_list_prints_help_on_stderr_and_returns_2(vell_py, capfd):
+    assert vell_py.run_cli([]) == 2
+    out, err = capfd.readouterr()
+    assert out == ""
+    assert "Usage: vell" in err
+
+
+@pytest.mark.parametrize("code, argv", [(3, ["vell", "lint"]), (2, ["vell", "--bogus"])])
+def test_run_cli_returns_failures_as_exit_codes(vell_py, capfd, code, argv):
+    result = vell_py.run_cli(argv)
+    assert result == code
+    assert type(result) is int
+    capfd.readouterr()
+
+
+@pytest.mark.parametrize("argv", ["vell --version", ["vell", 3], None, 42, [b"vell"]])
+def test_run_cli_refuses_anything_but_a_sequence_of_str(vell_py, argv):
+    with pytest.raises(TypeError, match="argv"):
+        vell_py.run_cli(argv)
+
+
+def test_run_cli_signature(vell_py):
+    assert str(inspect.signature(vell_py.run_cli)) == "(argv)"
+    assert vell_py.run_cli.__doc__ == (
+        "Run the vell command line with `argv` (`argv[0]` is the program name) and return its "
+        "exit\ncode. Runs in-process and releases the GIL while it works."
+    )
+
+
+def test_eight_threads_run_independent_command_lines(vell_py, capfd):
+    cases = [
+        (["vell", "--version"], 0),
+        (["vell", "lint"], 3),
+        (["vell", "coverage", "--allow", "planned"], 2),
+        (["vell", "--json", "scan"], 3),
+    ] * 2
+    results = [None] * len(cases)
+    barrier = threading.Barrier(len(cases))
+
+    def work(index, argv):
+        barrier.wait()
+        codes = [vell_py.run_cli(argv) for _ in range(25)]
+        results[index] = codes
+
+    threads = [threading.Thread(target=work, args=(i, argv)) for i, (argv, _) in enumerate(cases)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for (argv, expected), codes in zip(cases, results):
+        assert codes == [expected] * 25, argv
+    out, err = capfd.readouterr()
+    assert out == "vell 1.2.0\n" * 50
+    assert err.count('{"error":{"kind":"error","message":"`vell scan` is not built yet"}}\n') == 50
+
+
+def test_verifies_class_identity_and_signature(vell_py):
+    cls = vell_py.verifies
+    assert cls.__module__ == "vell"
+    assert cls.__name__ == "verifies"
+    assert cls.__doc__ is None
+    assert str(inspect.signature(cls)) == "(activity_id, *, case=None)"
+
+
+@pytest.mark.parametrize(
+    "args, kwargs, mention",
+    [
+        ((42,), {}, "activity_id"),
+        (("VA-1",), {"case": 3}, "case"),
+        (("VA-1", "case-a"), {}, "positional"),
+        ((), {}, "activity_id"),
+    ],
+)
+def test_verifies_argument_errors(vell_py, args, kwargs, mention):
+    with pytest.raises(TypeError, match=mention):
+        vell_py.verifies(*args, **kwargs)
+
+
+def test_verifies_outside_a_repository_raises_runtime_error(vell_py, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(RuntimeError) as raised:
+        vell_py.verifies("VA-SYS-001-01")
+    assert str(raised.value) == (
+        "vell-py: could not search requirements for `VA-SYS-001-01`: "
+        "no `.vell/config.toml` found by walking up from current working directory"
+    )
+
+
+def test_fault_exception_is_not_an_exception(run_python):
+    # A closed standard error turns the failure line into a fault, silently.
+    code = """
+import os, vell
+r, w = os.pipe(); os.close(r)
+saved = os.dup(2); os.dup2(w, 2)
+try:
+    vell.run_cli(["vell", "lint"])
+    outcome = "returned"
+except Exception as e:
+    outcome = "Exception " + type(e).__name__
+except BaseException as e:
+    outcome = "BaseException " + type(e).__name__ + ": " + str(e)
+finally:
+    os.dup2(saved, 2)
+print(outcome)
+"""
+    result = run_python(code)
+    assert result.stdout.startswith("BaseException VellFault: failed printing to stderr: ")
+    assert "(os error 32)" in result.stdout
+    assert result.stderr == ""
+
+
+def test_python_dash_m_runs_the_command_line(run_python):
+    result = run_python("import runpy, sys; sys.argv = ['vell', '--version']; runpy.run_module('vell', run_name='__main__')")
+    assert result.returncode == 0
+    assert result.stdout == "vell 1.2.0\n"
