@@ -72,6 +72,14 @@ class GitContext {
   model::Result<std::vector<model::Requirement>> requirements_at_ref(
       std::string_view revision, const std::filesystem::path& items_dir) const;
 
+  /// items_at_ref for needs, with the loader's need reader.
+  model::Result<std::vector<model::Need>> needs_at_ref(
+      std::string_view revision, const std::filesystem::path& items_dir) const;
+  /// Requirements, needs and stakeholders of one revision, each kind keyed by identifier (a
+  /// file later in breadth-first order wins over an earlier one with the same identifier).
+  model::Result<ItemsAtRevision> all_items_at_ref(std::string_view revision,
+                                                  const ItemDirectories& dirs) const;
+
   /// Compares the requirements below `requirements_dir` in two root trees.
   model::Result<RequirementDiff> diff_tree_ids(const TreeId& from_tree, const TreeId& to_tree,
                                                std::string from, std::string to,

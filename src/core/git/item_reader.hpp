@@ -3,6 +3,7 @@
 // type: the caller hands it the reader of the kind it wants, so item kinds defined above
 // this module can be read too.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -10,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/need.hpp"
 #include "core/model/requirement.hpp"
+#include "core/model/stakeholder.hpp"
 
 namespace vell::git {
 
@@ -20,6 +23,12 @@ using ItemReader = std::function<std::optional<Item>(std::string_view text)>;
 
 /// The requirement file reader that loading uses, with its error dropped.
 std::optional<model::Requirement> read_requirement_item(std::string_view text);
+
+/// The need file reader that loading uses, with its error dropped.
+std::optional<model::Need> read_need_item(std::string_view text);
+
+/// The stakeholder file reader that loading uses, with its error dropped.
+std::optional<model::Stakeholder> read_stakeholder_item(std::string_view text);
 
 /// Items keyed by identifier, and the identifiers that more than one file held.
 template <class Id, class Item>
@@ -42,5 +51,19 @@ ItemsById<Id, Item> index_by_id(std::vector<Item> list, IdOf id_of) {
   }
   return result;
 }
+
+/// Where each item kind lives in the working tree.
+struct ItemDirectories {
+  std::filesystem::path requirements;
+  std::filesystem::path needs;
+  std::filesystem::path stakeholders;
+};
+
+/// Every item of a revision, by kind, with the identifiers held by more than one file.
+struct ItemsAtRevision {
+  ItemsById<model::RequirementId, model::Requirement> requirements;
+  ItemsById<model::NeedId, model::Need> needs;
+  ItemsById<model::StakeholderId, model::Stakeholder> stakeholders;
+};
 
 }  // namespace vell::git

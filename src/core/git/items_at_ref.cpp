@@ -3,7 +3,9 @@
 #include "core/git/git_context.hpp"
 #include "core/git/libgit2.hpp"
 #include "core/git/tree_items.hpp"
+#include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
+#include "core/model/stakeholder_document.hpp"
 
 namespace vell::git {
 
@@ -23,12 +25,40 @@ model::Result<Owned<git_tree>> lookup_tree(git_repository* repository, const Tre
   return tree;
 }
 
+// Reads one kind below `dir` of `tree` and keys it by identifier.
+template <class Id, class Item>
+model::Result<ItemsById<Id, Item>> read_indexed(git_repository* repository, const git_tree* tree,
+                                                const std::filesystem::path& dir,
+                                                const std::filesystem::path& work_dir,
+                                                const ItemReader<Item>& read) {
+  std::vector<Item> list;
+  auto visited =
+      detail::read_items_from_tree(repository, tree, dir, work_dir, [&](std::string_view text) {
+        if (auto item = read(text)) list.push_back(std::move(*item));
+      });
+  if (!visited) return util::unexpected(std::move(visited).error());
+  return index_by_id<Id>(std::move(list), [](const Item& item) { return item.id; });
+}
+
+template <class Item, class Reader>
+std::optional<Item> parsed_or_nothing(Reader reader, std::string_view text) {
+  auto item = reader(text);
+  if (!item) return std::nullopt;
+  return std::move(*item);
+}
+
 }  // namespace
 
 std::optional<model::Requirement> read_requirement_item(std::string_view text) {
-  auto requirement = model::read_requirement(text);
-  if (!requirement) return std::nullopt;
-  return std::move(*requirement);
+  return parsed_or_nothing<model::Requirement>(model::read_requirement, text);
+}
+
+std::optional<model::Need> read_need_item(std::string_view text) {
+  return parsed_or_nothing<model::Need>(model::read_need, text);
+}
+
+std::optional<model::Stakeholder> read_stakeholder_item(std::string_view text) {
+  return parsed_or_nothing<model::Stakeholder>(model::read_stakeholder, text);
 }
 
 model::Result<void> GitContext::visit_items_at_ref(
@@ -48,6 +78,36 @@ model::Result<std::vector<model::Requirement>> GitContext::requirements_at_ref(
   return items_at_ref<model::Requirement>(revision, items_dir, read_requirement_item);
 }
 
+model::Result<std::vector<model::Need>> GitContext::needs_at_ref(
+    std::string_view revision, const std::filesystem::path& items_dir) const {
+  return items_at_ref<model::Need>(revision, items_dir, read_need_item);
+}
+
+model::Result<ItemsAtRevision> GitContext::all_items_at_ref(std::string_view revision,
+                                                            const ItemDirectories& dirs) const {
+  auto repository = repo();
+  if (!repository) return util::unexpected(std::move(repository).error());
+  auto tree_id = resolve_ref_tree_id(revision);
+  if (!tree_id) return util::unexpected(std::move(tree_id).error());
+  auto tree = lookup_tree(*repository, *tree_id);
+  if (!tree) return util::unexpected(std::move(tree).error());
+
+  ItemsAtRevision items;
+  auto requirements = read_indexed<model::RequirementId, model::Requirement>(
+      *repository, tree->get(), dirs.requirements, work_dir_, read_requirement_item);
+  if (!requirements) return util::unexpected(std::move(requirements).error());
+  items.requirements = std::move(*requirements);
+  auto needs = read_indexed<model::NeedId, model::Need>(*repository, tree->get(), dirs.needs,
+                                                        work_dir_, read_need_item);
+  if (!needs) return util::unexpected(std::move(needs).error());
+  items.needs = std::move(*needs);
+  auto stakeholders = read_indexed<model::StakeholderId, model::Stakeholder>(
+      *repository, tree->get(), dirs.stakeholders, work_dir_, read_stakeholder_item);
+  if (!stakeholders) return util::unexpected(std::move(stakeholders).error());
+  items.stakeholders = std::move(*stakeholders);
+  return items;
+}
+
 model::Result<RequirementDiff> GitContext::diff_tree_ids(
     const TreeId& from_tree, const TreeId& to_tree, std::string from, std::string to,
     const std::filesystem::path& requirements_dir) const {
@@ -58,24 +118,16 @@ model::Result<RequirementDiff> GitContext::diff_tree_ids(
   auto to_object = lookup_tree(*repository, to_tree);
   if (!to_object) return util::unexpected(std::move(to_object).error());
 
-  using Map = std::map<model::RequirementId, model::Requirement>;
-  auto read_map = [&](const git_tree* tree) -> model::Result<Map> {
-    std::vector<model::Requirement> list;
-    auto read = detail::read_items_from_tree(*repository, tree, requirements_dir, work_dir_,
-                                             [&](std::string_view text) {
-                                               if (auto r = read_requirement_item(text)) {
-                                                 list.push_back(std::move(*r));
-                                               }
-                                             });
-    if (!read) return util::unexpected(std::move(read).error());
-    return index_by_id<model::RequirementId>(std::move(list),
-                                             [](const model::Requirement& r) { return r.id; })
-        .items;
+  auto read_map = [&](const git_tree* tree) {
+    return read_indexed<model::RequirementId, model::Requirement>(
+        *repository, tree, requirements_dir, work_dir_, read_requirement_item);
   };
-  auto before = read_map(from_object->get());
-  if (!before) return util::unexpected(std::move(before).error());
-  auto after = read_map(to_object->get());
-  if (!after) return util::unexpected(std::move(after).error());
+  auto before_items = read_map(from_object->get());
+  if (!before_items) return util::unexpected(std::move(before_items).error());
+  auto after_items = read_map(to_object->get());
+  if (!after_items) return util::unexpected(std::move(after_items).error());
+  const auto* before = &before_items->items;
+  const auto* after = &after_items->items;
 
   RequirementDiff diff;
   diff.from = std::move(from);

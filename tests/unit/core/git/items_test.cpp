@@ -165,6 +165,40 @@ TEST_F(ItemsTest, DuplicateIdentifiersStayInTheListAndTheLaterFileWins) {
                                                                    model::RequirementId("REQ-1")}));
 }
 
+TEST_F(ItemsTest, AllKindsOfOneRevisionAreReadWithTheirOwnReaders) {
+  const std::string need =
+      "id = \"NEED-0001\"\ntitle = \"Need\"\nstate = \"Draft\"\n"
+      "stakeholders = [\"STK-0001\"]\nstatement = \"Needed.\"\n";
+  const std::string stakeholder =
+      "id = \"STK-0001\"\nname = \"Someone\"\nrole = \"Engineer\"\n"
+      "organization = \"Org\"\n\n[concerns]\nprimary = [\"Safety\"]\n\n"
+      "[authority]\nsign_off_required = false\n";
+  repo_.write(".vell/requirements/REQ-1.toml", requirement("REQ-1"));
+  repo_.write(".vell/needs/NEED-0001.toml", need);
+  repo_.write(".vell/needs/copy/NEED-0001.toml", need);
+  repo_.write(".vell/needs/broken.toml", "id = 1\n");
+  repo_.write(".vell/stakeholders/STK-0001.toml", stakeholder);
+  repo_.commit("all kinds");
+  repo_.remove(".vell");
+
+  const fs::path vell = repo_.dir() / ".vell";
+  auto items = context().all_items_at_ref(
+      "HEAD", ItemDirectories{vell / "requirements", vell / "needs", vell / "stakeholders"});
+  ASSERT_TRUE(items.has_value()) << items.error().message();
+  EXPECT_EQ(items->requirements.items.size(), 1u);
+  ASSERT_EQ(items->needs.items.size(), 1u);
+  EXPECT_EQ(items->needs.items.begin()->second.title, "Need");
+  EXPECT_EQ(items->needs.duplicates, std::vector<model::NeedId>{model::NeedId("NEED-0001")});
+  ASSERT_EQ(items->stakeholders.items.size(), 1u);
+  EXPECT_EQ(items->stakeholders.items.begin()->first.str(), "STK-0001");
+
+  auto needs = context().needs_at_ref("HEAD", vell / "needs");
+  ASSERT_TRUE(needs.has_value());
+  EXPECT_EQ(needs->size(), 2u);
+  EXPECT_EQ(context().all_items_at_ref("nope", {}).error().message(),
+            "git error: could not resolve 'nope' as a git ref or vell baseline");
+}
+
 TEST_F(ItemsTest, AnUnknownRevisionFailsBeforeAnythingIsRead) {
   repo_.commit("empty");
   EXPECT_EQ(diff("nope", "HEAD"),
