@@ -1,0 +1,205 @@
+// In-place edits of item files: rehashing, stamping a baseline and appending an activity each
+// touch only the lines they must, leave unchanged files alone (modification time included)
+// and keep the loaded set in step with the files.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/repository/edit_toml_file.hpp"
+#include "core/repository/requirement_set.hpp"
+#include "repo_test_support.hpp"
+
+namespace vell::repository {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::golden_dir;
+using testing::read_text;
+using testing::ScratchDir;
+
+const fs::file_time_type kPast = fs::file_time_type::clock::now() - std::chrono::hours(24);
+
+// Sets every file's modification time to kPast, so a rewrite shows.
+void age_files(const fs::path& root) {
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), kPast);
+  }
+}
+
+void expect_untouched(const fs::path& root) {
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(fs::last_write_time(entry.path()), kPast) << entry.path() << " was rewritten";
+    }
+  }
+}
+
+class EditsRepository : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.copy_golden("edits");
+    age_files(dir_.path());
+    auto loaded = RequirementSet<>::load_from_repo_root(dir_.path());
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+    set_.emplace(std::move(*loaded));
+    ASSERT_TRUE(set_->diagnostics.empty());
+  }
+
+  // Every item file must equal its expected text in `expected` (a golden folder holding the
+  // changed files only) or, when not there, its original text with its old modification time.
+  void expect_files(const std::string& expected) const {
+    const fs::path original = golden_dir() / "edits";
+    for (const auto& entry : fs::recursive_directory_iterator(original)) {
+      if (!entry.is_regular_file()) continue;
+      const fs::path relative = entry.path().lexically_relative(original);
+      const fs::path changed = golden_dir() / expected / relative;
+      const fs::path actual = dir_.path() / relative;
+      if (fs::exists(changed)) {
+        EXPECT_EQ(read_text(actual), read_text(changed)) << relative;
+      } else {
+        EXPECT_EQ(read_text(actual), read_text(entry.path())) << relative;
+        EXPECT_EQ(fs::last_write_time(actual), kPast) << relative << " was rewritten";
+      }
+    }
+  }
+
+  fs::path item(const char* relative) const { return dir_.path() / ".vell" / relative; }
+
+  ScratchDir dir_;
+  std::optional<RequirementSet<>> set_;
+};
+
+std::vector<std::string> ids_of(const std::vector<StaleHash>& stale) {
+  std::vector<std::string> out;
+  for (const auto& entry : stale) out.push_back(entry.entity.id());
+  return out;
+}
+
+TEST_F(EditsRepository, StaleHashesListRequirementsThenNeeds) {
+  // A stored hash in another form (upper case) is stale; a missing one only on request.
+  EXPECT_EQ(ids_of(set_->stale_hashes(false)),
+            (std::vector<std::string>{"REQ-SYS-0001", "NEED-0001"}));
+  const auto all = set_->stale_hashes(true);
+  EXPECT_EQ(ids_of(all), (std::vector<std::string>{"REQ-SYS-0001", "REQ-SYS-0002", "NEED-0001"}));
+  EXPECT_EQ(all[0].path, item("requirements/REQ-SYS-0001.toml"));
+  EXPECT_EQ(all[0].entity.kind(), model::EntityKind::kRequirement);
+  EXPECT_EQ(all[2].entity.kind(), model::EntityKind::kNeed);
+  EXPECT_EQ(all[2].hash, set_->needs.at(model::NeedId("NEED-0001")).compute_content_hash());
+}
+
+TEST_F(EditsRepository, RehashChangesOnlyTheHashLines) {
+  auto written = set_->rehash(true);
+  ASSERT_TRUE(written.has_value()) << written.error().message();
+  EXPECT_EQ(ids_of(*written),
+            (std::vector<std::string>{"REQ-SYS-0001", "REQ-SYS-0002", "NEED-0001"}));
+  expect_files("edits.rehashed");
+  for (const auto& entry : *written) {
+    if (entry.entity.kind() == model::EntityKind::kNeed) {
+      EXPECT_EQ(set_->needs.at(model::NeedId(entry.entity.id())).content_hash, entry.hash);
+    } else {
+      EXPECT_EQ(set_->requirements.at(model::RequirementId(entry.entity.id())).content_hash,
+                entry.hash);
+    }
+  }
+
+  // Nothing is stale any more: a second run writes nothing.
+  age_files(dir_.path());
+  auto again = set_->rehash(true);
+  ASSERT_TRUE(again.has_value()) << again.error().message();
+  EXPECT_TRUE(again->empty());
+  expect_untouched(dir_.path());
+}
+
+TEST_F(EditsRepository, StampBaselineTwiceChangesNothingTheSecondTime) {
+  const util::Date date{2025, 3, 31};
+  auto stamped = set_->stamp_baseline("Ann", date);
+  ASSERT_TRUE(stamped.has_value()) << stamped.error().message();
+  EXPECT_EQ(*stamped, (std::vector<fs::path>{item("requirements/REQ-SYS-0001.toml"),
+                                             item("requirements/REQ-SYS-0002.toml"),
+                                             item("requirements/REQ-SYS-0003.toml")}));
+  expect_files("edits.stamped");
+  for (const auto& [id, requirement] : set_->requirements) {
+    ASSERT_TRUE(requirement.approval.has_value()) << id;
+    EXPECT_EQ(requirement.approval->baselined_at, date);
+    EXPECT_EQ(requirement.approval->baselined_by, "Ann");
+  }
+  EXPECT_EQ(set_->requirements.at(model::RequirementId("REQ-SYS-0002")).approval->approved_by,
+            std::vector<std::string>{"Bob"});
+
+  age_files(dir_.path());
+  auto again = set_->stamp_baseline("Ann", date);
+  ASSERT_TRUE(again.has_value()) << again.error().message();
+  EXPECT_TRUE(again->empty());
+  expect_untouched(dir_.path());
+
+  // Files read back with the stamped values, the quoted date now a bare one.
+  auto reloaded = RequirementSet<>::load_from_repo_root(dir_.path());
+  ASSERT_TRUE(reloaded.has_value()) << reloaded.error().message();
+  EXPECT_EQ(reloaded->requirements, set_->requirements);
+}
+
+TEST_F(EditsRepository, AppendActivityWritesIdAndNameOnly) {
+  model::VerificationActivity first;
+  first.id = "VA-SYS-0001-01";
+  first.name = "Start test";
+  first.procedure = "Not written";
+  first.status = "Not written";
+  model::VerificationActivity second;
+  second.id = "VA-SYS-0002-02";
+  second.name = "Second stop test";
+
+  auto path = set_->append_activity(model::RequirementId("REQ-SYS-0001"), first);
+  ASSERT_TRUE(path.has_value()) << path.error().message();
+  EXPECT_EQ(*path, item("requirements/REQ-SYS-0001.toml"));
+  auto other = set_->append_activity(model::RequirementId("REQ-SYS-0002"), second);
+  ASSERT_TRUE(other.has_value()) << other.error().message();
+  expect_files("edits.activity");
+}
+
+TEST_F(EditsRepository, AppendActivityToAnInlineVerificationFails) {
+  model::VerificationActivity activity;
+  activity.id = "VA-SYS-0003-01";
+  activity.name = "n";
+  auto path = set_->append_activity(model::RequirementId("REQ-SYS-0003"), activity);
+  ASSERT_FALSE(path.has_value());
+  const auto* edit = path.error().get_if<model::errors::TomlEdit>();
+  ASSERT_NE(edit, nullptr) << path.error().message();
+  EXPECT_EQ(edit->path, item("requirements/REQ-SYS-0003.toml"));
+  expect_files("edits");  // nothing changed
+}
+
+TEST(EditTomlFile, FailuresNameTheFile) {
+  ScratchDir dir;
+  const fs::path missing = dir.path() / "missing.toml";
+  auto absent = write_content_hash(missing, "v1:x");
+  ASSERT_FALSE(absent.has_value());
+  EXPECT_NE(absent.error().get_if<model::errors::Io>(), nullptr);
+
+  dir.write("broken.toml", "a = \n");
+  auto broken = write_content_hash(dir.path() / "broken.toml", "v1:x");
+  ASSERT_FALSE(broken.has_value());
+  const auto* edit = broken.error().get_if<model::errors::TomlEdit>();
+  ASSERT_NE(edit, nullptr) << broken.error().message();
+  EXPECT_EQ(edit->path, dir.path() / "broken.toml");
+  EXPECT_EQ(read_text(dir.path() / "broken.toml"), "a = \n");
+}
+
+TEST(EditTomlFile, MissingHashGoesBeforeTheFirstTable) {
+  ScratchDir dir;
+  dir.write("item.toml", "id = \"N\"  # id\n\n[acceptance]\ncriteria = \"c\"\n");
+  auto changed = write_content_hash(dir.path() / "item.toml", "v1:abc");
+  ASSERT_TRUE(changed.has_value()) << changed.error().message();
+  EXPECT_TRUE(*changed);
+  EXPECT_EQ(read_text(dir.path() / "item.toml"),
+            "id = \"N\"  # id\ncontent_hash = \"v1:abc\"\n\n[acceptance]\ncriteria = \"c\"\n");
+  auto same = write_content_hash(dir.path() / "item.toml", "v1:abc");
+  ASSERT_TRUE(same.has_value());
+  EXPECT_FALSE(*same);
+}
+
+}  // namespace
+}  // namespace vell::repository
