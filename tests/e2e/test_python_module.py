@@ -141,3 +141,125 @@ def test_python_dash_m_runs_the_command_line(run_python):
     result = run_python("import runpy, sys; sys.argv = ['vell', '--version']; runpy.run_module('vell', run_name='__main__')")
     assert result.returncode == 0
     assert result.stdout == "vell 1.2.0\n"
+
+
+MINIMAL_CONFIG = """schema_version = 1
+
+[project]
+name = "decorated"
+version = "1.0.0"
+
+[identification]
+
+[categories]
+
+[types]
+allowed = ["Functional"]
+
+[verification]
+methods = ["Test"]
+levels = ["System"]
+phases = ["Development"]
+
+[lifecycle]
+states = ["Draft"]
+default_state = "Draft"
+
+[priority]
+levels = ["Medium"]
+
+[criticality]
+levels = ["Non-Critical"]
+
+[validation]
+require_rationale = false
+require_verification_method = false
+forbid_orphans = false
+forbid_circular_traces = false
+allow_tbd = true
+allow_tbr = true
+"""
+
+REQUIREMENT = """id = "SYS-001"
+title = "Start-up time"
+statement = "The system shall start within 2 s."
+
+[verification]
+method = "Test"
+
+[[verification.activities]]
+id = "VA-SYS-001-01"
+name = "Measure cold start"
+status = "planned"
+procedure = "Start it ten times"
+"""
+
+DOC = (
+    "**Verifies** `SYS-001` — Start-up time\n\n"
+    "> The system shall start within 2 s.\n\n"
+    "**Activity** `VA-SYS-001-01` — Measure cold start\n\n"
+    "- **Status**: planned\n"
+    "- **Procedure**: Start it ten times"
+)
+
+
+@pytest.fixture
+def repo(tmp_path, monkeypatch):
+    (tmp_path / ".vell" / "requirements" / "SYS").mkdir(parents=True)
+    (tmp_path / ".vell" / "config.toml").write_text(MINIMAL_CONFIG, encoding="utf-8")
+    (tmp_path / ".vell" / "requirements" / "SYS" / "SYS-001.toml").write_text(
+        REQUIREMENT, encoding="utf-8"
+    )
+    (tmp_path / "tests" / "deep").mkdir(parents=True)
+    monkeypatch.chdir(tmp_path / "tests" / "deep")
+    return tmp_path
+
+
+@pytest.mark.parametrize("kwargs", [{}, {"case": None}])
+def test_verifies_sets_doc_and_activity_and_no_case(vell_py, repo, kwargs):
+    def test_start():
+        pass
+
+    decorated = vell_py.verifies("VA-SYS-001-01", **kwargs)(test_start)
+    assert decorated is test_start
+    assert test_start.__doc__ == DOC
+    assert test_start.__vell_verifies__ == "VA-SYS-001-01"
+    assert not hasattr(test_start, "__vell_case__")
+
+
+def test_verifies_with_a_case_and_several_targets(vell_py, repo):
+    decorator = vell_py.verifies(activity_id="VA-SYS-001-01", case="cold")
+
+    def first():
+        pass
+
+    class Second:
+        pass
+
+    assert decorator(first) is first
+    assert decorator(wraps=Second) is Second
+    for target in (first, Second):
+        assert target.__vell_case__ == "cold"
+        assert target.__vell_verifies__ == "VA-SYS-001-01"
+        assert target.__doc__ == DOC
+
+
+def test_verifies_unknown_activity_raises_value_error(vell_py, repo):
+    with pytest.raises(ValueError) as raised:
+        vell_py.verifies("VA-NOPE")
+    assert str(raised.value) == (
+        "verification activity `VA-NOPE` not found in any requirement file under the "
+        "configured requirements directory"
+    )
+
+
+def test_verifies_on_an_object_without_attributes_raises(vell_py, repo):
+    with pytest.raises(AttributeError):
+        vell_py.verifies("VA-SYS-001-01")(object())
+
+
+def test_verifies_instances_have_no_attributes(vell_py, repo):
+    decorator = vell_py.verifies("VA-SYS-001-01")
+    with pytest.raises(AttributeError):
+        decorator.activity_id = "other"
+    assert not hasattr(decorator, "__dict__")
