@@ -18,28 +18,44 @@ namespace vell::git::testing {
 
 namespace fs = std::filesystem;
 
-// Points HOME and the library's configuration search paths at an empty directory, once.
-inline const fs::path& isolated_home() {
-  static const fs::path home = [] {
+// An empty directory that serves as HOME for the whole test process, removed at exit.
+class IsolatedHome {
+ public:
+  IsolatedHome() {
     char pattern[] = "/tmp/vell-git-home-XXXXXX";
-    fs::path dir = ::mkdtemp(pattern) != nullptr ? fs::path(pattern) : fs::path("/nonexistent");
-    ::setenv("HOME", dir.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
+    dir_ = ::mkdtemp(pattern) != nullptr ? fs::path(pattern) : fs::path("/nonexistent");
+    ::setenv("HOME", dir_.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / ".config").c_str(), 1);
     ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    ::setenv("GIT_CONFIG_GLOBAL", (dir / ".gitconfig").c_str(), 1);
+    ::setenv("GIT_CONFIG_GLOBAL", (dir_ / ".gitconfig").c_str(), 1);
     for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
                              "GIT_CEILING_DIRECTORIES", "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL",
                              "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "EMAIL"}) {
       ::unsetenv(name);
     }
+    // The library looks for configuration in its own search paths, not through HOME alone.
     git_libgit2_init();
     for (int level : {GIT_CONFIG_LEVEL_SYSTEM, GIT_CONFIG_LEVEL_XDG, GIT_CONFIG_LEVEL_GLOBAL,
                       GIT_CONFIG_LEVEL_PROGRAMDATA}) {
-      git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, dir.c_str());
+      git_libgit2_opts(GIT_OPT_SET_SEARCH_PATH, level, dir_.c_str());
     }
-    return dir;
-  }();
-  return home;
+  }
+  ~IsolatedHome() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  IsolatedHome(const IsolatedHome&) = delete;
+  IsolatedHome& operator=(const IsolatedHome&) = delete;
+  const fs::path& dir() const { return dir_; }
+
+ private:
+  fs::path dir_;
+};
+
+// Sets up the isolated HOME once, before the first repository or library call.
+inline const fs::path& isolated_home() {
+  static const IsolatedHome home;
+  return home.dir();
 }
 
 inline fs::path make_temp_dir() {
