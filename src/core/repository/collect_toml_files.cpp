@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "util/atomic_file.hpp"
-#include "util/path.hpp"
 
 namespace vell::repository {
 namespace {
@@ -84,8 +83,23 @@ model::Result<std::vector<std::filesystem::path>> collect_toml_files(
   Walker walker;
   auto walked = walker.walk(dir);
   if (!walked) return util::unexpected(std::move(walked).error());
-  std::vector<std::filesystem::path> files = std::move(walker).take();
-  std::stable_sort(files.begin(), files.end(), util::PathLess{});
+  // Every path is the directory joined with single names, so comparing the texts with the
+  // separator below every other byte orders them component by component.
+  struct Keyed {
+    std::string key;
+    std::filesystem::path path;
+  };
+  std::vector<Keyed> keyed;
+  for (auto& path : std::move(walker).take()) {
+    std::string key = path.native();
+    std::replace(key.begin(), key.end(), '/', '\0');
+    keyed.push_back({std::move(key), std::move(path)});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  std::vector<std::filesystem::path> files;
+  files.reserve(keyed.size());
+  for (auto& entry : keyed) files.push_back(std::move(entry.path));
   return files;
 }
 

@@ -6,9 +6,9 @@
 #include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
 #include "core/model/stakeholder_document.hpp"
+#include "core/repository/item_file_text.hpp"
 #include "toml/parser.hpp"
 #include "toml/reader.hpp"
-#include "util/atomic_file.hpp"
 #include "util/path.hpp"
 
 namespace vell::repository {
@@ -35,12 +35,12 @@ struct Slots {
 };
 
 template <class Id, class Item>
-void load_one(const std::filesystem::path& path, Slots<Id, Item> slots, RequirementSetData& set,
+void load_one(std::filesystem::path&& path, Slots<Id, Item> slots, RequirementSetData& set,
               ClaimedIds& claimed) {
-  auto text = util::read_text_file(path);
+  auto text = read_item_file_text(path);
   if (!text) {
     set.diagnostics.push_back(
-        load_diagnostic("VL100", "cannot read file: " + text.error().message).file(path));
+        load_diagnostic("VL100", "cannot read file: " + text.error()).file(path));
     return;
   }
   // One parse serves both the record and, when the record fails, the id of the failed file.
@@ -76,10 +76,10 @@ void load_one(const std::filesystem::path& path, Slots<Id, Item> slots, Requirem
 
   Id id = record->id;
   const model::EntityRef subject(id);
-  if (const auto earlier = claimed.find(id.str()); earlier != claimed.end()) {
+  if (const auto earlier = claimed.find(std::string_view(id.str())); earlier != claimed.end()) {
     set.diagnostics.push_back(load_diagnostic("VL101", "ID `" + id.str() +
                                                            "` is already defined in " +
-                                                           util::path_display(earlier->second))
+                                                           util::path_display(*earlier->second))
                                   .file(path)
                                   .subject(subject)
                                   .field("id"));
@@ -92,29 +92,30 @@ void load_one(const std::filesystem::path& path, Slots<Id, Item> slots, Requirem
             .subject(subject)
             .field("id"));
   }
-  claimed.emplace(id.str(), path);
-  slots.paths.emplace(id, path);
-  slots.items.emplace(std::move(id), std::move(*record));
+  const auto placed_path = slots.paths.emplace(id, std::move(path)).first;
+  const auto placed_item = slots.items.emplace(std::move(id), std::move(*record)).first;
+  claimed.emplace(placed_item->first.str(), &placed_path->second);
 }
 
 }  // namespace
 
-void load_requirement_files(const std::vector<std::filesystem::path>& files,
-                            RequirementSetData& set, ClaimedIds& claimed) {
-  for (const auto& path : files) {
-    load_one(path, Slots{set.requirements, set.requirement_paths}, set, claimed);
+void load_requirement_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
+                            ClaimedIds& claimed) {
+  for (auto& path : files) {
+    load_one(std::move(path), Slots{set.requirements, set.requirement_paths}, set, claimed);
   }
 }
 
-void load_need_files(const std::vector<std::filesystem::path>& files, RequirementSetData& set,
+void load_need_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
                      ClaimedIds& claimed) {
-  for (const auto& path : files) load_one(path, Slots{set.needs, set.need_paths}, set, claimed);
+  for (auto& path : files)
+    load_one(std::move(path), Slots{set.needs, set.need_paths}, set, claimed);
 }
 
-void load_stakeholder_files(const std::vector<std::filesystem::path>& files,
-                            RequirementSetData& set, ClaimedIds& claimed) {
-  for (const auto& path : files) {
-    load_one(path, Slots{set.stakeholders, set.stakeholder_paths}, set, claimed);
+void load_stakeholder_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
+                            ClaimedIds& claimed) {
+  for (auto& path : files) {
+    load_one(std::move(path), Slots{set.stakeholders, set.stakeholder_paths}, set, claimed);
   }
 }
 

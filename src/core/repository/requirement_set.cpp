@@ -78,17 +78,17 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
   ClaimedIds claimed;
   auto requirement_files = collect_toml_files(data.requirements_dir);
   if (!requirement_files) return util::unexpected(std::move(requirement_files).error());
-  load_requirement_files(*requirement_files, data, claimed);
+  load_requirement_files(std::move(*requirement_files), data, claimed);
 
   if (is_listable_dir(data.needs_dir)) {
     auto files = collect_toml_files(data.needs_dir);
     if (!files) return util::unexpected(std::move(files).error());
-    load_need_files(*files, data, claimed);
+    load_need_files(std::move(*files), data, claimed);
   }
   if (is_listable_dir(data.stakeholders_dir)) {
     auto files = collect_toml_files(data.stakeholders_dir);
     if (!files) return util::unexpected(std::move(files).error());
-    load_stakeholder_files(*files, data, claimed);
+    load_stakeholder_files(std::move(*files), data, claimed);
   }
   return RequirementSet(std::move(data));
 }

@@ -1,0 +1,149 @@
+// repo_load_bench: generates a repository (10,000 requirements, 1,000 needs, 50
+// stakeholders), loads it into a requirement set and has Python's tomllib (run
+// through /usr/bin/python3) read the same files, printing both times and their
+// ratio; then loads repositories of growing size to show that loading time is
+// linear in the number of items. Times are process CPU time (user and system),
+// best of several rounds, on both sides.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "core/repository/requirement_set.hpp"
+#include "repo_generator.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+class ScratchRoot {
+ public:
+  ScratchRoot()
+      : path_(fs::temp_directory_path() /
+              ("vell-repo-bench-" +
+               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+    fs::create_directories(path_);
+  }
+  ~ScratchRoot() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ScratchRoot(const ScratchRoot&) = delete;
+  ScratchRoot& operator=(const ScratchRoot&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Loads the repository `rounds` times; the best round in seconds.
+double time_load(const fs::path& root, int rounds, std::size_t expected_items) {
+  double best = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    const double start = cpu_seconds();
+    auto set = vell::repository::RequirementSet<>::load_from_repo_root(root);
+    const double seconds = cpu_seconds() - start;
+    if (!set) {
+      std::cerr << set.error().message() << "\n";
+      std::exit(1);
+    }
+    const std::size_t items =
+        set->requirements.size() + set->needs.size() + set->stakeholders.size();
+    if (items != expected_items || !set->diagnostics.empty()) {
+      std::cerr << "loaded " << items << " items with " << set->diagnostics.size()
+                << " diagnostics, expected " << expected_items << " and none\n";
+      if (!set->diagnostics.empty()) std::cerr << set->diagnostics.front().message() << "\n";
+      std::exit(1);
+    }
+    best = std::min(best, seconds);
+  }
+  return best;
+}
+
+// The same work in Python: walk the three item folders, read every .toml file, parse it.
+constexpr const char* kTomllibScript = R"(import os, sys, time, tomllib
+root = os.path.join(sys.argv[1], ".vell")
+best = None
+for _ in range(int(sys.argv[2])):
+    start = time.process_time()
+    count = 0
+    for folder in ("requirements", "needs", "stakeholders"):
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
+            for name in filenames:
+                if name.endswith(".toml"):
+                    with open(os.path.join(dirpath, name), "rb") as f:
+                        tomllib.load(f)
+                    count += 1
+    took = time.process_time() - start
+    best = took if best is None else min(best, took)
+print(best)
+)";
+
+double time_tomllib(const fs::path& root, int rounds) {
+  const fs::path script = root / "time_tomllib.py";
+  std::ofstream(script) << kTomllibScript;
+  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + root.string() +
+                              "' " + std::to_string(rounds);
+  double seconds = -1;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[128] = {};
+    if (std::fgets(buffer, sizeof buffer, pipe)) seconds = std::strtod(buffer, nullptr);
+    pclose(pipe);
+  }
+  fs::remove(script);
+  return seconds;
+}
+
+}  // namespace
+
+int main() {
+  const vell::bench::RepoShape shape;  // 10,000 requirements, 1,000 needs, 50 stakeholders
+  const std::size_t items = shape.requirements + shape.needs + shape.stakeholders;
+  {
+    ScratchRoot root;
+    const auto summary = vell::bench::generate_repository(root.path(), shape);
+    std::printf("repository: %zu requirements, %zu needs, %zu stakeholders; %zu files, %.2f MB\n",
+                shape.requirements, shape.needs, shape.stakeholders, summary.files,
+                static_cast<double>(summary.bytes) / 1e6);
+    time_load(root.path(), 1, items);  // warms the page cache for both sides
+    const double vell_seconds = time_load(root.path(), 7, items);
+    const double tomllib_seconds = time_tomllib(root.path(), 3);
+    std::printf("vell load: %.4f s  (%.1f us per item)\n", vell_seconds,
+                vell_seconds * 1e6 / static_cast<double>(items));
+    if (tomllib_seconds > 0) {
+      std::printf("tomllib:   %.4f s  (%.1f us per item)\n", tomllib_seconds,
+                  tomllib_seconds * 1e6 / static_cast<double>(items));
+      std::printf("ratio:     %.1fx faster than tomllib (target: 20x)\n",
+                  tomllib_seconds / vell_seconds);
+    } else {
+      std::printf("tomllib: could not run /usr/bin/python3\n");
+    }
+  }
+
+  std::printf("linearity (requirements, needs, stakeholders scaled together):\n");
+  for (const std::size_t requirements : {2500u, 5000u, 10000u, 20000u}) {
+    vell::bench::RepoShape scaled;
+    scaled.requirements = requirements;
+    scaled.needs = requirements / 10;
+    scaled.stakeholders = requirements / 200;
+    const std::size_t scaled_items = scaled.requirements + scaled.needs + scaled.stakeholders;
+    ScratchRoot root;
+    vell::bench::generate_repository(root.path(), scaled);
+    time_load(root.path(), 1, scaled_items);
+    const double seconds = time_load(root.path(), 5, scaled_items);
+    std::printf("  %6zu items: %.4f s  (%.1f us per item)\n", scaled_items, seconds,
+                seconds * 1e6 / static_cast<double>(scaled_items));
+  }
+  return 0;
+}

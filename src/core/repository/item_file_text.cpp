@@ -1,0 +1,51 @@
+#include "core/repository/item_file_text.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "util/atomic_file.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::repository {
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Item files are small: the first read usually takes the whole file, the second sees its end.
+constexpr std::size_t kChunk = 16384;
+
+}  // namespace
+
+util::Expected<std::string, std::string> read_item_file_text(const std::filesystem::path& path) {
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return util::unexpected(util::os_error_text(errno));
+  std::string text;
+  char chunk[kChunk];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return util::unexpected(util::os_error_text(errno));
+    }
+    if (got == 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  if (!util::is_valid_utf8(text)) return util::unexpected(std::string(util::kNotUtf8Message));
+  return text;
+}
+
+}  // namespace vell::repository
