@@ -13,6 +13,7 @@
 #include "toml/date.hpp"
 #include "toml/error.hpp"
 #include "toml/free_value.hpp"
+#include "toml/inline.hpp"
 #include "toml/read_value.hpp"
 #include "toml/value.hpp"
 #include "toml/write_node.hpp"
@@ -161,6 +162,7 @@ struct MapKind {
   E element;
   KindInfo info() const { return {ValueKind::kMap, "a map", {}, {element.info()}, nullptr}; }
   util::Expected<type, Error> read(const Value& v, const ReadContext& cx) const {
+    if (const DateTime* date_time = v.as_date_time()) return read_date_time(*date_time, v, cx);
     const Table* table = v.as_table();
     if (table == nullptr) return util::unexpected(invalid_type(v, "a map", cx));
     std::map<std::string_view, const Entry*> sorted;
@@ -181,6 +183,24 @@ struct MapKind {
     WriteTable table;
     for (const auto& [key, value] : v) table.entries.push_back({key, element.write(value, target)});
     return {std::move(table)};
+  }
+
+ private:
+  // A date-time presents itself as a map holding one entry under its private key, whose value
+  // is the date-time's text; the entry is then read as any other.
+  util::Expected<type, Error> read_date_time(const DateTime& date_time, const Value& v,
+                                             const ReadContext& cx) const {
+    static constexpr std::string_view kKey = "$__toml_private_datetime";
+    const Value text{String{date_time_text(date_time)}, v.span};
+    auto read = element.read(text, cx);
+    if (!read) {
+      place(read.error(), v.span);
+      read.error().key_path.insert(read.error().key_path.begin(), std::string(kKey));
+      return util::unexpected(std::move(read).error());
+    }
+    type out;
+    out.emplace(std::string(kKey), std::move(*read));
+    return out;
   }
 };
 

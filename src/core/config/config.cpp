@@ -1,6 +1,5 @@
 #include "core/config/config.hpp"
 
-#include "core/config/category_map_kind.hpp"
 #include "util/regex.hpp"
 
 namespace vell::config {
@@ -15,7 +14,7 @@ const toml::RecordDescription<Config>& describe(toml::Tag<Config>) {
           .defaulted("repository", &C::repository, toml::record<RepositoryLayout>())
           .required("project", &C::project, toml::record<ProjectMeta>())
           .required("identification", &C::identification, toml::record<IdentificationScheme>())
-          .required("categories", &C::categories, CategoryMapKind{})
+          .required("categories", &C::categories, toml::map(toml::record<Category>()))
           .required("types", &C::types, toml::record<TypePolicy>())
           .required("verification", &C::verification, toml::record<VerificationPolicy>())
           .required("lifecycle", &C::lifecycle, toml::record<LifecyclePolicy>())

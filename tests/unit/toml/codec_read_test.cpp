@@ -140,6 +140,10 @@ const FailCase kFailCases[] = {
      "missing field `level`", "groups.SYS", 3, 18},
     {"map given an integer", HEAD "groups = 1\n", "invalid type: integer `1`, expected a map",
      "groups", 3, 10},
+    // A date-time stands for a one-entry map under its private key, holding its text.
+    {"map given a date-time", HEAD "groups = 2024-01-01\n",
+     "invalid type: string \"2024-01-01\", expected struct Sizes",
+     "groups.$__toml_private_datetime", 3, 10},
     {"list given a string", HEAD "single = { allowed = \"x\" }\n",
      "invalid type: string \"x\", expected a sequence", "single.allowed", 3, 22},
     {"list element of the wrong kind", HEAD "single = { allowed = [\"a\", 1] }\n",
