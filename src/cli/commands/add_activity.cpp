@@ -1,9 +1,62 @@
 #include "cli/commands/add_activity.hpp"
 
-namespace vell::cli::commands::add_activity {
+#include "cli/commands/add_finish.hpp"
+#include "core/repository/requirement_set.hpp"
 
-CommandResult run(const Context&, const Args&) {
-  return util::unexpected(not_built("add-activity"));
+namespace vell::cli::commands::add_activity {
+namespace {
+
+using Set = repository::RequirementSet<>;
+
+bool activity_id_in_use(const Set& set, std::string_view id) {
+  for (const auto& [_, requirement] : set.requirements) {
+    for (const auto& activity : requirement.verification.activities) {
+      if (activity.id == id) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+CommandResult run(const Context& ctx, const Args& args) {
+  auto loaded = Set::load_from_repo_root(ctx.options.repo_root);
+  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  const Set& set = *loaded;
+
+  const model::RequirementId requirement_id(args.requirement);
+  const auto found = set.requirements.find(requirement_id);
+  if (found == set.requirements.end()) {
+    return util::unexpected(
+        CommandError::usage("no requirement with ID `" + args.requirement + "`"));
+  }
+
+  model::VerificationActivity activity;
+  if (args.id) {
+    if (activity_id_in_use(set, *args.id)) {
+      return util::unexpected(
+          CommandError::usage("activity ID `" + *args.id + "` is already in use"));
+    }
+    activity.id = *args.id;
+  } else {
+    activity.id = set.next_activity_id(found->second);
+  }
+  activity.name = args.name;
+
+  std::filesystem::path path;
+  if (args.dry_run) {
+    const auto* loaded_from = set.path_of(model::EntityRef(requirement_id));
+    if (loaded_from == nullptr) {
+      return util::unexpected(
+          CommandError::usage("no requirement with ID `" + args.requirement + "`"));
+    }
+    path = *loaded_from;
+  } else {
+    auto appended = set.append_activity(requirement_id, activity);
+    if (!appended) return util::unexpected(add::core_error(appended.error()));
+    path = std::move(*appended);
+  }
+  return add::finish_edit(ctx, "Activity", activity.id, path, activity, args.dry_run);
 }
 
 }  // namespace vell::cli::commands::add_activity

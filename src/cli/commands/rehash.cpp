@@ -1,7 +1,72 @@
 #include "cli/commands/rehash.hpp"
 
-namespace vell::cli::commands::rehash {
+#include <vector>
 
-CommandResult run(const Context&, const Args&) { return util::unexpected(not_built("rehash")); }
+#include "cli/commands/add_finish.hpp"
+#include "cli/output/paths.hpp"
+#include "core/repository/requirement_set.hpp"
+#include "util/json_writer.hpp"
+
+namespace vell::cli::commands::rehash {
+namespace {
+
+using Set = repository::RequirementSet<>;
+
+util::Expected<void, CommandError> print_report(const Context& ctx,
+                                                const std::vector<repository::StaleHash>& updated,
+                                                bool dry_run) {
+  util::JsonWriter writer;
+  writer.begin_object();
+  writer.key("updated");
+  writer.begin_array();
+  for (const auto& entry : updated) {
+    writer.begin_object();
+    writer.key("subject");
+    model::write_json(writer, entry.entity);
+    writer.key("path");
+    writer.path(relative_to_root(entry.path, ctx.options.repo_root).native());
+    writer.entry("hash", entry.hash);
+    writer.end_object();
+  }
+  writer.end_array();
+  writer.key("dry_run");
+  writer.boolean(dry_run);
+  writer.end_object();
+  return ctx.out.print_json_document(writer);
+}
+
+}  // namespace
+
+CommandResult run(const Context& ctx, const Args& args) {
+  auto loaded = Set::load_from_repo_root(ctx.options.repo_root);
+  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  Set& set = *loaded;
+
+  std::vector<repository::StaleHash> updated;
+  if (args.dry_run) {
+    updated = set.stale_hashes(args.all);
+  } else {
+    auto written = set.rehash(args.all);
+    if (!written) return util::unexpected(add::core_error(written.error()));
+    updated = std::move(*written);
+  }
+
+  if (ctx.options.json) {
+    if (auto printed = print_report(ctx, updated, args.dry_run); !printed) {
+      return util::unexpected(printed.error());
+    }
+    return ExitCode{0};
+  }
+  if (updated.empty()) {
+    ctx.out.success("All content hashes are current");
+    return ExitCode{0};
+  }
+  std::vector<SuccessDetail> details;
+  details.reserve(updated.size());
+  for (const auto& entry : updated) details.push_back({"id", entry.entity.id()});
+  ctx.out.success(args.dry_run ? "Content hashes would be updated" : "Content hashes updated",
+                  details);
+  return ExitCode{0};
+}
 
 }  // namespace vell::cli::commands::rehash

@@ -1,0 +1,98 @@
+#include "cli/commands/add_finish.hpp"
+
+#include <system_error>
+#include <vector>
+
+#include "cli/output/paths.hpp"
+#include "util/atomic_file.hpp"
+#include "util/path.hpp"
+
+namespace vell::cli::commands::add {
+namespace {
+
+CommandError io_error(const std::filesystem::path& path, std::string message) {
+  return core_error(model::errors::Io{path, model::Cause{std::move(message), {}}});
+}
+
+// Directories first, then the file itself, refusing one that exists; a file whose text could
+// not be written whole is removed again, so no half item is left to fail loading later.
+util::Expected<void, CommandError> create_item_file(const std::filesystem::path& path,
+                                                    std::string_view text) {
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return util::unexpected(io_error(path, util::os_error_text(ec.value())));
+  }
+  auto created = util::create_file_exclusively(path, text);
+  if (!created) return util::unexpected(io_error(path, created.error().message));
+  return {};
+}
+
+// The `Created` record: id, path, dry_run, then the item's own JSON form.
+util::Expected<void, CommandError> print_created(
+    const Context& ctx, std::string_view id, const std::filesystem::path& relative, bool dry_run,
+    const std::function<void(util::JsonWriter&)>& write_item) {
+  util::JsonWriter writer;
+  writer.begin_object();
+  writer.entry("id", id);
+  writer.key("path");
+  writer.path(relative.native());
+  writer.key("dry_run");
+  writer.boolean(dry_run);
+  writer.key("item");
+  write_item(writer);
+  writer.end_object();
+  return ctx.out.print_json_document(writer);
+}
+
+void print_success(const Context& ctx, std::string message, std::string_view id,
+                   const std::filesystem::path& relative) {
+  const std::vector<SuccessDetail> details = {{"id", std::string(id)},
+                                              {"file", util::path_display(relative)}};
+  ctx.out.success(message, details);
+}
+
+}  // namespace
+
+CommandError core_error(const model::VellError& error) {
+  return CommandError::error(error.message());
+}
+
+CommandResult finish(const Context& ctx, const NewItem& item, bool dry_run) {
+  if (!dry_run) {
+    if (auto written = create_item_file(item.path, item.file_text); !written) {
+      return util::unexpected(written.error());
+    }
+  }
+  const std::filesystem::path relative = relative_to_root(item.path, ctx.options.repo_root);
+  if (ctx.options.json) {
+    if (auto printed = print_created(ctx, item.id, relative, dry_run, item.write_item); !printed) {
+      return util::unexpected(printed.error());
+    }
+  } else if (dry_run) {
+    ctx.out.text("# would create " + util::path_display(relative) + "\n" + item.file_text + "\n");
+  } else {
+    print_success(ctx, std::string(item.kind) + " created", item.id, relative);
+  }
+  return ExitCode{0};
+}
+
+CommandResult finish_edit(const Context& ctx, std::string_view kind, const std::string& id,
+                          const std::filesystem::path& path,
+                          const model::VerificationActivity& activity, bool dry_run) {
+  const std::filesystem::path relative = relative_to_root(path, ctx.options.repo_root);
+  if (ctx.options.json) {
+    auto printed = print_created(ctx, id, relative, dry_run, [&activity](util::JsonWriter& out) {
+      model::write_json(out, activity);
+    });
+    if (!printed) return util::unexpected(printed.error());
+  } else if (dry_run) {
+    ctx.out.text("# would add to " + util::path_display(relative) + "\n" +
+                 model::write_activity_toml(activity) + "\n");
+  } else {
+    print_success(ctx, std::string(kind) + " added", id, relative);
+  }
+  return ExitCode{0};
+}
+
+}  // namespace vell::cli::commands::add
