@@ -7,6 +7,7 @@
 
 #include "cli/command_error.hpp"
 #include "cli/context.hpp"
+#include "cli/skills/report.hpp"
 #include "cli/value_sets.hpp"
 
 namespace vell::cli::commands::skills {
@@ -19,6 +20,14 @@ struct InstallArgs {
   bool force = false;
   bool dry_run = false;
 };
+
+// Installs the skills and updates the instruction files; prints nothing. A usage error comes
+// before anything is written; any other failure keeps what was written before it.
+util::Expected<vell::cli::skills::Report, CommandError> execute(const Context& ctx,
+                                                                const InstallArgs& args);
+
+// Prints the text form of an installation report on standard output.
+void print(const Context& ctx, const vell::cli::skills::Report& report);
 
 // Lists the bundled skills and who can invoke them.
 CommandResult list(const Context& ctx);

@@ -1,0 +1,57 @@
+#include "cli/hook/pre_commit.hpp"
+
+#include <string>
+#include <system_error>
+
+#include "cli/hook/git_dir.hpp"
+#include "util/atomic_file.hpp"
+#include "util/managed_block.hpp"
+#include "util/path.hpp"
+
+namespace vell::cli::hook {
+namespace fs = std::filesystem;
+
+namespace {
+
+CommandError os_error(const std::error_code& ec) {
+  return CommandError::error(util::os_error_text(ec.value()));
+}
+
+}  // namespace
+
+util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, bool dry_run) {
+  std::error_code ec;
+  const fs::path root = fs::canonical(repo_root, ec);
+  if (ec) return util::unexpected(os_error(ec));
+  const auto git_parent = find_git_parent(root);
+  if (!git_parent) {
+    return util::unexpected(
+        CommandError::error("no .git directory found from " + util::path_display(repo_root)));
+  }
+  const fs::path hooks_dir = *git_parent / ".git" / "hooks";
+  const fs::path hook_path = hooks_dir / "pre-commit";
+
+  const bool exists = fs::exists(fs::status(hook_path, ec)) && !ec;
+  std::string current(kShebang);
+  if (exists) {
+    auto text = util::read_text_file(hook_path);
+    if (!text) return util::unexpected(CommandError::error(text.error().message));
+    current = std::move(*text);
+  }
+  const std::string_view action =
+      current.find(kBeginMarker) != std::string::npos ? "updated" : "installed";
+  if (dry_run) return HookInstall{hook_path, action};
+
+  fs::create_directories(hooks_dir, ec);
+  if (ec) return util::unexpected(os_error(ec));
+  const std::string spliced = util::splice_managed(current, kBeginMarker, kEndMarker, kBody);
+  // A new hook that cannot be written whole is removed again, so a retry starts clean.
+  auto written = exists ? util::replace_file_atomically(hook_path, spliced)
+                        : util::create_file_exclusively(hook_path, spliced);
+  if (!written) return util::unexpected(CommandError::error(written.error().message));
+  fs::permissions(hook_path, static_cast<fs::perms>(0755), fs::perm_options::replace, ec);
+  if (ec) return util::unexpected(os_error(ec));
+  return HookInstall{hook_path, action};
+}
+
+}  // namespace vell::cli::hook

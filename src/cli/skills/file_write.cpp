@@ -1,0 +1,30 @@
+#include "cli/skills/file_write.hpp"
+
+#include <system_error>
+
+#include "util/atomic_file.hpp"
+
+namespace vell::cli::skills {
+namespace fs = std::filesystem;
+
+CommandError os_error(const std::error_code& ec) {
+  return CommandError::error(util::os_error_text(ec.value()));
+}
+
+util::Expected<void, CommandError> write_text_file(const fs::path& path, std::string_view text) {
+  std::error_code ec;
+  const bool exists = fs::exists(fs::symlink_status(path, ec));
+  auto written = exists ? util::replace_file_atomically(path, text)
+                        : util::create_file_exclusively(path, text);
+  if (!written) return util::unexpected(CommandError::error(written.error().message));
+  return {};
+}
+
+util::Expected<void, CommandError> make_folders(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return util::unexpected(os_error(ec));
+  return {};
+}
+
+}  // namespace vell::cli::skills
