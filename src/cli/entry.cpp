@@ -43,9 +43,19 @@ int run_parsed(const std::string& program, const args::Parsed& parsed) {
 }  // namespace
 
 util::Expected<int, Fault> run_with_args(std::span<const std::string> args) {
+  try {
+    return run_with_table(build_command_table(), args);
+  } catch (const std::exception& e) {
+    Fault fault{std::string("internal error: ") + e.what()};
+    report_fault(fault);
+    return util::unexpected(std::move(fault));
+  }
+}
+
+util::Expected<int, Fault> run_with_table(const args::CommandSpec& table,
+                                          std::span<const std::string> args) {
   ignore_sigpipe();
   try {
-    args::CommandSpec table = build_command_table();
     std::string program = args::program_name(args);
     std::span<const std::string> rest = args.empty() ? args : args.subspan(1);
     auto parsed = args::parse(table, program, rest);

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "cli/args/spec.hpp"
 #include "cli/fault.hpp"
 #include "util/expected.hpp"
 
@@ -14,6 +15,10 @@ namespace vell::cli {
 // the fault has already been reported (or silenced, for a closed pipe). Safe on several
 // threads at once.
 util::Expected<int, Fault> run_with_args(std::span<const std::string> args);
+
+// The same against a given command table; run_with_args builds the real one for each run.
+util::Expected<int, Fault> run_with_table(const args::CommandSpec& table,
+                                          std::span<const std::string> args);
 
 // Runs the command line for the process's own arguments and returns its exit code.
 int run_main(int argc, char** argv);

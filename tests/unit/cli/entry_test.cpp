@@ -1,0 +1,121 @@
+// The mapping from a command's result to what is printed and to the exit code, with a small
+// table of test commands in place of the real one.
+
+#include "cli/entry.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "cli/args/matches.hpp"
+#include "cli/output/stream.hpp"
+
+namespace vell::cli {
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
+using ::testing::internal::GetCapturedStdout;
+
+args::Prepare returning(CommandResult result) {
+  return [result](const args::Matches&) -> util::Expected<args::Runner, std::string> {
+    return args::Runner([result](const Context&) { return result; });
+  };
+}
+
+args::CommandSpec test_table() {
+  args::CommandSpec root{.name = "vell", .version = "1.2.0"};
+  root.args.push_back(
+      args::option("repo_root", "repo-root", "REPO_ROOT", "").path().make_global().defaults({"."}));
+  root.args.push_back(args::flag("json", "json", "").make_global());
+  root.subcommands.push_back({.name = "findings", .prepare = returning(ExitCode{1})});
+  root.subcommands.push_back(
+      {.name = "misuse", .prepare = returning(util::unexpected(CommandError::usage("bad `x`")))});
+  root.subcommands.push_back(
+      {.name = "broken", .prepare = returning(util::unexpected(CommandError::error("io: \"y\"")))});
+  root.subcommands.push_back(
+      {.name = "records",
+       .args = {args::positional("id", "ID", "")},
+       .prepare = [](const args::Matches& matches) -> util::Expected<args::Runner, std::string> {
+         if (matches.values("id").empty()) {
+           return util::unexpected(
+               std::string("the following required argument was not provided: id"));
+         }
+         return args::Runner([](const Context&) -> CommandResult { return ExitCode{0}; });
+       }});
+  root.subcommands.push_back(
+      {.name = "pipe",
+       .prepare = [](const args::Matches&) -> util::Expected<args::Runner, std::string> {
+         return args::Runner([](const Context&) -> CommandResult {
+           raise_fault(Fault{print_failure_message(Stream::kStdout, EPIPE)});
+         });
+       }});
+  return root;
+}
+
+struct Captured {
+  util::Expected<int, Fault> result;
+  std::string out;
+  std::string err;
+};
+
+Captured run(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), "vell");
+  args::CommandSpec table = test_table();
+  CaptureStdout();
+  CaptureStderr();
+  auto result = run_with_table(table, argv);
+  std::string out = GetCapturedStdout();
+  std::string err = GetCapturedStderr();
+  return {std::move(result), std::move(out), std::move(err)};
+}
+
+struct ExitCase {
+  std::vector<std::string> argv;
+  int code;
+  std::string err;
+};
+
+class ExitCodes : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitCodes, FollowTheCommandResult) {
+  Captured r = run(GetParam().argv);
+  ASSERT_TRUE(r.result);
+  EXPECT_EQ(*r.result, GetParam().code);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ExitCodes,
+    ::testing::Values(
+        ExitCase{{"findings"}, 1, ""}, ExitCase{{"misuse"}, 2, "  ✗ bad `x`\n"},
+        ExitCase{{"broken"}, 3, "  ✗ io: \"y\"\n"},
+        ExitCase{
+            {"--json", "misuse"}, 2, "{\"error\":{\"kind\":\"usage\",\"message\":\"bad `x`\"}}\n"},
+        ExitCase{{"broken", "--json"},
+                 3,
+                 "{\"error\":{\"kind\":\"error\",\"message\":\"io: \\\"y\\\"\"}}\n"}));
+
+TEST(Entry, AnExtractionFailureIsAParseErrorWithTheUsageLine) {
+  Captured r = run({"--json", "records"});
+  ASSERT_TRUE(r.result);
+  EXPECT_EQ(*r.result, 2);
+  EXPECT_EQ(r.err,
+            "error: the following required argument was not provided: id\n\n"
+            "Usage: vell records [OPTIONS] [ID]\n\n"
+            "For more information, try '--help'.\n");
+}
+
+TEST(Entry, ABrokenPipeComesBackAsAFaultWithoutAReport) {
+  Captured r = run({"pipe"});
+  ASSERT_FALSE(r.result);
+  EXPECT_THAT(r.result.error().message.value_or(""),
+              ::testing::StartsWith("failed printing to stdout: "));
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace vell::cli
