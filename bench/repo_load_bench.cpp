@@ -14,8 +14,13 @@
 #include <iostream>
 #include <string>
 
+#include "core/model/need_document.hpp"
+#include "core/model/requirement_document.hpp"
+#include "core/model/stakeholder_document.hpp"
+#include "core/repository/collect_toml_files.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "repo_generator.hpp"
+#include "util/atomic_file.hpp"
 
 namespace {
 
@@ -90,9 +95,60 @@ for _ in range(int(sys.argv[2])):
 print(best)
 )";
 
-double time_tomllib(const fs::path& root, int rounds) {
+// Only the parsing: every text is read first, then each round parses all of them.
+constexpr const char* kTomllibParseScript = R"(import os, sys, time, tomllib
+root = os.path.join(sys.argv[1], ".vell")
+texts = []
+for folder in ("requirements", "needs", "stakeholders"):
+    for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
+        for name in filenames:
+            if name.endswith(".toml"):
+                with open(os.path.join(dirpath, name), "rb") as f:
+                    texts.append(f.read().decode("utf-8"))
+best = None
+for _ in range(int(sys.argv[2])):
+    start = time.process_time()
+    for text in texts:
+        tomllib.loads(text)
+    took = time.process_time() - start
+    best = took if best is None else min(best, took)
+print(best)
+)";
+
+// The texts of every item file, by kind, for the parse-only comparison.
+struct ItemTexts {
+  std::vector<std::string> requirements, needs, stakeholders;
+};
+
+std::vector<std::string> read_all(const fs::path& dir) {
+  std::vector<std::string> texts;
+  auto files = vell::repository::collect_toml_files(dir);
+  if (!files) std::exit(1);
+  for (const auto& file : *files) texts.push_back(vell::util::read_text_file(file).value_or(""));
+  return texts;
+}
+
+// Parses and reads every text as its record, `rounds` times; the best round in seconds.
+double time_records(const ItemTexts& texts, int rounds) {
+  double best = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    std::size_t read = 0;
+    const double start = cpu_seconds();
+    for (const auto& text : texts.requirements) read += vell::model::read_requirement(text) ? 1 : 0;
+    for (const auto& text : texts.needs) read += vell::model::read_need(text) ? 1 : 0;
+    for (const auto& text : texts.stakeholders) read += vell::model::read_stakeholder(text) ? 1 : 0;
+    const double seconds = cpu_seconds() - start;
+    if (read != texts.requirements.size() + texts.needs.size() + texts.stakeholders.size()) {
+      std::exit(1);
+    }
+    best = std::min(best, seconds);
+  }
+  return best;
+}
+
+double time_tomllib(const fs::path& root, int rounds, const char* source = kTomllibScript) {
   const fs::path script = root / "time_tomllib.py";
-  std::ofstream(script) << kTomllibScript;
+  std::ofstream(script) << source;
   const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + root.string() +
                               "' " + std::to_string(rounds);
   double seconds = -1;
@@ -129,6 +185,15 @@ int main() {
     } else {
       std::printf("tomllib: could not run /usr/bin/python3\n");
     }
+
+    // The same texts already in memory: parsing and record reading only, no file system.
+    const fs::path vell_dir = root.path() / ".vell";
+    const ItemTexts texts{read_all(vell_dir / "requirements"), read_all(vell_dir / "needs"),
+                          read_all(vell_dir / "stakeholders")};
+    const double records_seconds = time_records(texts, 7);
+    const double parse_seconds = time_tomllib(root.path(), 3, kTomllibParseScript);
+    std::printf("in memory: vell records %.4f s, tomllib.loads %.4f s, ratio %.1fx\n",
+                records_seconds, parse_seconds, parse_seconds / records_seconds);
   }
 
   std::printf("linearity (requirements, needs, stakeholders scaled together):\n");

@@ -78,6 +78,7 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
   ClaimedIds claimed;
   auto requirement_files = collect_toml_files(data.requirements_dir);
   if (!requirement_files) return util::unexpected(std::move(requirement_files).error());
+  claimed.reserve(requirement_files->size());
   load_requirement_files(std::move(*requirement_files), data, claimed);
 
   if (is_listable_dir(data.needs_dir)) {
