@@ -1,5 +1,6 @@
 """The command line as users meet it: help, version, argument errors and exit codes."""
 
+import json
 import os
 
 import pytest
@@ -92,33 +93,40 @@ def test_skills_without_subcommand_prints_its_help_and_exits_2(vell):
     assert "install" in result.stderr
 
 
-@pytest.mark.parametrize("args", [["--json", "lint"], ["lint", "--json"]])
-def test_json_before_or_after_the_command_reports_errors_as_one_json_line(vell, args):
-    result = vell(*args)
+@pytest.mark.parametrize("position", ["before", "after"])
+def test_json_before_or_after_the_command_reports_errors_as_one_json_line(vell, tmp_path, position):
+    # An empty directory is no repository, so the command fails whatever it would do there.
+    args = ["--repo-root", str(tmp_path), "lint"]
+    args = ["--json", *args] if position == "before" else [*args, "--json"]
+    result = vell(*args, cwd=tmp_path)
     assert result.returncode == 3
     assert result.stdout == ""
-    assert result.stderr == '{"error":{"kind":"error","message":"`vell lint` is not built yet"}}\n'
+    assert result.stderr.count("\n") == 1
+    document = json.loads(result.stderr)
+    assert list(document) == ["error"]
+    assert list(document["error"]) == ["kind", "message"]
+    assert document["error"]["kind"] == "error"
 
 
-def test_search_takes_a_command_name_as_its_pattern(vell):
-    # The stub proves the parse succeeded: `lint` became the pattern, not a second command.
-    result = vell("search", "lint")
-    assert result.returncode == 3
-    assert "`vell search`" in result.stderr
+def test_search_takes_a_command_name_as_its_pattern(vell, tmp_path):
+    # `lint` must become the pattern, not a second command: no argument error.
+    result = vell("--repo-root", str(tmp_path), "search", "lint", cwd=tmp_path)
+    assert result.returncode != 2
+    assert not result.stderr.startswith("error: ")
 
 
 @pytest.mark.parametrize(
-    "args, command",
+    "args",
     [
-        (["add", "--category", "SYS", "--type", "f", "--title", "T", "--statement", "S",
-          "--parent", "A,B", "--parent", "C", "--activity", "a,b"], "add"),
-        (["coverage", "--strict", "--allow", "planned", "--allow", "in-progress", "-s"], "coverage"),
-        (["skills", "install", "--for", "claude,universal"], "skills install"),
-        (["verify", "--results", "a.xml", "b.xml", "--check"], "verify"),
-        (["--repo-root", "/nonexistent", "graph"], "graph"),
+        ["add", "--category", "SYS", "--type", "f", "--title", "T", "--statement", "S",
+         "--parent", "A,B", "--parent", "C", "--activity", "a,b", "--dry-run"],
+        ["coverage", "--strict", "--allow", "planned", "--allow", "in-progress", "-s"],
+        ["skills", "install", "--for", "claude,universal", "--dry-run"],
+        ["verify", "--results", "a.xml", "b.xml", "--check"],
+        ["graph"],
     ],
 )
-def test_valid_command_lines_reach_their_command(vell, args, command):
-    result = vell(*args)
-    assert result.returncode == 3
-    assert result.stderr == f"  ✗ `vell {command}` is not built yet\n"
+def test_valid_command_lines_reach_their_command(vell, tmp_path, args):
+    result = vell("--repo-root", str(tmp_path), *args, cwd=tmp_path)
+    assert result.returncode != 2, result.stderr
+    assert not result.stderr.startswith("error: ")

@@ -8,25 +8,34 @@ import pytest
 ESC = "\x1b["
 
 
-def test_plain_failure_line_without_colour(vell, vell_env):
-    result = vell("lint", env=vell_env)
+def failing_run(vell, tmp_path, env, *extra):
+    """A command that fails in an empty directory, whatever it does in a repository."""
+    result = vell("--repo-root", str(tmp_path), *extra, "lint", cwd=tmp_path, env=env)
     assert result.returncode == 3
-    assert result.stderr == "  ✗ `vell lint` is not built yet\n"
+    return result
 
 
-def test_clicolor_force_styles_standard_error(vell, vell_env):
-    result = vell("lint", env={**vell_env, "CLICOLOR_FORCE": "1"})
-    assert result.stderr == f"  {ESC}1;31m✗{ESC}0m {ESC}1m`vell lint` is not built yet{ESC}0m\n"
+def test_plain_failure_line_without_colour(vell, vell_env, tmp_path):
+    result = failing_run(vell, tmp_path, vell_env)
+    assert result.stderr.startswith("  ✗ ")
+    assert result.stderr.count("\n") == 1
+    assert ESC not in result.stderr
 
 
-def test_no_color_wins_over_clicolor_force(vell, vell_env):
-    result = vell("lint", env={**vell_env, "CLICOLOR_FORCE": "1", "NO_COLOR": "1"})
+def test_clicolor_force_styles_standard_error(vell, vell_env, tmp_path):
+    result = failing_run(vell, tmp_path, {**vell_env, "CLICOLOR_FORCE": "1"})
+    assert result.stderr.startswith(f"  {ESC}1;31m✗{ESC}0m {ESC}1m")
+    assert result.stderr.endswith(f"{ESC}0m\n")
+
+
+def test_no_color_wins_over_clicolor_force(vell, vell_env, tmp_path):
+    result = failing_run(vell, tmp_path, {**vell_env, "CLICOLOR_FORCE": "1", "NO_COLOR": "1"})
     assert ESC not in result.stderr
     assert ESC not in result.stdout
 
 
-def test_json_error_line_is_never_styled(vell, vell_env):
-    result = vell("--json", "lint", env={**vell_env, "CLICOLOR_FORCE": "1"})
+def test_json_error_line_is_never_styled(vell, vell_env, tmp_path):
+    result = failing_run(vell, tmp_path, {**vell_env, "CLICOLOR_FORCE": "1"}, "--json")
     assert result.stderr.startswith('{"error":')
 
 
@@ -49,11 +58,15 @@ def test_closed_stdout_ends_a_parser_answer_quietly(vell, args):
     assert result.stderr == ""
 
 
-def test_closed_stderr_stops_the_command_without_a_signal_or_a_report(vell):
+def test_closed_stderr_stops_the_command_without_a_signal_or_a_report(vell, tmp_path):
     write_end = closed_pipe()
     try:
         result = subprocess.run(
-            [os.environ["VELL_BIN"], "lint"], stdout=subprocess.PIPE, stderr=write_end, text=True
+            [os.environ["VELL_BIN"], "--repo-root", str(tmp_path), "lint"],
+            cwd=tmp_path,
+            stdout=subprocess.PIPE,
+            stderr=write_end,
+            text=True,
         )
     finally:
         os.close(write_end)

@@ -34,8 +34,8 @@ def test_run_cli_empty_list_prints_help_on_stderr_and_returns_2(vell_py, capfd):
 
 
 @pytest.mark.parametrize("code, argv", [(3, ["vell", "lint"]), (2, ["vell", "--bogus"])])
-def test_run_cli_returns_failures_as_exit_codes(vell_py, capfd, code, argv):
-    result = vell_py.run_cli(argv)
+def test_run_cli_returns_failures_as_exit_codes(vell_py, capfd, tmp_path, code, argv):
+    result = vell_py.run_cli([*argv, "--repo-root", str(tmp_path)])
     assert result == code
     assert type(result) is int
     capfd.readouterr()
@@ -55,20 +55,20 @@ def test_run_cli_signature(vell_py):
     )
 
 
-def test_eight_threads_run_independent_command_lines(vell_py, capfd):
+def test_eight_threads_run_independent_command_lines(vell_py, capfd, tmp_path):
+    empty = str(tmp_path)  # no repository: the commands fail the same way every time
     cases = [
         (["vell", "--version"], 0),
-        (["vell", "lint"], 3),
+        (["vell", "--repo-root", empty, "lint"], 3),
         (["vell", "coverage", "--allow", "planned"], 2),
-        (["vell", "--json", "scan"], 3),
+        (["vell", "--json", "--repo-root", empty, "scan"], 3),
     ] * 2
     results = [None] * len(cases)
     barrier = threading.Barrier(len(cases))
 
     def work(index, argv):
         barrier.wait()
-        codes = [vell_py.run_cli(argv) for _ in range(25)]
-        results[index] = codes
+        results[index] = [vell_py.run_cli(argv) for _ in range(25)]
 
     threads = [threading.Thread(target=work, args=(i, argv)) for i, (argv, _) in enumerate(cases)]
     for thread in threads:
@@ -79,7 +79,9 @@ def test_eight_threads_run_independent_command_lines(vell_py, capfd):
         assert codes == [expected] * 25, argv
     out, err = capfd.readouterr()
     assert out == "vell 1.2.0\n" * 50
-    assert err.count('{"error":{"kind":"error","message":"`vell scan` is not built yet"}}\n') == 50
+    json_lines = [line for line in err.splitlines() if line.startswith('{"error":')]
+    assert len(json_lines) == 50
+    assert all(line.startswith('{"error":{"kind":"error","message":') for line in json_lines)
 
 
 def test_verifies_class_identity_and_signature(vell_py):
@@ -114,14 +116,14 @@ def test_verifies_outside_a_repository_raises_runtime_error(vell_py, tmp_path, m
     )
 
 
-def test_fault_exception_is_not_an_exception(run_python):
+def test_fault_exception_is_not_an_exception(run_python, tmp_path):
     # A closed standard error turns the failure line into a fault, silently.
     code = """
 import os, vell
 r, w = os.pipe(); os.close(r)
 saved = os.dup(2); os.dup2(w, 2)
 try:
-    vell.run_cli(["vell", "lint"])
+    vell.run_cli(["vell", "--repo-root", ".", "lint"])
     outcome = "returned"
 except Exception as e:
     outcome = "Exception " + type(e).__name__
@@ -131,7 +133,7 @@ finally:
     os.dup2(saved, 2)
 print(outcome)
 """
-    result = run_python(code)
+    result = run_python(code, cwd=tmp_path)
     assert result.stdout.startswith("BaseException VellFault: failed printing to stderr: ")
     assert "(os error 32)" in result.stdout
     assert result.stderr == ""
