@@ -45,9 +45,11 @@ util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, boo
   fs::create_directories(hooks_dir, ec);
   if (ec) return util::unexpected(os_error(ec));
   const std::string spliced = util::splice_managed(current, kBeginMarker, kEndMarker, kBody);
-  // A new hook that cannot be written whole is removed again, so a retry starts clean.
-  auto written = exists ? util::replace_file_atomically(hook_path, spliced)
-                        : util::create_file_exclusively(hook_path, spliced);
+  // A new hook that cannot be written whole is removed again, so a retry starts clean; an
+  // existing entry (a dangling link included) is replaced through its link.
+  const bool entry_exists = fs::exists(fs::symlink_status(hook_path, ec));
+  auto written = entry_exists ? util::replace_file_atomically(hook_path, spliced)
+                              : util::create_file_exclusively(hook_path, spliced);
   if (!written) return util::unexpected(CommandError::error(written.error().message));
   fs::permissions(hook_path, static_cast<fs::perms>(0755), fs::perm_options::replace, ec);
   if (ec) return util::unexpected(os_error(ec));

@@ -111,6 +111,15 @@ TEST_F(HookInstallTest, HookThatIsNotUtf8IsLeftAlone) {
   EXPECT_EQ(read(hook()), "#!/bin/sh\n\xff\xfe\n");
 }
 
+TEST_F(HookInstallTest, DanglingHookLinkIsWrittenThroughToItsTarget) {
+  fs::create_directories(dir_ / ".git" / "hooks");
+  fs::create_symlink("../../shared-hook", hook());
+  auto result = install(dir_, false);
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_TRUE(fs::is_symlink(hook()));
+  EXPECT_EQ(read(dir_ / "shared-hook"), "#!/bin/sh\n\n" + kBlock);
+}
+
 TEST(HookInstall, MissingRootIsAnError) {
   auto result = install("/nonexistent-vell-root/x", false);
   ASSERT_FALSE(result.has_value());
