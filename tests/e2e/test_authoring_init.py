@@ -204,3 +204,13 @@ def test_agents_text_prints_both_reports(vell, demo):
     init_part, skills_part = result.stdout.split("\n\n", 1)
     assert init_part.startswith("  ✓ Repository initialized\n")
     assert skills_part.startswith("  create                   .agents/skills/vell-requirements/SKILL.md\n")
+
+
+def test_agents_with_force_keeps_edited_skills(vell, demo):
+    assert vell("init", "--agents", cwd=demo).returncode == 0
+    edited = demo / ".agents" / "skills" / "vell-requirements" / "SKILL.md"
+    edited.write_text("local notes\n")
+    result = vell("init", "--agents", "--force", cwd=demo, env=plain_env())
+    assert result.returncode == 0, result.stderr
+    assert "  kept (edited locally)    .agents/skills/vell-requirements/SKILL.md\n" in result.stdout
+    assert edited.read_text() == "local notes\n"
