@@ -169,3 +169,16 @@ def test_add_keeps_an_unsafe_category_key_out_of_the_path(vell, repo):
     assert result.returncode == 2
     assert json.loads(result.stderr)["error"]["kind"] == "usage"
     assert snapshot(repo) == before
+
+
+def test_add_reports_a_requirements_dir_outside_the_root_whole(vell, repo, tmp_path_factory):
+    outside = tmp_path_factory.mktemp("elsewhere") / "reqs"
+    config = repo / ".vell" / "config.toml"
+    config.write_text(CONFIG.replace('requirements_dir = ".vell/requirements"',
+                                     f'requirements_dir = "{outside}"'))
+    outside.mkdir()
+    result = vell("--json", *BASE, cwd=repo)
+    assert result.returncode == 0, result.stderr
+    expected = str(outside / "SYS" / "REQ-SYS-0001.toml")
+    assert json.loads(result.stdout)["path"] == expected
+    assert os.path.isfile(expected)

@@ -46,6 +46,7 @@ def bin_dir(tmp_path):
     scripts = {
         "vi": f'#!/bin/sh\nprintf "%s\\n" "$#" "$@" > "{log}"\n',
         "failing": "#!/bin/sh\nexit 1\n",
+        "killed": "#!/bin/sh\nkill -9 $$\n",
     }
     for name, body in scripts.items():
         (folder / name).write_text(body)
@@ -87,11 +88,22 @@ def test_an_editor_that_cannot_start_fails_with_exit_3(vell, repo, bin_dir, edit
     assert not (bin_dir.parent / "editor.log").exists()
 
 
-def test_an_editor_that_fails_is_reported_with_its_status(vell, repo, bin_dir):
-    result = vell("--repo-root", ".", "open", "REQ-SYS-0001", cwd=repo,
-                  env=env_with(bin_dir, "failing"))
+@pytest.mark.parametrize(
+    "editor, status",
+    [("failing", "exit status: 1"), ("killed", "signal: 9")],
+)
+def test_an_editor_that_fails_is_reported_with_its_status(vell, repo, bin_dir, editor, status):
+    result = vell("open", "REQ-SYS-0001", cwd=repo, env=env_with(bin_dir, editor))
     assert result.returncode == 3
-    assert result.stderr == "  ✗ editor `failing` exited with status exit status: 1\n"
+    assert result.stderr == f"  ✗ editor `{editor}` exited with status {status}\n"
+
+
+def test_an_editor_value_that_is_not_utf8_falls_back_to_vi(vell, repo, bin_dir):
+    env = {os.fsencode(k): os.fsencode(v) for k, v in env_with(bin_dir).items()}
+    env[b"EDITOR"] = b"\xffeditor"
+    result = vell("open", "REQ-SYS-0001", cwd=repo, env=env)
+    assert result.returncode == 0, result.stderr
+    assert (bin_dir.parent / "editor.log").exists()
 
 
 @pytest.mark.parametrize(

@@ -132,3 +132,12 @@ def test_without_all_a_file_without_hash_is_not_touched(vell, repo):
     report = rehash_json(vell, repo)
     assert "REQ-SYS-0002" not in [u["subject"]["id"] for u in report["updated"]]
     assert path.read_bytes() == before
+
+
+def test_an_item_whose_file_does_not_load_is_left_alone(vell, repo):
+    broken = repo / ".vell/requirements/SYS/REQ-SYS-0003.toml"
+    broken.write_text('id = "REQ-SYS-0003"\ncontent_hash = "v1:stale"\nunknown_key = 1\n')
+    before = broken.read_bytes()
+    report = rehash_json(vell, repo, "--all")
+    assert "REQ-SYS-0003" not in [u["subject"]["id"] for u in report["updated"]]
+    assert broken.read_bytes() == before
