@@ -31,7 +31,8 @@ constexpr std::size_t kChunk = 16384;
 }  // namespace
 
 util::Expected<std::string, std::string> read_item_file_text(const std::filesystem::path& path) {
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so a FIFO named like an item file reads as empty instead of hanging the load.
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return util::unexpected(util::os_error_text(errno));
   std::string text;
   char chunk[kChunk];

@@ -2,6 +2,7 @@
 // only a repository that is unusable as a whole fails.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -153,6 +154,17 @@ TEST(Load, RepositoryFailuresEndLoading) {
       message.replace(message.find(root), root.size(), "<root>");
     EXPECT_EQ(message.rfind(c.message_start, 0), 0u) << c.name << ": " << message;
   }
+}
+
+TEST(Load, FifoNamedLikeAnItemFileDoesNotHang) {
+  ScratchDir dir;
+  dir.write(".vell/config.toml", testing::minimal_config());
+  std::filesystem::create_directories(dir.path() / ".vell/requirements");
+  ASSERT_EQ(::mkfifo((dir.path() / ".vell/requirements/pipe.toml").c_str(), 0600), 0);
+  auto set = RequirementSet<>::load_from_repo_root(dir.path());
+  ASSERT_TRUE(set.has_value()) << set.error().message();
+  ASSERT_EQ(set->diagnostics.size(), 1u);
+  EXPECT_EQ(set->diagnostics[0].code(), "VL100");
 }
 
 TEST(Load, ConfiguredAbsoluteDirectoryReplacesTheRoot) {
