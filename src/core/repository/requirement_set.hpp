@@ -5,6 +5,7 @@
 // files, which become diagnostics. The set exists unvalidated, as loading returns it, and
 // validated, as the checks hand it back; only the unvalidated set is edited.
 
+#include <concepts>
 #include <filesystem>
 #include <map>
 #include <optional>
