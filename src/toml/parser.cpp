@@ -210,6 +210,8 @@ class Parser {
   bool parse_section_pair(std::size_t line_start) {
     Key& key = key_;
     if (!parse_key(key)) return false;
+    key_depth_ = section_depth_ + key.count - 1;
+    if (!check_key_depth(key)) return false;
     if (c_.peek() != '=') return c_.fail_here("expected `=` after a key");
     c_.advance();
     skip_blanks();
@@ -322,6 +324,8 @@ class Parser {
     c_.advance(array ? 2 : 1);
     Key& key = key_;
     if (!parse_key(key)) return false;
+    key_depth_ = section_depth_ = key.count;
+    if (!check_key_depth(key)) return false;
     if (c_.peek() != ']' || (array && c_.peek(1) != ']')) {
       return c_.fail_here(array ? "expected `]]` to close the header"
                                 : "expected `]` to close the header");
@@ -460,6 +464,14 @@ class Parser {
                         " levels");
   }
 
+  // `key_depth_` counts the tables that headers and dotted keys make from the root down to
+  // the key just read; tables opened by brackets are counted by `depth` instead.
+  bool check_key_depth(const Key& key) {
+    if (key_depth_ <= kMaxKeyNesting) return true;
+    return c_.fail("keys nest tables deeper than " + std::to_string(kMaxKeyNesting) + " levels",
+                   key.span);
+  }
+
   bool parse_array(Value& out, std::size_t depth) {
     if (!check_depth(depth)) return false;
     c_.advance();
@@ -495,12 +507,15 @@ class Parser {
       for (;;) {
         Key key;
         if (!parse_key(key)) return false;
+        key_depth_ += key.count - 1;
+        if (!check_key_depth(key)) return false;
         if (c_.peek() != '=') return c_.fail_here("expected `=` after a key");
         c_.advance();
         skip_blanks();
         std::vector<Entry*> created;
         Entry* entry = insert_pair(table, path, key, key.span.begin, created);
         if (entry == nullptr || !parse_value(entry->value, depth)) return false;
+        key_depth_ -= key.count - 1;
         for (Entry* made : created) made->line_span.end = c_.pos();
         skip_blanks();
         if (c_.peek() == ',') {
@@ -528,6 +543,8 @@ class Parser {
   std::string path_scratch_;
   Key key_;  // reused by top-level keys and headers to keep their buffers
   std::size_t inline_tables_ = 0;
+  std::size_t section_depth_ = 0;  // key segments of the current header
+  std::size_t key_depth_ = 0;
 };
 
 }  // namespace

@@ -12,6 +12,9 @@ namespace vell::toml {
 
 /// Arrays and inline tables nested deeper than this are a syntax error.
 inline constexpr std::size_t kMaxNesting = 128;
+/// Tables nested by the keys of headers and dotted keys deeper than this are a syntax error:
+/// like brackets, they would otherwise let a small file exhaust the stack of every recursive pass.
+inline constexpr std::size_t kMaxKeyNesting = 128;
 
 /// Parses a whole document. A syntax error carries its span and a copy of `text`.
 util::Expected<Document, Error> parse(std::string_view text);
