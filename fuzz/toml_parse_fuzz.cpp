@@ -16,7 +16,9 @@ void require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-void check_span(Span span, std::size_t size) { require(span.begin <= span.end && span.end <= size); }
+void check_span(Span span, std::size_t size) {
+  require(span.begin <= span.end && span.end <= size);
+}
 
 void check_value(const Value& value, std::size_t size, std::size_t depth) {
   require(depth <= 2 * kMaxNesting + 64);
