@@ -3,7 +3,10 @@
 
 function(vell_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror)
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
+    # g++ 12 at -O3 reports std::string appends as overlapping copies (a known false
+    # positive of -Wrestrict), which would fail a Release build.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()
 
 # vell_module(<name> [DEPS <modules below>...] [LIBS <third-party targets>...])
