@@ -128,6 +128,8 @@ void append_time(std::string& out, const LocalTime& time) {
 
 }  // namespace
 
+std::string basic_string(std::string_view text) { return "\"" + escape_basic(text, false) + "\""; }
+
 std::string quote_string(std::string_view text) {
   const StringFacts f = facts_of(text);
   if (!f.double_quote && !f.control && !f.backslash && !f.newline) {

@@ -17,6 +17,9 @@ enum class Mode { kPretty, kPlain };
 /// A string in the first fitting of the five styles, with its delimiters.
 std::string quote_string(std::string_view text);
 
+/// A single-line basic string with its double quotes, every control character escaped.
+std::string basic_string(std::string_view text);
+
 /// A key as written: bare when it can be, else quoted.
 std::string key_text(std::string_view key);
 

@@ -1,12 +1,12 @@
 #include "cli/commands/init.hpp"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "cli/commands/skills.hpp"
 #include "cli/hook/git_dir.hpp"
 #include "cli/hook/pre_commit.hpp"
+#include "toml/inline.hpp"
 #include "toml/parser.hpp"
 #include "util/atomic_file.hpp"
 #include "util/path.hpp"
@@ -180,45 +180,7 @@ util::Expected<void, CommandError> write_file(const fs::path& path, std::string_
 
 }  // namespace
 
-std::string toml_basic_string(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(byte));
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string toml_basic_string(std::string_view text) { return toml::basic_string(text); }
 
 std::string config_text(std::string_view requirements_dir, std::string_view project_name) {
   std::string text = "schema_version = 1\n\n[repository]\nrequirements_dir = ";
