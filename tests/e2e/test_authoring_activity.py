@@ -1,13 +1,10 @@
 """`vell add-activity`: an activity appended to an existing requirement file in place."""
 
 import json
-import os
 
 import pytest
 
-CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2", "config.toml")
-with open(CONFIG_PATH, encoding="utf-8") as _f:
-    CONFIG = _f.read()
+from support import authoring_repo
 
 # Comments and layout that the in-place edit must keep.
 REQUIREMENT = """# Boot behaviour, agreed with operations.
@@ -56,12 +53,10 @@ REL = ".vell/requirements/SYS/REQ-SYS-0001.toml"
 
 @pytest.fixture
 def repo(tmp_path):
-    folder = tmp_path / ".vell" / "requirements" / "SYS"
-    folder.mkdir(parents=True)
-    (tmp_path / ".vell" / "config.toml").write_text(CONFIG)
-    (folder / "REQ-SYS-0001.toml").write_text(REQUIREMENT)
-    (folder / "REQ-SYS-0002.toml").write_text(OTHER)
-    return tmp_path
+    return authoring_repo(tmp_path, "requirements/SYS", files={
+        "requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT,
+        "requirements/SYS/REQ-SYS-0002.toml": OTHER,
+    })
 
 
 def test_dry_run_prints_the_activity_and_leaves_the_file_byte_identical(vell, repo):

@@ -6,11 +6,9 @@ import re
 
 import pytest
 
-GOLDEN = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2")
+from support import CONFIG, authoring_repo
 
-CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2", "config.toml")
-with open(CONFIG_PATH, encoding="utf-8") as _f:
-    CONFIG = _f.read()
+GOLDEN = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2")
 
 NEED = """id = "NEED-0001"
 title = "Start quickly"
@@ -31,11 +29,7 @@ def golden(name):
 
 @pytest.fixture
 def repo(tmp_path):
-    (tmp_path / ".vell" / "requirements").mkdir(parents=True)
-    (tmp_path / ".vell" / "needs").mkdir()
-    (tmp_path / ".vell" / "config.toml").write_text(CONFIG)
-    (tmp_path / ".vell" / "needs" / "NEED-0001.toml").write_text(NEED)
-    return tmp_path
+    return authoring_repo(tmp_path, "requirements", "needs", files={"needs/NEED-0001.toml": NEED})
 
 
 def snapshot(root):

@@ -1,38 +1,16 @@
 import json
-import os
 import stat
-import subprocess
 
 import pytest
+
+from support import git_work_tree, has_git_ancestor
 
 BLOCK = "# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n# END vell-managed\n"
 
 
-def git_init(path, home):
-    env = {
-        "HOME": str(home),
-        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        "GIT_CONFIG_NOSYSTEM": "1",
-        "GIT_AUTHOR_NAME": "Test",
-        "GIT_AUTHOR_EMAIL": "test@example.com",
-        "GIT_COMMITTER_NAME": "Test",
-        "GIT_COMMITTER_EMAIL": "test@example.com",
-    }
-    subprocess.run(["git", "init", "-q", str(path)], env=env, check=True)
-
-
-def has_git_ancestor(path):
-    return any((p / ".git").exists() or (p / ".git").is_symlink() for p in [path, *path.parents])
-
-
 @pytest.fixture
 def repo(tmp_path):
-    root = tmp_path / "repo"
-    root.mkdir()
-    home = tmp_path / "home"
-    home.mkdir()
-    git_init(root, home)
-    return root
+    return git_work_tree(tmp_path, "repo")
 
 
 def test_install_twice_is_byte_identical_and_reports_updated(vell, repo):

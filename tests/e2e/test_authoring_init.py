@@ -1,10 +1,10 @@
 import json
-import os
 import pathlib
-import subprocess
 import tomllib
 
 import pytest
+
+from support import git_work_tree, has_git_ancestor, plain_env
 
 GOLDEN = pathlib.Path(__file__).resolve().parent.parent / "golden" / "authoring"
 NOT_IN_GIT = (
@@ -14,38 +14,10 @@ NOT_IN_GIT = (
 HOOK_WITHOUT_GIT = "--hook: no git repository to install the pre-commit hook in"
 
 
-def plain_env():
-    env = dict(os.environ)
-    env["NO_COLOR"] = "1"
-    return env
-
-
-def git_init(path, home):
-    env = {
-        "HOME": str(home),
-        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        "GIT_CONFIG_NOSYSTEM": "1",
-        "GIT_AUTHOR_NAME": "Test",
-        "GIT_AUTHOR_EMAIL": "test@example.com",
-        "GIT_COMMITTER_NAME": "Test",
-        "GIT_COMMITTER_EMAIL": "test@example.com",
-    }
-    subprocess.run(["git", "init", "-q", str(path)], env=env, check=True)
-
-
-def has_git_ancestor(path):
-    return any((p / ".git").exists() or (p / ".git").is_symlink() for p in [path, *path.parents])
-
-
 @pytest.fixture
 def demo(tmp_path):
     """An empty git work tree named demo."""
-    root = tmp_path / "demo"
-    root.mkdir()
-    home = tmp_path / "home"
-    home.mkdir()
-    git_init(root, home)
-    return root
+    return git_work_tree(tmp_path, "demo")
 
 
 @pytest.fixture

@@ -1,15 +1,10 @@
 """What `init` writes is a repository the other commands can load and extend."""
 
 import json
-import os
 
 import pytest
 
-
-def plain_env():
-    env = dict(os.environ)
-    env["NO_COLOR"] = "1"
-    return env
+from support import plain_env
 
 
 def run_json(vell, root, *args):

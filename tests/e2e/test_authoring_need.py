@@ -1,21 +1,16 @@
 """`vell add-need`: need files without a stored hash, reported with their hash."""
 
 import json
-import os
 import re
 
 import pytest
 
-CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2", "config.toml")
-with open(CONFIG_PATH, encoding="utf-8") as _f:
-    CONFIG = _f.read()
+from support import authoring_repo
 
 
 @pytest.fixture
 def repo(tmp_path):
-    (tmp_path / ".vell" / "requirements").mkdir(parents=True)
-    (tmp_path / ".vell" / "config.toml").write_text(CONFIG)
-    return tmp_path
+    return authoring_repo(tmp_path, "requirements")
 
 
 def test_need_file_has_no_hash_and_the_report_has_one(vell, repo):

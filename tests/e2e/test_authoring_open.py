@@ -6,9 +6,7 @@ import stat
 
 import pytest
 
-CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2", "config.toml")
-with open(CONFIG_PATH, encoding="utf-8") as _f:
-    CONFIG = _f.read()
+from support import authoring_repo
 
 REQUIREMENT = """id = "REQ-SYS-0001"
 title = "Boot time"
@@ -27,14 +25,10 @@ phase = "Development"
 
 @pytest.fixture
 def repo(tmp_path):
-    root = tmp_path / "repo"
-    (root / ".vell/requirements/SYS").mkdir(parents=True)
-    (root / ".vell/needs").mkdir()
-    (root / ".vell/config.toml").write_text(CONFIG)
-    (root / ".vell/requirements/SYS/REQ-SYS-0001.toml").write_text(REQUIREMENT)
-    (root / ".vell/needs/NEED-0001.toml").write_text(
-        'id = "NEED-0001"\ntitle = "T"\nstate = "Draft"\nstatement = "S."\n')
-    return root
+    return authoring_repo(tmp_path / "repo", "requirements/SYS", "needs", files={
+        "requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT,
+        "needs/NEED-0001.toml": 'id = "NEED-0001"\ntitle = "T"\nstate = "Draft"\nstatement = "S."\n',
+    })
 
 
 @pytest.fixture

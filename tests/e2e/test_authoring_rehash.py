@@ -5,9 +5,7 @@ import os
 
 import pytest
 
-CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2", "config.toml")
-with open(CONFIG_PATH, encoding="utf-8") as _f:
-    CONFIG = _f.read()
+from support import authoring_repo
 
 STALE = "v1:" + "0" * 64
 
@@ -53,15 +51,12 @@ STAKEHOLDER = 'id = "STK-0001"\nname = "Operations"\n'
 
 @pytest.fixture
 def repo(tmp_path):
-    vell_dir = tmp_path / ".vell"
-    for sub in ("requirements/SYS", "needs", "stakeholders"):
-        (vell_dir / sub).mkdir(parents=True)
-    (vell_dir / "config.toml").write_text(CONFIG)
-    (vell_dir / "requirements/SYS/REQ-SYS-0001.toml").write_text(REQUIREMENT.format(hash=STALE))
-    (vell_dir / "requirements/SYS/REQ-SYS-0002.toml").write_text(UNHASHED)
-    (vell_dir / "needs/NEED-0001.toml").write_text(NEED.format(hash=STALE.upper()))
-    (vell_dir / "stakeholders/STK-0001.toml").write_text(STAKEHOLDER)
-    return tmp_path
+    return authoring_repo(tmp_path, "requirements/SYS", "needs", "stakeholders", files={
+        "requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT.format(hash=STALE),
+        "requirements/SYS/REQ-SYS-0002.toml": UNHASHED,
+        "needs/NEED-0001.toml": NEED.format(hash=STALE.upper()),
+        "stakeholders/STK-0001.toml": STAKEHOLDER,
+    })
 
 
 def files(root):

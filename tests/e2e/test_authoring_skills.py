@@ -4,6 +4,8 @@ import pathlib
 
 import pytest
 
+from support import plain_env
+
 GOLDEN = pathlib.Path(__file__).resolve().parent.parent / "golden" / "authoring"
 SKILLS = ["vell-requirements", "vell-verification", "to-requirements", "requirements-review"]
 FILES = [f"{s}/{f}" for s in SKILLS for f in ("SKILL.md", "agents/openai.yaml")]
@@ -13,12 +15,6 @@ NO_INSTRUCTIONS = (
     "\n  No AGENTS.md or CLAUDE.md found. Point your agents at the skills with "
     "`vell skills install --instructions AGENTS.md`.\n"
 )
-
-
-def plain_env():
-    env = dict(os.environ)
-    env["NO_COLOR"] = "1"
-    return env
 
 
 def snapshot(root):

@@ -1,20 +1,15 @@
 """`vell add-stakeholder`: numbered stakeholder files, created exclusively."""
 
 import json
-import os
 
 import pytest
 
-CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2", "config.toml")
-with open(CONFIG_PATH, encoding="utf-8") as _f:
-    CONFIG = _f.read()
+from support import authoring_repo
 
 
 @pytest.fixture
 def repo(tmp_path):
-    (tmp_path / ".vell" / "requirements").mkdir(parents=True)
-    (tmp_path / ".vell" / "config.toml").write_text(CONFIG)
-    return tmp_path
+    return authoring_repo(tmp_path, "requirements")
 
 
 def test_two_stakeholders_get_consecutive_numbers(vell, repo):
