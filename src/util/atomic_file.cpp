@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "util/file_descriptor.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::util {
@@ -22,27 +23,6 @@ namespace {
 Unexpected<FileError> os_failure(const std::filesystem::path& path, int error_number) {
   return unexpected(FileError{path, os_error_text(error_number), error_number});
 }
-
-// Closes the descriptor on every path out of a function.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the errno of a failed close (0 on success).
-  int close_now() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // Writes every byte; returns 0 or the errno of the failure.
 int write_all(int fd, std::string_view bytes) {
@@ -87,7 +67,7 @@ std::string os_error_text(int error_number) {
 }
 
 Expected<std::string, FileError> read_file(const std::filesystem::path& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return os_failure(path, errno);
   std::string bytes;
   struct stat info {};
@@ -135,7 +115,7 @@ Expected<void, FileError> replace_file_atomically(const std::filesystem::path& p
     if (fd_value < 0 && errno != EEXIST) return os_failure(path, errno);
   }
   if (fd_value < 0) return os_failure(path, EEXIST);
-  Descriptor fd(fd_value);
+  FileDescriptor fd(fd_value);
 
   auto fail = [&](int error_number) -> Expected<void, FileError> {
     ::unlink(temporary.c_str());
@@ -149,14 +129,15 @@ Expected<void, FileError> replace_file_atomically(const std::filesystem::path& p
 
   // Make the rename itself durable; the data is already safe, so a failure here
   // is not worth reporting.
-  Descriptor directory(::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor directory(
+      ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) ::fsync(directory.get());
   return {};
 }
 
 Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,
                                                   std::string_view bytes) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (fd.get() < 0) return os_failure(path, errno);
   int error = write_all(fd.get(), bytes);
   if (int close_error = fd.close_now(); error == 0) error = close_error;

@@ -10,32 +10,16 @@
 #include <cerrno>
 
 #include "util/atomic_file.hpp"
+#include "util/file_descriptor.hpp"
 
 extern char** environ;
 
 namespace vell::util {
 namespace {
 
-// Closes a descriptor once; -1 means nothing is held.
-class Fd {
- public:
-  Fd() = default;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read;
-  Fd write;
+  FileDescriptor read;
+  FileDescriptor write;
 };
 
 int make_pipe(Pipe& pipe) {

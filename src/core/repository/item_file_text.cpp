@@ -6,24 +6,11 @@
 #include <cerrno>
 
 #include "util/atomic_file.hpp"
+#include "util/file_descriptor.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::repository {
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Item files are small: the first read usually takes the whole file, the second sees its end.
 constexpr std::size_t kChunk = 16384;
@@ -32,7 +19,7 @@ constexpr std::size_t kChunk = 16384;
 
 util::Expected<std::string, std::string> read_item_file_text(const std::filesystem::path& path) {
   // Non-blocking, so a FIFO named like an item file reads as empty instead of hanging the load.
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const util::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return util::unexpected(util::os_error_text(errno));
   std::string text;
   char chunk[kChunk];
