@@ -27,6 +27,19 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(begin, end - begin + 1));
 }
 
+// A file that does not parse or read as its record: VL100 at the error's line and column.
+model::Diagnostic unreadable_item(const toml::Error& error, std::string_view text,
+                                  const std::filesystem::path& path) {
+  model::Diagnostic diagnostic = load_diagnostic("VL100", trimmed(error.message));
+  if (error.span) {
+    const auto at = model::diagnostic::line_col(text, error.span->begin);
+    diagnostic.at(path, at.line, at.column);
+  } else {
+    diagnostic.file(path);
+  }
+  return diagnostic;
+}
+
 // What every item kind needs from its map entries.
 template <class Id, class Item>
 struct Slots {
@@ -46,15 +59,7 @@ void load_one(std::filesystem::path&& path, Slots<Id, Item> slots, RequirementSe
   // One parse serves both the record and, when the record fails, the id of the failed file.
   auto document = toml::parse(*text);
   if (!document) {
-    const toml::Error& error = document.error();
-    model::Diagnostic diagnostic = load_diagnostic("VL100", trimmed(error.message));
-    if (error.span) {
-      const auto at = model::diagnostic::line_col(*text, error.span->begin);
-      diagnostic.at(path, at.line, at.column);
-    } else {
-      diagnostic.file(path);
-    }
-    set.diagnostics.push_back(std::move(diagnostic));
+    set.diagnostics.push_back(unreadable_item(document.error(), *text, path));
     return;
   }
   auto record = toml::read_record<Item>(document->root, *text);
@@ -62,15 +67,7 @@ void load_one(std::filesystem::path&& path, Slots<Id, Item> slots, RequirementSe
     if (const toml::Value* id = document->table().find("id")) {
       if (const toml::String* id_text = id->as_string()) set.unparsed_ids.insert(id_text->text);
     }
-    const toml::Error& error = record.error();
-    model::Diagnostic diagnostic = load_diagnostic("VL100", trimmed(error.message));
-    if (error.span) {
-      const auto at = model::diagnostic::line_col(*text, error.span->begin);
-      diagnostic.at(path, at.line, at.column);
-    } else {
-      diagnostic.file(path);
-    }
-    set.diagnostics.push_back(std::move(diagnostic));
+    set.diagnostics.push_back(unreadable_item(record.error(), *text, path));
     return;
   }
 
