@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/output/paths.hpp"
+#include "core/repository/file_name_check.hpp"
 #include "util/atomic_file.hpp"
 #include "util/path.hpp"
 
@@ -53,6 +54,20 @@ void print_success(const Context& ctx, std::string message, std::string_view id,
 }
 
 }  // namespace
+
+util::Expected<std::string, CommandError> choose_id(
+    const std::optional<std::string>& given,
+    const std::function<util::Expected<std::string, repository::IdAllocationError>()>& next_id) {
+  if (given) {
+    if (auto safe = repository::check_id_file_name(*given); !safe) {
+      return util::unexpected(CommandError::usage(safe.error()));
+    }
+    return *given;
+  }
+  auto next = next_id();
+  if (!next) return util::unexpected(CommandError::usage(next.error().message));
+  return std::move(*next);
+}
 
 CommandError core_error(const model::VellError& error) {
   return CommandError::error(error.message());

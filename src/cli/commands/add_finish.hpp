@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "cli/context.hpp"
 #include "core/model/vell_error.hpp"
 #include "core/model/verification.hpp"
+#include "core/repository/id_allocation.hpp"
 #include "util/json_writer.hpp"
 
 namespace vell::cli::commands::add {
@@ -31,6 +33,12 @@ CommandResult finish(const Context& ctx, const NewItem& item, bool dry_run);
 CommandResult finish_edit(const Context& ctx, std::string_view kind, const std::string& id,
                           const std::filesystem::path& path,
                           const model::VerificationActivity& activity, bool dry_run);
+
+/// The new item's id: `given` when it is one safe file name, since it names the new file and
+/// must stay inside its directory; otherwise the next free id (a usage error when none is left).
+util::Expected<std::string, CommandError> choose_id(
+    const std::optional<std::string>& given,
+    const std::function<util::Expected<std::string, repository::IdAllocationError>()>& next_id);
 
 /// A core failure as the command's error (exit code 3).
 CommandError core_error(const model::VellError& error);

@@ -2,7 +2,6 @@
 
 #include "cli/commands/add_finish.hpp"
 #include "core/model/stakeholder_document.hpp"
-#include "core/repository/file_name_check.hpp"
 #include "core/repository/requirement_set.hpp"
 
 namespace vell::cli::commands::add_stakeholder {
@@ -13,18 +12,9 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (!loaded) return util::unexpected(add::core_error(loaded.error()));
   const Set& set = *loaded;
 
-  std::string id;
-  if (args.id) {
-    // A given id names the new file; it must stay inside the stakeholders directory.
-    if (auto safe = repository::check_id_file_name(*args.id); !safe) {
-      return util::unexpected(CommandError::usage(safe.error()));
-    }
-    id = *args.id;
-  } else {
-    auto next = set.next_stakeholder_id();
-    if (!next) return util::unexpected(CommandError::usage(next.error().message));
-    id = std::move(*next);
-  }
+  auto chosen = add::choose_id(args.id, [&set] { return set.next_stakeholder_id(); });
+  if (!chosen) return util::unexpected(std::move(chosen.error()));
+  const std::string id = std::move(*chosen);
 
   model::Stakeholder stakeholder;
   stakeholder.id = model::StakeholderId(id);
