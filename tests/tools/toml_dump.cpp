@@ -14,41 +14,11 @@
 #include <string>
 
 #include "toml/parser.hpp"
+#include "util/json_writer.hpp"
 
 namespace {
 
 using namespace vell::toml;
-
-void write_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += fmt::format("\\u{:04x}", byte);
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
 
 std::string two(int n) { return fmt::format("{:02d}", n); }
 
@@ -70,7 +40,7 @@ void write_tagged(std::string& out, const char* type, std::string_view value) {
   out += "{\"type\":\"";
   out += type;
   out += "\",\"value\":";
-  write_string(out, value);
+  vell::util::append_json_string(out, value);
   out += '}';
 }
 
@@ -82,7 +52,7 @@ void write_table(std::string& out, const Table& table) {
   for (const Entry& entry : table.entries) {
     if (!first) out += ',';
     first = false;
-    write_string(out, entry.key);
+    vell::util::append_json_string(out, entry.key);
     out += ':';
     write_value(out, entry.value);
   }
@@ -154,7 +124,7 @@ int dump_lines(int argc, char** argv) {
       write_table(out, document->table());
     } else {
       out += "{\"error\":";
-      write_string(out, document.error().render());
+      vell::util::append_json_string(out, document.error().render());
     }
     out += "}\n";
     std::cout << out;
