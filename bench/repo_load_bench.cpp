@@ -5,15 +5,13 @@
 // linear in the number of items. Times are process CPU time (user and system),
 // best of several rounds, on both sides.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
+#include "bench_support.hpp"
 #include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
 #include "core/model/stakeholder_document.hpp"
@@ -26,39 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-class ScratchRoot {
- public:
-  ScratchRoot()
-      : path_(fs::temp_directory_path() /
-              ("vell-repo-bench-" +
-               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-    fs::create_directories(path_);
-  }
-  ~ScratchRoot() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchRoot(const ScratchRoot&) = delete;
-  ScratchRoot& operator=(const ScratchRoot&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // Loads the repository `rounds` times; the best round in seconds.
 double time_load(const fs::path& root, int rounds, std::size_t expected_items) {
   double best = 1e300;
   for (int r = 0; r < rounds; ++r) {
-    const double start = cpu_seconds();
+    const double start = vell::bench::process_cpu_seconds();
     auto set = vell::repository::RequirementSet<>::load_from_repo_root(root);
-    const double seconds = cpu_seconds() - start;
+    const double seconds = vell::bench::process_cpu_seconds() - start;
     if (!set) {
       std::cerr << set.error().message() << "\n";
       std::exit(1);
@@ -133,11 +105,11 @@ double time_records(const ItemTexts& texts, int rounds) {
   double best = 1e300;
   for (int r = 0; r < rounds; ++r) {
     std::size_t read = 0;
-    const double start = cpu_seconds();
+    const double start = vell::bench::process_cpu_seconds();
     for (const auto& text : texts.requirements) read += vell::model::read_requirement(text) ? 1 : 0;
     for (const auto& text : texts.needs) read += vell::model::read_need(text) ? 1 : 0;
     for (const auto& text : texts.stakeholders) read += vell::model::read_stakeholder(text) ? 1 : 0;
-    const double seconds = cpu_seconds() - start;
+    const double seconds = vell::bench::process_cpu_seconds() - start;
     if (read != texts.requirements.size() + texts.needs.size() + texts.stakeholders.size()) {
       std::exit(1);
     }
@@ -146,19 +118,8 @@ double time_records(const ItemTexts& texts, int rounds) {
   return best;
 }
 
-double time_tomllib(const fs::path& root, int rounds, const char* source = kTomllibScript) {
-  const fs::path script = root / "time_tomllib.py";
-  std::ofstream(script) << source;
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + root.string() +
-                              "' " + std::to_string(rounds);
-  double seconds = -1;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[128] = {};
-    if (std::fgets(buffer, sizeof buffer, pipe)) seconds = std::strtod(buffer, nullptr);
-    pclose(pipe);
-  }
-  fs::remove(script);
-  return seconds;
+double time_tomllib(const fs::path& root, int rounds, const char* script = kTomllibScript) {
+  return vell::bench::python_seconds(script, {root.string(), std::to_string(rounds)});
 }
 
 }  // namespace
@@ -167,7 +128,7 @@ int main() {
   const vell::bench::RepoShape shape;  // 10,000 requirements, 1,000 needs, 50 stakeholders
   const std::size_t items = shape.requirements + shape.needs + shape.stakeholders;
   {
-    ScratchRoot root;
+    const vell::bench::ScratchDir root("vell-repo-bench-");
     const auto summary = vell::bench::generate_repository(root.path(), shape);
     std::printf("repository: %zu requirements, %zu needs, %zu stakeholders; %zu files, %.2f MB\n",
                 shape.requirements, shape.needs, shape.stakeholders, summary.files,
@@ -203,7 +164,7 @@ int main() {
     scaled.needs = requirements / 10;
     scaled.stakeholders = requirements / 200;
     const std::size_t scaled_items = scaled.requirements + scaled.needs + scaled.stakeholders;
-    ScratchRoot root;
+    const vell::bench::ScratchDir root("vell-repo-bench-");
     vell::bench::generate_repository(root.path(), scaled);
     time_load(root.path(), 1, scaled_items);
     const double seconds = time_load(root.path(), 5, scaled_items);

@@ -5,30 +5,17 @@
 // parser's time grows linearly with the input. Times are process CPU time,
 // best of several rounds.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "toml/parser.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// Process CPU time: the machine may be busy with other work, and both sides
-// (this process and the Python one) are measured the same way.
-double cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // A deterministic generator, so every run measures the same texts.
 class Lcg {
@@ -94,7 +81,7 @@ double time_vell(const std::vector<std::string>& texts, int rounds) {
   double best = 1e300;
   for (int r = 0; r < rounds; ++r) {
     std::size_t entries = 0;
-    const double start = cpu_seconds();
+    const double start = vell::bench::process_cpu_seconds();
     for (const auto& text : texts) {
       const auto document = vell::toml::parse(text);
       if (!document) {
@@ -103,7 +90,7 @@ double time_vell(const std::vector<std::string>& texts, int rounds) {
       }
       entries += document->table().entries.size();
     }
-    const double seconds = cpu_seconds() - start;
+    const double seconds = vell::bench::process_cpu_seconds() - start;
     if (entries == 0) std::exit(1);  // keeps the work observable
     best = std::min(best, seconds);
   }
@@ -124,25 +111,12 @@ print(best)
 
 // Runs tomllib over the texts (written to a scratch folder) and returns its best round.
 double time_tomllib(const std::vector<std::string>& texts, int rounds) {
-  const fs::path dir =
-      fs::temp_directory_path() /
-      ("vell-toml-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
-  fs::create_directories(dir / "docs");
+  const vell::bench::ScratchDir dir("vell-toml-bench-");
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    std::ofstream(dir / "docs" / (std::to_string(100000 + i) + ".toml"), std::ios::binary)
+    std::ofstream(dir.path() / (std::to_string(100000 + i) + ".toml"), std::ios::binary)
         << texts[i];
   }
-  std::ofstream(dir / "time_tomllib.py") << kTomllibScript;
-  const std::string command = "/usr/bin/python3 '" + (dir / "time_tomllib.py").string() + "' '" +
-                              (dir / "docs").string() + "' " + std::to_string(rounds);
-  double seconds = -1;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[128] = {};
-    if (std::fgets(buffer, sizeof buffer, pipe)) seconds = std::strtod(buffer, nullptr);
-    pclose(pipe);
-  }
-  fs::remove_all(dir);
-  return seconds;
+  return vell::bench::python_seconds(kTomllibScript, {dir.path().string(), std::to_string(rounds)});
 }
 
 std::size_t total_size(const std::vector<std::string>& texts) {

@@ -1,0 +1,35 @@
+#pragma once
+// What the benchmarks share: how they measure time, where they put scratch files, and how
+// they time the Python side of a comparison.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vell::bench {
+
+/// This process's CPU time (user and system) in seconds: the machine may be busy with other
+/// work, and both sides of a comparison are measured the same way.
+double process_cpu_seconds();
+
+/// A fresh directory under the system's temporary directory, removed with everything in it
+/// when the object goes.
+class ScratchDir {
+ public:
+  explicit ScratchDir(std::string_view prefix);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// Runs `script` with Debian's /usr/bin/python3 (`args` become sys.argv[1:]) and returns the
+/// number it prints, or -1 when it fails. The scripts time themselves with
+/// `time.process_time()`, so interpreter start-up is not counted.
+double python_seconds(const std::string& script, const std::vector<std::string>& args);
+
+}  // namespace vell::bench
