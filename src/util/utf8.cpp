@@ -196,6 +196,18 @@ std::string_view trim_whitespace(std::string_view text) {
   return trim_whitespace_end(trim_whitespace_start(text));
 }
 
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 bool is_blank(std::string_view text) { return trim_whitespace_start(text).empty(); }
 
 bool is_alphabetic(char32_t code_point) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vell::util {
 
@@ -73,6 +74,10 @@ std::string_view trim_whitespace_start(std::string_view text);
 
 // Returns `text` without trailing Unicode White_Space characters.
 std::string_view trim_whitespace_end(std::string_view text);
+
+// Returns the lines of `text` without their "\n" or "\r\n" endings; a final line ending
+// starts no further line.
+std::vector<std::string_view> split_lines(std::string_view text);
 
 // Returns true when the text is empty or holds only Unicode White_Space characters.
 bool is_blank(std::string_view text);

@@ -129,12 +129,7 @@ std::optional<std::string> package_json_name(const fs::path& file) {
 std::optional<std::string> go_module_name(const fs::path& file) {
   auto text = util::read_text_file(file);
   if (!text) return std::nullopt;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::size_t newline = rest.find('\n');
-    std::string_view line = rest.substr(0, newline);
-    rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  for (const std::string_view line : util::split_lines(*text)) {
     if (!line.starts_with("module ")) continue;
     const std::string_view module = util::trim_whitespace(line.substr(7));
     const std::size_t slash = module.rfind('/');

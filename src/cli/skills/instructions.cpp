@@ -23,12 +23,7 @@ bool is_plain_file(const fs::path& path) {
 bool imports_agents(const fs::path& claude) {
   auto text = util::read_text_file(claude);
   if (!text) return false;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::size_t newline = rest.find('\n');
-    std::string_view line = rest.substr(0, newline);
-    rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  for (const std::string_view line : util::split_lines(*text)) {
     if (util::trim_whitespace(line) == "@AGENTS.md") return true;
   }
   return false;

@@ -117,6 +117,14 @@ TEST(Utf8Trim, TrimsUnicodeWhiteSpaceOnly) {
   EXPECT_FALSE(is_blank(" x"));
 }
 
+TEST(Utf8Lines, SplitsOnLineFeedsAndDropsCarriageReturns) {
+  using Lines = std::vector<std::string_view>;
+  EXPECT_EQ(split_lines(""), Lines{});
+  EXPECT_EQ(split_lines("a\nb"), (Lines{"a", "b"}));
+  EXPECT_EQ(split_lines("a\r\n\r\nb\n"), (Lines{"a", "", "b"}));
+  EXPECT_EQ(split_lines("a\rb\r\r\n"), (Lines{"a\rb\r"}));
+}
+
 TEST(Utf8Categories, LettersNumbersAndLowerCase) {
   EXPECT_TRUE(is_alphabetic(U'a'));
   EXPECT_TRUE(is_alphabetic(U'\u00C9'));
