@@ -8,14 +8,9 @@ namespace {
 
 using testing::TestRepo;
 
-class BaselinesTest : public ::testing::Test {
+class BaselinesTest : public testing::RepoTest {
  protected:
   void SetUp() override { head_ = repo_.commit("first commit\n\nbody", "@1704067200 +0000"); }
-  GitContext context() {
-    auto opened = GitContext::open(repo_.dir());
-    EXPECT_TRUE(opened.has_value());
-    return std::move(*opened);
-  }
   BaselineName name(std::string_view text) { return *BaselineName::from_str(text); }
   // "name|message|seconds" per baseline, in the listed order.
   std::vector<std::string> listed() {
@@ -29,7 +24,6 @@ class BaselinesTest : public ::testing::Test {
     return lines;
   }
 
-  TestRepo repo_;
   std::string head_;
 };
 

@@ -7,20 +7,16 @@
 namespace vell::git {
 namespace {
 
-using testing::TestRepo;
 namespace fs = std::filesystem;
 
-class ChangedFilesTest : public ::testing::Test {
+class ChangedFilesTest : public testing::RepoTest {
  protected:
   std::vector<std::string> changed(std::string_view revision, const fs::path& root = {}) {
-    auto opened = GitContext::open(root.empty() ? repo_.dir() : root);
-    EXPECT_TRUE(opened.has_value());
-    auto paths = opened->changed_files_since(revision);
+    auto paths =
+        testing::open_context(root.empty() ? repo_.dir() : root).changed_files_since(revision);
     if (!paths) return {"error: " + paths.error().message()};
     return *paths;
   }
-
-  TestRepo repo_;
 };
 
 TEST_F(ChangedFilesTest, TrackedChangesAndUntrackedFilesThatAreNotIgnored) {

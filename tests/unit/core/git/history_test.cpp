@@ -6,18 +6,12 @@
 namespace vell::git {
 namespace {
 
-using testing::TestRepo;
 namespace fs = std::filesystem;
 
-class HistoryTest : public ::testing::Test {
+class HistoryTest : public testing::RepoTest {
  protected:
   const fs::path file_ = ".vell/requirements/REQ-1.toml";
 
-  GitContext context() {
-    auto opened = GitContext::open(repo_.dir());
-    EXPECT_TRUE(opened.has_value());
-    return std::move(*opened);
-  }
   // The subjects of the listed commits, newest first.
   std::vector<std::string> subjects(const fs::path& path) {
     auto history = context().requirement_history(path);
@@ -29,8 +23,6 @@ class HistoryTest : public ::testing::Test {
     return result;
   }
   std::vector<std::string> subjects() { return subjects(repo_.dir() / file_); }
-
-  TestRepo repo_;
 };
 
 TEST_F(HistoryTest, NoCommitsGiveAnEmptyHistory) {

@@ -6,7 +6,6 @@
 namespace vell::git {
 namespace {
 
-using testing::TestRepo;
 namespace fs = std::filesystem;
 
 // A requirement file; `extra` goes after the top-level keys.
@@ -20,13 +19,11 @@ std::string requirement(const std::string& id, const std::string& title = "Start
          "\n[verification]\nmethod = \"Test\"\nlevel = \"System\"\nphase = \"Development\"\n";
 }
 
-class ItemsTest : public ::testing::Test {
+// Takes every file as its text.
+std::optional<std::string> read_text(std::string_view text) { return std::string(text); }
+
+class ItemsTest : public testing::RepoTest {
  protected:
-  GitContext context() {
-    auto opened = GitContext::open(repo_.dir());
-    EXPECT_TRUE(opened.has_value());
-    return std::move(*opened);
-  }
   fs::path requirements_dir() const { return repo_.dir() / ".vell" / "requirements"; }
 
   std::vector<std::string> ids_at(std::string_view revision) {
@@ -53,8 +50,6 @@ class ItemsTest : public ::testing::Test {
     }
     return lines;
   }
-
-  TestRepo repo_;
 };
 
 TEST_F(ItemsTest, ARevisionBeforeTheDirectoryExistedHasNoItems) {
@@ -115,9 +110,6 @@ TEST_F(ItemsTest, TheTreeIsReadBreadthFirstAndOnlyTomlFilesCount) {
   repo_.write(".vell/requirements/notes.txt", "txt");
   repo_.write(".vell/requirements/sub/e.toml", "e");
   repo_.commit("files");
-  ItemReader<std::string> read_text = [](std::string_view text) {
-    return std::optional<std::string>(text);
-  };
   auto texts = context().items_at_ref<std::string>("HEAD", requirements_dir(), read_text);
   ASSERT_TRUE(texts.has_value()) << texts.error().message();
   EXPECT_EQ(*texts, (std::vector<std::string>{"dot", "b", "z", "c", "e", "d"}));
@@ -127,9 +119,6 @@ TEST_F(ItemsTest, ARelativeDirectoryMissingFromTheWorkingTreeIsStillFoundInHisto
   repo_.write(".vell/needs/N-1.toml", "n");
   repo_.commit("needs");
   repo_.remove(".vell/needs");
-  ItemReader<std::string> read_text = [](std::string_view text) {
-    return std::optional<std::string>(text);
-  };
   auto texts =
       context().items_at_ref<std::string>("HEAD", repo_.dir() / ".vell" / "needs", read_text);
   ASSERT_TRUE(texts.has_value());

@@ -8,24 +8,18 @@ namespace {
 
 using testing::TestRepo;
 
-class RevisionTest : public ::testing::Test {
+class RevisionTest : public testing::RepoTest {
  protected:
   void SetUp() override {
     first_ = repo_.commit("first");
     second_ = repo_.commit("second");
     third_ = repo_.commit("third");
   }
-  GitContext context() {
-    auto opened = GitContext::open(repo_.dir());
-    EXPECT_TRUE(opened.has_value());
-    return std::move(*opened);
-  }
   std::string resolved(std::string_view revision) {
     auto commit = context().resolve_commit(revision);
     return commit ? commit->str() : "error: " + commit.error().message();
   }
 
-  TestRepo repo_;
   std::string first_, second_, third_;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/git/git_context.hpp"
 #include "util/process.hpp"
 
 namespace vell::git::testing {
@@ -135,6 +136,21 @@ class TestRepo {
 
   fs::path dir_;
   int tick_ = 0;
+};
+
+// A context on `dir`; a failure to open fails the test.
+inline GitContext open_context(const fs::path& dir) {
+  auto opened = GitContext::open(dir);
+  EXPECT_TRUE(opened.has_value());
+  return std::move(*opened);
+}
+
+// A test with a repository of its own, asked through a freshly opened context each time.
+class RepoTest : public ::testing::Test {
+ protected:
+  GitContext context() { return open_context(repo_.dir()); }
+
+  TestRepo repo_;
 };
 
 }  // namespace vell::git::testing
