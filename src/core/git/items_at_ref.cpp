@@ -25,6 +25,15 @@ model::Result<Owned<git_tree>> lookup_tree(git_repository* repository, const Tre
   return tree;
 }
 
+// The root tree of the commit a revision names.
+model::Result<Owned<git_tree>> root_tree_at(const GitContext& context, std::string_view revision) {
+  auto repository = context.repo();
+  if (!repository) return util::unexpected(std::move(repository).error());
+  auto tree_id = context.resolve_ref_tree_id(revision);
+  if (!tree_id) return util::unexpected(std::move(tree_id).error());
+  return lookup_tree(*repository, *tree_id);
+}
+
 // Reads one kind below `dir` of `tree` and keys it by identifier.
 template <class Id, class Item>
 model::Result<ItemsById<Id, Item>> read_indexed(git_repository* repository, const git_tree* tree,
@@ -64,13 +73,9 @@ std::optional<model::Stakeholder> read_stakeholder_item(std::string_view text) {
 model::Result<void> GitContext::visit_items_at_ref(
     std::string_view revision, const std::filesystem::path& items_dir,
     const std::function<void(std::string_view)>& visit) const {
-  auto repository = repo();
-  if (!repository) return util::unexpected(std::move(repository).error());
-  auto tree_id = resolve_ref_tree_id(revision);
-  if (!tree_id) return util::unexpected(std::move(tree_id).error());
-  auto tree = lookup_tree(*repository, *tree_id);
+  auto tree = root_tree_at(*this, revision);
   if (!tree) return util::unexpected(std::move(tree).error());
-  return detail::read_items_from_tree(*repository, tree->get(), items_dir, work_dir_, visit);
+  return detail::read_items_from_tree(repository_.get(), tree->get(), items_dir, work_dir_, visit);
 }
 
 model::Result<std::vector<model::Requirement>> GitContext::requirements_at_ref(
@@ -85,24 +90,20 @@ model::Result<std::vector<model::Need>> GitContext::needs_at_ref(
 
 model::Result<ItemsAtRevision> GitContext::all_items_at_ref(std::string_view revision,
                                                             const ItemDirectories& dirs) const {
-  auto repository = repo();
-  if (!repository) return util::unexpected(std::move(repository).error());
-  auto tree_id = resolve_ref_tree_id(revision);
-  if (!tree_id) return util::unexpected(std::move(tree_id).error());
-  auto tree = lookup_tree(*repository, *tree_id);
+  auto tree = root_tree_at(*this, revision);
   if (!tree) return util::unexpected(std::move(tree).error());
 
   ItemsAtRevision items;
   auto requirements = read_indexed<model::RequirementId, model::Requirement>(
-      *repository, tree->get(), dirs.requirements, work_dir_, read_requirement_item);
+      repository_.get(), tree->get(), dirs.requirements, work_dir_, read_requirement_item);
   if (!requirements) return util::unexpected(std::move(requirements).error());
   items.requirements = std::move(*requirements);
-  auto needs = read_indexed<model::NeedId, model::Need>(*repository, tree->get(), dirs.needs,
+  auto needs = read_indexed<model::NeedId, model::Need>(repository_.get(), tree->get(), dirs.needs,
                                                         work_dir_, read_need_item);
   if (!needs) return util::unexpected(std::move(needs).error());
   items.needs = std::move(*needs);
   auto stakeholders = read_indexed<model::StakeholderId, model::Stakeholder>(
-      *repository, tree->get(), dirs.stakeholders, work_dir_, read_stakeholder_item);
+      repository_.get(), tree->get(), dirs.stakeholders, work_dir_, read_stakeholder_item);
   if (!stakeholders) return util::unexpected(std::move(stakeholders).error());
   items.stakeholders = std::move(*stakeholders);
   return items;
