@@ -29,14 +29,8 @@ model::Result<std::string> run_git(const std::filesystem::path& work_dir,
 }
 
 void append_lines(const std::string& text, std::vector<std::string>& paths) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    if (!line.empty() && line.back() == '\r' && end < text.size()) line.remove_suffix(1);
+  for (const std::string_view line : util::split_lines(text)) {
     if (!line.empty()) paths.emplace_back(line);
-    start = end + 1;
   }
 }
 
