@@ -118,13 +118,8 @@ model::Result<void> GitContext::create_baseline_tag(const BaselineName& name,
   int code = git_reference_name_to_id(&head, *repository, "HEAD");
   if (code != 0) return util::unexpected(library_error(code));
 
-  git_signature* raw_signature = nullptr;
-  code = git_signature_default(&raw_signature, *repository);
-  Owned<git_signature> tagger(raw_signature);
-  if (code == GIT_ENOTFOUND) {
-    return util::unexpected(detail::git_failure("no committer identity configured"));
-  }
-  if (code != 0) return util::unexpected(library_error(code));
+  auto tagger = detail::default_signature(*repository);
+  if (!tagger) return util::unexpected(std::move(tagger).error());
 
   const std::string tag_name = name.tag_name();
   int valid = 0;
@@ -138,7 +133,7 @@ model::Result<void> GitContext::create_baseline_tag(const BaselineName& name,
 
   git_oid tag_id;
   const std::string text(message);
-  code = git_tag_create(&tag_id, *repository, tag_name.c_str(), target.get(), tagger.get(),
+  code = git_tag_create(&tag_id, *repository, tag_name.c_str(), target.get(), tagger->get(),
                         text.c_str(), /*force=*/0);
   if (code != 0) return util::unexpected(library_error(code));
   return {};

@@ -6,8 +6,6 @@
 
 namespace vell::git {
 
-using detail::Owned;
-
 void GitContext::RepositoryFree::operator()(git_repository* repository) const {
   git_repository_free(repository);
 }
@@ -58,16 +56,11 @@ std::optional<CommitHash> GitContext::head_commit() const {
 model::Result<std::string> GitContext::committer_name() const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
-  git_signature* raw = nullptr;
-  const int code = git_signature_default(&raw, *repository);
-  Owned<git_signature> signature(raw);
   // The library wants both user.name and user.email; a name alone would let a baseline
   // stamp and commit files and then fail at the tag.
-  if (code == GIT_ENOTFOUND) {
-    return util::unexpected(detail::git_failure("no committer identity configured"));
-  }
-  if (code != 0) return util::unexpected(detail::library_error(code));
-  return util::utf8_lossy(signature->name);
+  auto signature = detail::default_signature(*repository);
+  if (!signature) return util::unexpected(std::move(signature).error());
+  return util::utf8_lossy((*signature)->name);
 }
 
 }  // namespace vell::git

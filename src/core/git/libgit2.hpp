@@ -44,6 +44,9 @@ model::VellError git_failure(std::string message);
 /// A Git error carrying the library's text for the failure just reported.
 model::VellError library_error(int code);
 
+/// The identity from the configuration, which must give both a name and an e-mail.
+model::Result<Owned<git_signature>> default_signature(git_repository* repository);
+
 /// The object id as lowercase hexadecimal.
 std::string oid_text(const git_oid& oid);
 
