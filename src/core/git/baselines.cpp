@@ -44,6 +44,17 @@ model::Result<std::vector<Listed>> list_baseline_refs(git_repository* repository
   return listed;
 }
 
+// Fails unless git accepts "refs/tags/" followed by the baseline's tag name.
+model::Result<void> check_tag_name(const BaselineName& name) {
+  int valid = 0;
+  const std::string ref_name = "refs/tags/" + name.tag_name();
+  if (git_reference_name_is_valid(&valid, ref_name.c_str()) != 0 || valid == 0) {
+    return util::unexpected(
+        detail::git_failure("`" + name.tag_name() + "` is not a valid git tag name"));
+  }
+  return {};
+}
+
 }  // namespace
 
 model::Result<std::vector<Baseline>> GitContext::baselines() const {
@@ -94,12 +105,8 @@ model::Result<std::vector<Baseline>> GitContext::baselines() const {
 model::Result<void> GitContext::check_new_baseline(const BaselineName& name) const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
+  if (auto checked = check_tag_name(name); !checked) return checked;
   const std::string ref_name = "refs/tags/" + name.tag_name();
-  int valid = 0;
-  if (git_reference_name_is_valid(&valid, ref_name.c_str()) != 0 || valid == 0) {
-    return util::unexpected(
-        detail::git_failure("`" + name.tag_name() + "` is not a valid git tag name"));
-  }
   git_reference* raw = nullptr;
   const int code = git_reference_lookup(&raw, *repository, ref_name.c_str());
   Owned<git_reference> existing(raw);
@@ -120,12 +127,8 @@ model::Result<void> GitContext::create_baseline_tag(const BaselineName& name,
 
   auto tagger = detail::default_signature(*repository);
   if (!tagger) return util::unexpected(std::move(tagger).error());
+  if (auto checked = check_tag_name(name); !checked) return checked;
 
-  const std::string tag_name = name.tag_name();
-  int valid = 0;
-  if (git_reference_name_is_valid(&valid, ("refs/tags/" + tag_name).c_str()) != 0 || !valid) {
-    return util::unexpected(detail::git_failure("`" + tag_name + "` is not a valid git tag name"));
-  }
   git_object* raw_target = nullptr;
   code = git_object_lookup(&raw_target, *repository, &head, GIT_OBJECT_COMMIT);
   Owned<git_object> target(raw_target);
@@ -133,7 +136,7 @@ model::Result<void> GitContext::create_baseline_tag(const BaselineName& name,
 
   git_oid tag_id;
   const std::string text(message);
-  code = git_tag_create(&tag_id, *repository, tag_name.c_str(), target.get(), tagger->get(),
+  code = git_tag_create(&tag_id, *repository, name.tag_name().c_str(), target.get(), tagger->get(),
                         text.c_str(), /*force=*/0);
   if (code != 0) return util::unexpected(library_error(code));
   return {};
