@@ -127,18 +127,18 @@ model::Result<RequirementDiff> GitContext::diff_tree_ids(
   if (!before_items) return util::unexpected(std::move(before_items).error());
   auto after_items = read_map(to_object->get());
   if (!after_items) return util::unexpected(std::move(after_items).error());
-  const auto* before = &before_items->items;
-  const auto* after = &after_items->items;
+  const auto& before = before_items->items;
+  const auto& after = after_items->items;
 
   RequirementDiff diff;
   diff.from = std::move(from);
   diff.to = std::move(to);
-  for (const auto& [id, requirement] : *after) {
-    if (!before->contains(id)) diff.added.push_back(id);
+  for (const auto& [id, requirement] : after) {
+    if (!before.contains(id)) diff.added.push_back(id);
   }
-  for (const auto& [id, old_requirement] : *before) {
-    auto found = after->find(id);
-    if (found == after->end()) {
+  for (const auto& [id, old_requirement] : before) {
+    auto found = after.find(id);
+    if (found == after.end()) {
       diff.removed.push_back(id);
       continue;
     }
