@@ -23,15 +23,30 @@ util::Unexpected<IdAllocationError> fail(std::string message) {
   return util::unexpected(IdAllocationError{std::move(message)});
 }
 
-// The number after `largest`, or an error naming the id that carries the largest number.
-util::Expected<std::uint64_t, IdAllocationError> successor(std::optional<std::uint64_t> largest,
-                                                           std::string_view largest_id) {
-  if (!largest) return std::uint64_t{1};
-  if (*largest == std::numeric_limits<std::uint64_t>::max()) {
-    return fail("no identifier follows `" + std::string(largest_id) +
+// The largest numeric suffix after `prefix` among `ids`, and the id that carries it.
+struct Largest {
+  std::optional<std::uint64_t> number;
+  std::string_view id;
+};
+
+Largest largest_numbered(const std::vector<std::string_view>& ids, std::string_view prefix) {
+  Largest largest;
+  for (const std::string_view id : ids) {
+    if (!id.starts_with(prefix)) continue;
+    const auto number = parse_numeric_suffix(id.substr(prefix.size()));
+    if (number && (!largest.number || *number > *largest.number)) largest = {number, id};
+  }
+  return largest;
+}
+
+// The number after the largest, or an error naming the id that carries it.
+util::Expected<std::uint64_t, IdAllocationError> successor(const Largest& largest) {
+  if (!largest.number) return std::uint64_t{1};
+  if (*largest.number == std::numeric_limits<std::uint64_t>::max()) {
+    return fail("no identifier follows `" + std::string(largest.id) +
                 "`: its number is the largest one supported");
   }
-  return *largest + 1;
+  return *largest.number + 1;
 }
 
 std::string padded(std::string_view prefix, std::uint64_t number, std::size_t width) {
@@ -60,18 +75,9 @@ std::optional<std::uint64_t> parse_numeric_suffix(std::string_view suffix) {
 
 util::Expected<std::string, IdAllocationError> next_numbered_id(
     const std::vector<std::string_view>& ids, std::string_view prefix, std::size_t fallback_width) {
-  std::optional<std::uint64_t> largest;
-  std::string_view largest_id;
   std::optional<std::size_t> width;
   for (const std::string_view id : ids) {
-    if (!id.starts_with(prefix)) continue;
-    const std::string_view suffix = id.substr(prefix.size());
-    width = std::max(width.value_or(0), suffix.size());
-    const auto number = parse_numeric_suffix(suffix);
-    if (number && (!largest || *number > *largest)) {
-      largest = number;
-      largest_id = id;
-    }
+    if (id.starts_with(prefix)) width = std::max(width.value_or(0), id.size() - prefix.size());
   }
   const std::size_t digits = width.value_or(fallback_width);
   if (digits > config::kMaxZeroPadding) {
@@ -79,7 +85,7 @@ util::Expected<std::string, IdAllocationError> next_numbered_id(
                 std::to_string(digits) + " digits; at most " +
                 std::to_string(config::kMaxZeroPadding) + " are supported");
   }
-  auto next = successor(largest, largest_id);
+  auto next = successor(largest_numbered(ids, prefix));
   if (!next) return util::unexpected(std::move(next).error());
   return padded(prefix, *next, digits);
 }
@@ -92,17 +98,7 @@ util::Expected<std::string, IdAllocationError> next_requirement_id(
   const auto& scheme = config.identification;
   const std::string stem =
       scheme.prefix + scheme.id_separator + std::string(category) + scheme.id_separator;
-  std::optional<std::uint64_t> largest;
-  std::string_view largest_id;
-  for (const std::string_view id : ids) {
-    if (id.size() <= stem.size() || !id.starts_with(stem)) continue;
-    const auto number = parse_numeric_suffix(id.substr(stem.size()));
-    if (number && (!largest || *number > *largest)) {
-      largest = number;
-      largest_id = id;
-    }
-  }
-  auto next = successor(largest, largest_id);
+  auto next = successor(largest_numbered(ids, stem));
   if (!next) return util::unexpected(std::move(next).error());
   return padded(stem, *next, *width);
 }
