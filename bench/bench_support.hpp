@@ -27,9 +27,10 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-/// Runs `script` with Debian's /usr/bin/python3 (`args` become sys.argv[1:]) and returns the
-/// number it prints, or -1 when it fails. The scripts time themselves with
-/// `time.process_time()`, so interpreter start-up is not counted.
-double python_seconds(const std::string& script, const std::vector<std::string>& args);
+/// Runs `script` with Debian's /usr/bin/python3 (`args` become sys.argv[1:]), then calls the
+/// `work()` it defines `rounds` times and returns the best round in seconds, or -1 when the
+/// interpreter fails. Rounds are timed with `time.process_time()`, so neither interpreter
+/// start-up nor the script's own preparation is counted.
+double python_seconds(const std::string& script, const std::vector<std::string>& args, int rounds);
 
 }  // namespace vell::bench

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "bench_support.hpp"
 #include "core/model/need_document.hpp"
@@ -48,43 +49,35 @@ double time_load(const fs::path& root, int rounds, std::size_t expected_items) {
   return best;
 }
 
-// The same work in Python: walk the three item folders, read every .toml file, parse it.
-constexpr const char* kTomllibScript = R"(import os, sys, time, tomllib
-root = os.path.join(sys.argv[1], ".vell")
-best = None
-for _ in range(int(sys.argv[2])):
-    start = time.process_time()
-    count = 0
+// Defines item_files(): the paths of the .toml files in the three item folders of the
+// repository at sys.argv[1].
+constexpr std::string_view kPythonItemFiles = R"(import os, sys, tomllib
+def item_files():
+    root = os.path.join(sys.argv[1], ".vell")
     for folder in ("requirements", "needs", "stakeholders"):
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
             for name in filenames:
                 if name.endswith(".toml"):
-                    with open(os.path.join(dirpath, name), "rb") as f:
-                        tomllib.load(f)
-                    count += 1
-    took = time.process_time() - start
-    best = took if best is None else min(best, took)
-print(best)
+                    yield os.path.join(dirpath, name)
+)";
+
+// The same work in Python: walk the three item folders, read every .toml file, parse it.
+constexpr std::string_view kTomllibLoad = R"(
+def work():
+    for path in item_files():
+        with open(path, "rb") as f:
+            tomllib.load(f)
 )";
 
 // Only the parsing: every text is read first, then each round parses all of them.
-constexpr const char* kTomllibParseScript = R"(import os, sys, time, tomllib
-root = os.path.join(sys.argv[1], ".vell")
+constexpr std::string_view kTomllibParse = R"(
 texts = []
-for folder in ("requirements", "needs", "stakeholders"):
-    for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
-        for name in filenames:
-            if name.endswith(".toml"):
-                with open(os.path.join(dirpath, name), "rb") as f:
-                    texts.append(f.read().decode("utf-8"))
-best = None
-for _ in range(int(sys.argv[2])):
-    start = time.process_time()
+for path in item_files():
+    with open(path, "rb") as f:
+        texts.append(f.read().decode("utf-8"))
+def work():
     for text in texts:
         tomllib.loads(text)
-    took = time.process_time() - start
-    best = took if best is None else min(best, took)
-print(best)
 )";
 
 // The texts of every item file, by kind, for the parse-only comparison.
@@ -118,8 +111,9 @@ double time_records(const ItemTexts& texts, int rounds) {
   return best;
 }
 
-double time_tomllib(const fs::path& root, int rounds, const char* script = kTomllibScript) {
-  return vell::bench::python_seconds(script, {root.string(), std::to_string(rounds)});
+double time_tomllib(const fs::path& root, int rounds, std::string_view work) {
+  return vell::bench::python_seconds(std::string(kPythonItemFiles) + std::string(work),
+                                     {root.string()}, rounds);
 }
 
 }  // namespace
@@ -135,7 +129,7 @@ int main() {
                 static_cast<double>(summary.bytes) / 1e6);
     time_load(root.path(), 1, items);  // warms the page cache for both sides
     const double vell_seconds = time_load(root.path(), 7, items);
-    const double tomllib_seconds = time_tomllib(root.path(), 3);
+    const double tomllib_seconds = time_tomllib(root.path(), 3, kTomllibLoad);
     std::printf("vell load: %.4f s  (%.1f us per item)\n", vell_seconds,
                 vell_seconds * 1e6 / static_cast<double>(items));
     if (tomllib_seconds > 0) {
@@ -152,7 +146,7 @@ int main() {
     const ItemTexts texts{read_all(vell_dir / "requirements"), read_all(vell_dir / "needs"),
                           read_all(vell_dir / "stakeholders")};
     const double records_seconds = time_records(texts, 7);
-    const double parse_seconds = time_tomllib(root.path(), 3, kTomllibParseScript);
+    const double parse_seconds = time_tomllib(root.path(), 3, kTomllibParse);
     std::printf("in memory: vell records %.4f s, tomllib.loads %.4f s, ratio %.1fx\n",
                 records_seconds, parse_seconds, parse_seconds / records_seconds);
   }

@@ -97,16 +97,11 @@ double time_vell(const std::vector<std::string>& texts, int rounds) {
   return best;
 }
 
-constexpr const char* kTomllibScript = R"(import pathlib, sys, time, tomllib
+constexpr const char* kTomllibScript = R"(import pathlib, sys, tomllib
 texts = [p.read_text(encoding="utf-8") for p in sorted(pathlib.Path(sys.argv[1]).glob("*.toml"))]
-best = None
-for _ in range(int(sys.argv[2])):
-    start = time.process_time()
+def work():
     for text in texts:
         tomllib.loads(text)
-    took = time.process_time() - start
-    best = took if best is None else min(best, took)
-print(best)
 )";
 
 // Runs tomllib over the texts (written to a scratch folder) and returns its best round.
@@ -116,7 +111,7 @@ double time_tomllib(const std::vector<std::string>& texts, int rounds) {
     std::ofstream(dir.path() / (std::to_string(100000 + i) + ".toml"), std::ios::binary)
         << texts[i];
   }
-  return vell::bench::python_seconds(kTomllibScript, {dir.path().string(), std::to_string(rounds)});
+  return vell::bench::python_seconds(kTomllibScript, {dir.path().string()}, rounds);
 }
 
 std::size_t total_size(const std::vector<std::string>& texts) {
