@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "core/git/git_context.hpp"
 #include "util/process.hpp"
+#include "util/utf8.hpp"
 
 namespace {
 
@@ -94,9 +96,8 @@ std::string git(const fs::path& dir, const fs::path& home, std::vector<std::stri
 }  // namespace
 
 int main() {
-  char pattern[] = "/tmp/vell-git-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return 1;
-  const fs::path base = pattern;
+  const vell::bench::ScratchDir scratch("vell-git-bench-");
+  const fs::path& base = scratch.path();
   const fs::path home = base / "home";
   const fs::path repo = base / "repo";
   fs::create_directories(home);
@@ -149,12 +150,8 @@ int main() {
     const std::string out = git(repo, home, {"log", "--format=%H", "--", kTarget});
     best_git = std::min(best_git, seconds_since(start));
     cpu_git = std::min(cpu_git, cpu_seconds(RUSAGE_CHILDREN) - cpu_start);
-    git_ids.clear();
-    for (std::size_t at = 0; at < out.size();) {
-      const std::size_t end = out.find('\n', at);
-      git_ids.push_back(out.substr(at, end - at));
-      at = end == std::string::npos ? out.size() : end + 1;
-    }
+    const auto lines = vell::util::split_lines(out);
+    git_ids.assign(lines.begin(), lines.end());
   }
 
   std::printf("history of %s: %zu commits (git log: %zu, %s)\n", kTarget, vell_ids.size(),
@@ -166,7 +163,5 @@ int main() {
   std::printf("ratio vell / git:  %8.2f wall, %8.2f cpu (target: within 2)\n", best_vell / best_git,
               cpu_vell / cpu_git);
 
-  std::error_code ignored;
-  fs::remove_all(base, ignored);
   return vell_ids == git_ids ? 0 : 1;
 }
