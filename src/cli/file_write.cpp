@@ -1,10 +1,10 @@
-#include "cli/skills/file_write.hpp"
+#include "cli/file_write.hpp"
 
 #include <system_error>
 
 #include "util/atomic_file.hpp"
 
-namespace vell::cli::skills {
+namespace vell::cli {
 namespace fs = std::filesystem;
 
 CommandError os_error(const std::error_code& ec) {
@@ -27,4 +27,4 @@ util::Expected<void, CommandError> make_folders(const fs::path& folder) {
   return {};
 }
 
-}  // namespace vell::cli::skills
+}  // namespace vell::cli

@@ -1,13 +1,15 @@
 #pragma once
-// Writing a whole text file for the skills installation, with OS errors as command errors.
+// Writing whole text files and their folders for `init`, the hook and the skills, with OS
+// errors as command errors.
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "cli/command_error.hpp"
 #include "util/expected.hpp"
 
-namespace vell::cli::skills {
+namespace vell::cli {
 
 // Replaces an existing file, or creates a new one that is removed again when the write fails,
 // so a retry is never blocked by half a file. The error is the OS text alone.
@@ -20,4 +22,4 @@ util::Expected<void, CommandError> make_folders(const std::filesystem::path& fol
 // The OS text of an error code, without a path.
 CommandError os_error(const std::error_code& ec);
 
-}  // namespace vell::cli::skills
+}  // namespace vell::cli

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "cli/commands/skills.hpp"
+#include "cli/file_write.hpp"
 #include "cli/hook/git_dir.hpp"
 #include "cli/hook/pre_commit.hpp"
 #include "toml/inline.hpp"
@@ -147,10 +148,6 @@ std::optional<std::string> folder_name(const fs::path& root) {
   return name;
 }
 
-CommandError os_error(const std::error_code& ec) {
-  return CommandError::error(util::os_error_text(ec.value()));
-}
-
 bool entry_exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
@@ -160,18 +157,6 @@ struct PlannedFile {
   fs::path path;
   std::string_view text;
 };
-
-// A new file is created exclusively so that a failed write leaves nothing behind; only the
-// configuration, with --force, replaces an existing file.
-util::Expected<void, CommandError> write_file(const fs::path& path, std::string_view text) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) return util::unexpected(os_error(ec));
-  auto written = entry_exists(path) ? util::replace_file_atomically(path, text)
-                                    : util::create_file_exclusively(path, text);
-  if (!written) return util::unexpected(CommandError::error(written.error().message));
-  return {};
-}
 
 }  // namespace
 
@@ -238,12 +223,12 @@ util::Expected<Report, CommandError> execute(const Context& ctx, const InitOptio
 
   const fs::path category_folder = root / requirements_dir / "SYS";
   if (!args.dry_run) {
-    fs::create_directories(category_folder, ec);
-    if (ec) return util::unexpected(os_error(ec));
+    if (auto made = make_folders(category_folder); !made) return util::unexpected(made.error());
+    // Only the configuration, with --force, replaces an existing file.
     for (const PlannedFile& file : files) {
-      if (auto written = write_file(file.path, file.text); !written) {
-        return util::unexpected(written.error());
-      }
+      auto written = make_folders(file.path.parent_path());
+      if (written) written = write_text_file(file.path, file.text);
+      if (!written) return util::unexpected(written.error());
     }
   }
   for (const PlannedFile& file : files) {

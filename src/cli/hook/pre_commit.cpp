@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "cli/file_write.hpp"
 #include "cli/hook/git_dir.hpp"
 #include "util/atomic_file.hpp"
 #include "util/managed_block.hpp"
@@ -10,14 +11,6 @@
 
 namespace vell::cli::hook {
 namespace fs = std::filesystem;
-
-namespace {
-
-CommandError os_error(const std::error_code& ec) {
-  return CommandError::error(util::os_error_text(ec.value()));
-}
-
-}  // namespace
 
 util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, bool dry_run) {
   std::error_code ec;
@@ -42,15 +35,12 @@ util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, boo
       current.find(kBeginMarker) != std::string::npos ? "updated" : "installed";
   if (dry_run) return HookInstall{hook_path, action};
 
-  fs::create_directories(hooks_dir, ec);
-  if (ec) return util::unexpected(os_error(ec));
+  if (auto made = make_folders(hooks_dir); !made) return util::unexpected(made.error());
+  // An existing entry, a dangling link included, is written through its link.
   const std::string spliced = util::splice_managed(current, kBeginMarker, kEndMarker, kBody);
-  // A new hook that cannot be written whole is removed again, so a retry starts clean; an
-  // existing entry (a dangling link included) is replaced through its link.
-  const bool entry_exists = fs::exists(fs::symlink_status(hook_path, ec));
-  auto written = entry_exists ? util::replace_file_atomically(hook_path, spliced)
-                              : util::create_file_exclusively(hook_path, spliced);
-  if (!written) return util::unexpected(CommandError::error(written.error().message));
+  if (auto written = write_text_file(hook_path, spliced); !written) {
+    return util::unexpected(written.error());
+  }
   fs::permissions(hook_path, static_cast<fs::perms>(0755), fs::perm_options::replace, ec);
   if (ec) return util::unexpected(os_error(ec));
   return HookInstall{hook_path, action};

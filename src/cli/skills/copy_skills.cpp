@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "cli/skills/builtin.hpp"
-#include "cli/skills/file_write.hpp"
+#include "cli/file_write.hpp"
 #include "cli/skills/manifest.hpp"
 #include "util/atomic_file.hpp"
 #include "util/path.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "cli/skills/file_write.hpp"
+#include "cli/file_write.hpp"
 #include "util/atomic_file.hpp"
 #include "util/managed_block.hpp"
 #include "util/path.hpp"

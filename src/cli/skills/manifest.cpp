@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/skills/file_write.hpp"
+#include "cli/file_write.hpp"
 #include "util/atomic_file.hpp"
 #include "util/json_value.hpp"
 #include "util/json_writer.hpp"
