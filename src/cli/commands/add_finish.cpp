@@ -3,7 +3,6 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/output/paths.hpp"
 #include "core/repository/file_name_check.hpp"
 #include "util/atomic_file.hpp"
 #include "util/path.hpp"
@@ -79,7 +78,7 @@ CommandResult finish(const Context& ctx, const NewItem& item, bool dry_run) {
       return util::unexpected(written.error());
     }
   }
-  const std::filesystem::path relative = relative_to_root(item.path, ctx.options.repo_root);
+  const std::filesystem::path relative = util::relative_to_root(item.path, ctx.options.repo_root);
   if (ctx.options.json) {
     if (auto printed = print_created(ctx, item.id, relative, dry_run, item.write_item); !printed) {
       return util::unexpected(printed.error());
@@ -95,7 +94,7 @@ CommandResult finish(const Context& ctx, const NewItem& item, bool dry_run) {
 CommandResult finish_edit(const Context& ctx, std::string_view kind, const std::string& id,
                           const std::filesystem::path& path,
                           const model::VerificationActivity& activity, bool dry_run) {
-  const std::filesystem::path relative = relative_to_root(path, ctx.options.repo_root);
+  const std::filesystem::path relative = util::relative_to_root(path, ctx.options.repo_root);
   if (ctx.options.json) {
     auto printed = print_created(ctx, id, relative, dry_run, [&activity](util::JsonWriter& out) {
       model::write_json(out, activity);

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "cli/commands/add_finish.hpp"
-#include "cli/output/paths.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
+#include "util/path.hpp"
 
 namespace vell::cli::commands::rehash {
 namespace {
@@ -24,7 +24,7 @@ util::Expected<void, CommandError> print_report(const Context& ctx,
     writer.key("subject");
     model::write_json(writer, entry.entity);
     writer.key("path");
-    writer.path(relative_to_root(entry.path, ctx.options.repo_root).native());
+    writer.path(util::relative_to_root(entry.path, ctx.options.repo_root).native());
     writer.entry("hash", entry.hash);
     writer.end_object();
   }

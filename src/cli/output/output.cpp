@@ -3,10 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "cli/output/paths.hpp"
 #include "cli/output/stream.hpp"
 #include "cli/output/style.hpp"
 #include "cli/output/table.hpp"
+#include "util/path.hpp"
 
 namespace vell::cli {
 namespace {
@@ -22,7 +22,7 @@ std::string location_text(const model::Diagnostic& diagnostic,
                           const std::filesystem::path& repo_root) {
   const auto& location = diagnostic.location();
   if (!location) return "-";
-  std::string text = relative_to_root(location->path, repo_root).string();
+  std::string text = util::relative_to_root(location->path, repo_root).string();
   if (location->line) text += ":" + std::to_string(*location->line);
   return text;
 }

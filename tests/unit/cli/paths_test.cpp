@@ -1,6 +1,6 @@
-#include "cli/output/paths.hpp"
-
 #include <gtest/gtest.h>
+
+#include "util/path.hpp"
 
 namespace vell::cli {
 namespace {
@@ -14,7 +14,7 @@ struct PathCase {
 class RelativeToRoot : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(RelativeToRoot, StripsTheRootComponentByComponent) {
-  EXPECT_EQ(relative_to_root(GetParam().path, GetParam().root).string(), GetParam().expected);
+  EXPECT_EQ(util::relative_to_root(GetParam().path, GetParam().root).string(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RelativeToRoot,
