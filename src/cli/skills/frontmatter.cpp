@@ -18,22 +18,15 @@ std::string_view block_of(std::string_view text) {
 }
 
 std::string value_of(std::string_view block, std::string_view key) {
-  std::size_t start = 0;
-  while (start <= block.size()) {
-    std::size_t newline = block.find('\n', start);
-    if (newline == std::string_view::npos) newline = block.size();
-    std::string_view line = block.substr(start, newline - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == ':') {
-      std::string_view value = line.substr(key.size() + 1);
-      const std::size_t first = value.find_first_not_of(kWhitespace);
-      if (first == std::string_view::npos) return {};
-      value = value.substr(first, value.find_last_not_of(kWhitespace) - first + 1);
-      while (!value.empty() && value.front() == '"') value.remove_prefix(1);
-      while (!value.empty() && value.back() == '"') value.remove_suffix(1);
-      return std::string(value);
-    }
-    start = newline + 1;
+  for (const std::string_view line : util::split_lines(block)) {
+    if (line.size() <= key.size() || !line.starts_with(key) || line[key.size()] != ':') continue;
+    std::string_view value = line.substr(key.size() + 1);
+    const std::size_t first = value.find_first_not_of(kWhitespace);
+    if (first == std::string_view::npos) return {};
+    value = value.substr(first, value.find_last_not_of(kWhitespace) - first + 1);
+    while (!value.empty() && value.front() == '"') value.remove_prefix(1);
+    while (!value.empty() && value.back() == '"') value.remove_suffix(1);
+    return std::string(value);
   }
   return {};
 }
@@ -48,10 +41,8 @@ SkillInfo parse_frontmatter(std::string_view text) {
 
 std::vector<SkillInfo> builtin_skill_infos() {
   std::vector<SkillInfo> infos;
-  for (std::string_view name : skill_names()) {
-    for (const Embedded& file : files_of_skill(name)) {
-      if (file.path.ends_with("/SKILL.md")) infos.push_back(parse_frontmatter(file.contents));
-    }
+  for (const Embedded& file : builtin_files()) {
+    if (file.path.ends_with("/SKILL.md")) infos.push_back(parse_frontmatter(file.contents));
   }
   return infos;
 }
