@@ -3,24 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 #include <utility>
 
 #include "core/config/load_config.hpp"
 #include "toml/parser.hpp"
+#include "util/atomic_file.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli::verification {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string os_error_text(const std::error_code& error) {
-  return error.message() + " (os error " + std::to_string(error.value()) + ")";
-}
 
 std::optional<std::string> string_at(const toml::Table& table, std::string_view key) {
   const toml::Value* value = table.find(key);
@@ -29,16 +24,12 @@ std::optional<std::string> string_at(const toml::Table& table, std::string_view 
 }
 
 util::Expected<std::string, std::string> read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return util::unexpected(os_error_text(std::error_code(errno, std::generic_category())));
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return util::unexpected(std::string("read failed"));
-  if (!util::is_valid_utf8(text)) {
+  auto text = util::read_file(path);
+  if (!text) return util::unexpected(std::move(text.error().message));
+  if (!util::is_valid_utf8(*text)) {
     return util::unexpected(std::string("stream did not contain valid UTF-8"));
   }
-  return text;
+  return std::move(*text);
 }
 
 class DirectorySearch {
@@ -56,10 +47,10 @@ class DirectorySearch {
     fs::directory_iterator it(directory, error);
     if (error) {
       return util::unexpected("cannot read directory `" + directory.string() +
-                              "`: " + os_error_text(error));
+                              "`: " + util::os_error_text(error.value()));
     }
     for (; it != fs::directory_iterator(); it.increment(error)) {
-      if (error) return util::unexpected(os_error_text(error));
+      if (error) return util::unexpected(util::os_error_text(error.value()));
       const fs::path& path = it->path();
       std::error_code type_error;
       if (fs::is_directory(path, type_error)) {
@@ -73,7 +64,7 @@ class DirectorySearch {
       auto found = find_activity_in_text(path, *text, activity_id_);
       if (!found || found->has_value()) return found;
     }
-    if (error) return util::unexpected(os_error_text(error));
+    if (error) return util::unexpected(util::os_error_text(error.value()));
     return std::optional<ActivityInfo>{};
   }
 
@@ -144,7 +135,9 @@ ActivityLookup scan_dir_for_activity(const fs::path& directory, std::string_view
 ActivityLookup find_activity_from_current_dir(std::string_view activity_id) {
   std::error_code error;
   fs::path current = fs::current_path(error);
-  if (error) return util::unexpected("cannot read current directory: " + os_error_text(error));
+  if (error) {
+    return util::unexpected("cannot read current directory: " + util::os_error_text(error.value()));
+  }
   auto requirements_dir = find_requirements_dir_from(current);
   if (!requirements_dir) return util::unexpected(std::move(requirements_dir.error()));
   if (!requirements_dir->has_value()) {
