@@ -1,13 +1,31 @@
 #pragma once
-// What the benchmarks share: how they measure time, where they put scratch files, and how
-// they time the Python side of a comparison.
+// What the benchmarks share: how they generate their inputs, how they measure time, where
+// they put scratch files, and how they time the Python side of a comparison.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vell::bench {
+
+/// A deterministic generator, so every run measures the same inputs: one seed always gives
+/// the same numbers.
+class Lcg {
+ public:
+  explicit Lcg(std::uint64_t seed = 0x5eed) : state_(seed) {}
+  std::uint32_t next() {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state_ >> 33);
+  }
+  /// A number below `n`, or 0 when `n` is 0.
+  std::size_t below(std::size_t n) { return n == 0 ? 0 : next() % n; }
+
+ private:
+  std::uint64_t state_;
+};
 
 /// This process's CPU time (user and system) in seconds: the machine may be busy with other
 /// work, and both sides of a comparison are measured the same way.

@@ -53,11 +53,7 @@ void append_data(std::string& stream, const std::string& text) {
 // generator) and one of a hundred source files.
 std::string fast_import_stream() {
   std::string stream;
-  std::uint64_t state = 0x5eed;
-  auto next = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state >> 33);
-  };
+  vell::bench::Lcg rng;
   for (int i = 0; i < kCommits; ++i) {
     stream += "commit refs/heads/main\n";
     stream +=
@@ -73,10 +69,10 @@ std::string fast_import_stream() {
     }
     char name[64];
     std::snprintf(name, sizeof name, ".vell/requirements/REQ-%04u.toml",
-                  next() % kRequirementFiles);
+                  rng.next() % kRequirementFiles);
     stream += std::string("M 100644 inline ") + name + "\n";
     append_data(stream, "revision = " + std::to_string(i) + "\n");
-    stream += "M 100644 inline src/module" + std::to_string(next() % 100) + ".cpp\n";
+    stream += "M 100644 inline src/module" + std::to_string(rng.next() % 100) + ".cpp\n";
     append_data(stream, "// " + std::to_string(i) + "\n");
   }
   return stream;

@@ -6,23 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.hpp"
+
 namespace vell::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-class Lcg {
- public:
-  explicit Lcg(std::uint64_t seed) : state_(seed) {}
-  std::uint32_t next() {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state_ >> 33);
-  }
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : next() % n; }
-
- private:
-  std::uint64_t state_;
-};
 
 constexpr std::array<std::string_view, 16> kWords = {
     "pump",   "valve",  "operator", "stop",   "within",  "seconds", "alarm",   "user",

@@ -17,18 +17,7 @@
 
 namespace {
 
-// A deterministic generator, so every run measures the same texts.
-class Lcg {
- public:
-  std::uint32_t next() {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state_ >> 33);
-  }
-  std::uint32_t below(std::uint32_t n) { return next() % n; }
-
- private:
-  std::uint64_t state_ = 0x5eed;
-};
+using vell::bench::Lcg;
 
 const char* const kWords[] = {"pump",  "valve", "shall", "stop",   "within", "seconds",
                               "alarm", "user",  "the",   "sensor", "report", "pressure"};
