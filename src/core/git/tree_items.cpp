@@ -10,11 +10,6 @@
 namespace vell::git::detail {
 namespace {
 
-bool ends_with_toml(std::string_view path) {
-  constexpr std::string_view kSuffix = ".toml";
-  return path.size() >= kSuffix.size() && path.substr(path.size() - kSuffix.size()) == kSuffix;
-}
-
 // The tree at `tree_path` below `root`, or null when nothing (or no directory) is there.
 model::Result<Owned<git_tree>> subtree_at(git_repository* repository, const git_tree* root,
                                           const std::string& tree_path) {
@@ -66,7 +61,7 @@ model::Result<void> read_items_from_tree(git_repository* repository, const git_t
         continue;
       }
       // Submodule entries name commits of another repository, not files.
-      if (type != GIT_OBJECT_BLOB || !ends_with_toml(path)) continue;
+      if (type != GIT_OBJECT_BLOB || !path.ends_with(".toml")) continue;
       git_blob* raw = nullptr;
       const int code = git_blob_lookup(&raw, repository, git_tree_entry_id(entry));
       Owned<git_blob> blob(raw);
