@@ -2,7 +2,7 @@
 
 namespace vell::model {
 
-bool Traceability::is_empty() const {
+bool Traceability::empty() const {
   return parents.empty() && derived_from.empty() && satisfies.empty() && refines.empty() &&
          conflicts_with.empty() && depends_on.empty() && related.empty() && external.empty();
 }

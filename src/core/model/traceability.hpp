@@ -21,9 +21,7 @@ struct Traceability {
   std::vector<ExternalTrace> external;
 
   /// True when all eight lists are empty; both writers then leave `trace` out.
-  bool is_empty() const;
-  /// Same as is_empty(); the record codec's "left out when empty" rule looks for this name.
-  bool empty() const { return is_empty(); }
+  bool empty() const;
 
   bool operator==(const Traceability&) const = default;
 };

@@ -191,11 +191,11 @@ TEST(DetailGroups, TraceabilityEmptiness) {
   for (const char* value : {"{}", "[]", "{ parents = [] }", "[[], [], [], [], [], [], [], []]"}) {
     auto trace = read_as<Traceability>(value);
     ASSERT_TRUE(trace.has_value()) << value << ": " << trace.error();
-    EXPECT_TRUE(trace->is_empty()) << value;
+    EXPECT_TRUE(trace->empty()) << value;
   }
   auto external_only = read_as<Traceability>("{ external = [[\"issue\", \"J-1\"]] }");
   ASSERT_TRUE(external_only.has_value()) << external_only.error();
-  EXPECT_FALSE(external_only->is_empty());
+  EXPECT_FALSE(external_only->empty());
   EXPECT_EQ(compact_json(*external_only), R"({"external":[{"type":"issue","ref":"J-1"}]})");
 
   auto repeated = read_as<Traceability>("{ parents = [\"A\", \"A\"], satisfies = [\"N\"] }");
