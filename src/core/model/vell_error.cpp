@@ -72,15 +72,16 @@ std::string VellError::message() const {
 }
 
 const Cause* VellError::source() const {
-  return std::visit(Overloaded{
-                        [](const errors::Io& e) -> const Cause* { return &e.source; },
-                        [](const errors::TomlParse& e) -> const Cause* { return &e.source; },
-                        [](const errors::TomlEdit& e) -> const Cause* { return &e.source; },
-                        [](const errors::TomlSerialize& e) -> const Cause* { return &e.source; },
-                        [](const errors::InvalidIdPattern& e) -> const Cause* { return &e.source; },
-                        [](const auto&) -> const Cause* { return nullptr; },
-                    },
-                    variant_);
+  // Whichever variants wrap an underlying error carry it as `source`.
+  return std::visit(
+      [](const auto& e) -> const Cause* {
+        if constexpr (requires { e.source; }) {
+          return &e.source;
+        } else {
+          return nullptr;
+        }
+      },
+      variant_);
 }
 
 std::string VellError::debug() const {
