@@ -30,13 +30,6 @@ std::string golden(const std::string& name, const std::string& suffix) {
   return read_golden("requirement/" + name + suffix);
 }
 
-std::string json_text(const Requirement& requirement) {
-  util::JsonWriter out(util::JsonStyle::kPretty);
-  write_json(out, requirement);
-  auto text = out.finish();
-  return text ? *text + "\n" : "failed: " + text.error();
-}
-
 class RequirementGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(RequirementGolden, WritesGoldenTextsAndReadsThemBack) {
@@ -52,7 +45,7 @@ TEST_P(RequirementGolden, WritesGoldenTextsAndReadsThemBack) {
   EXPECT_EQ(pretty, golden(name, ".pretty.toml"));
   EXPECT_EQ(plain, golden(name, ".plain.toml"));
   if (GetParam().has_json) {
-    EXPECT_EQ(json_text(*record), golden(name, ".json"));
+    EXPECT_EQ(testing::pretty_json(*record) + "\n", golden(name, ".json"));
   }
 
   for (const std::string& written : {pretty, plain}) {
