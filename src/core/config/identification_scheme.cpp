@@ -2,10 +2,6 @@
 
 namespace vell::config {
 
-std::string default_separator() { return "-"; }
-
-std::string default_prefix() { return "REQ"; }
-
 const toml::RecordDescription<IdentificationScheme>& describe(toml::Tag<IdentificationScheme>) {
   using S = IdentificationScheme;
   static const auto description =

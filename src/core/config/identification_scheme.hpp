@@ -8,20 +8,13 @@
 
 namespace vell::config {
 
-/// Default text between prefix, category key and number of a requirement id.
-std::string default_separator();
-/// Default first part of every requirement id.
-std::string default_prefix();
-
-/// Default minimum number of digits of the number part of a requirement id.
-inline constexpr std::size_t kDefaultZeroPadding = 4;
-
 /// The `[identification]` table: how requirement ids are formed.
+/// A value-initialised record is the scheme used when a key is absent.
 struct IdentificationScheme {
   std::optional<std::string> id_pattern;
-  std::string id_separator = default_separator();
-  std::string prefix = default_prefix();
-  std::size_t zero_padding = kDefaultZeroPadding;
+  std::string id_separator = "-";  // between prefix, category key and number
+  std::string prefix = "REQ";      // first part of every requirement id
+  std::size_t zero_padding = 4;    // minimum digits of the number part
 
   bool operator==(const IdentificationScheme&) const = default;
 };

@@ -4,12 +4,6 @@
 
 namespace vell::config {
 
-std::string default_requirements_dir() { return ".vell/requirements"; }
-
-std::string default_stakeholders_dir() { return ".vell/stakeholders"; }
-
-std::string default_needs_dir() { return ".vell/needs"; }
-
 const toml::RecordDescription<RepositoryLayout>& describe(toml::Tag<RepositoryLayout>) {
   static const auto description =
       toml::RecordBuilder<RepositoryLayout>("RepositoryLayout")

@@ -8,19 +8,13 @@
 
 namespace vell::config {
 
-/// Default directory of the requirement files, relative to the repository root.
-std::string default_requirements_dir();
-/// Default directory of the stakeholder files, relative to the repository root.
-std::string default_stakeholders_dir();
-/// Default directory of the need files, relative to the repository root.
-std::string default_needs_dir();
-
 /// The `[repository]` table: where item files live and what the repository must contain.
 /// A value-initialised record is the layout used when the table is absent.
 struct RepositoryLayout {
-  std::string requirements_dir = default_requirements_dir();
-  std::string stakeholders_dir = default_stakeholders_dir();
-  std::string needs_dir = default_needs_dir();
+  // Directories of the item files, relative to the repository root.
+  std::string requirements_dir = ".vell/requirements";
+  std::string stakeholders_dir = ".vell/stakeholders";
+  std::string needs_dir = ".vell/needs";
   std::vector<std::string> required_files;
   std::vector<std::string> required_dirs;
 

@@ -4,13 +4,6 @@
 
 namespace vell::config {
 
-std::vector<std::string> default_scan_paths() { return {"."}; }
-
-std::vector<std::string> default_scan_extensions() {
-  return {"rs", "py", "go",  "ts", "tsx", "js", "jsx",   "java", "kt",
-          "c",  "cc", "cpp", "h",  "hpp", "cs", "swift", "rb"};
-}
-
 const toml::RecordDescription<ScanConfig>& describe(toml::Tag<ScanConfig>) {
   static const auto description =
       toml::RecordBuilder<ScanConfig>(

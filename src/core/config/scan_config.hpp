@@ -8,17 +8,15 @@
 
 namespace vell::config {
 
-/// Default directories of the source scan: the repository root alone.
-std::vector<std::string> default_scan_paths();
-/// Default file extensions of the source scan (17 entries, without leading dots).
-std::vector<std::string> default_scan_extensions();
-
 /// The `[scan]` table: where the source scan looks for `verifies` annotations.
 /// A value-initialised record is the settings used when the table is absent.
 struct ScanConfig {
-  std::vector<std::string> paths = default_scan_paths();
+  std::vector<std::string> paths = {"."};  // the repository root alone
   std::vector<std::string> exclude;
-  std::vector<std::string> extensions = default_scan_extensions();
+  // Without leading dots.
+  std::vector<std::string> extensions = {"rs",  "py",   "go", "ts",    "tsx", "js",
+                                         "jsx", "java", "kt", "c",     "cc",  "cpp",
+                                         "h",   "hpp",  "cs", "swift", "rb"};
 
   bool operator==(const ScanConfig&) const = default;
 };
