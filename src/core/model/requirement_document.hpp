@@ -8,7 +8,6 @@
 
 #include "core/model/requirement.hpp"
 #include "toml/error.hpp"
-#include "toml/inline.hpp"
 #include "util/expected.hpp"
 #include "util/json_writer.hpp"
 

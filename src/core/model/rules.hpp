@@ -2,7 +2,6 @@
 // The fixed table of lint rules. Every finding names one of these codes and takes its
 // severity from here.
 
-#include <optional>
 #include <span>
 #include <string_view>
 
