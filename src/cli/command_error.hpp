@@ -34,6 +34,12 @@ class CommandError {
 using ExitCode = std::uint8_t;
 using CommandResult = util::Expected<ExitCode, CommandError>;
 
+// Exit code 0 once the command's last step has succeeded, else that step's error.
+inline CommandResult exit_zero_after(util::Expected<void, CommandError> last_step) {
+  if (!last_step) return util::unexpected(std::move(last_step).error());
+  return ExitCode{0};
+}
+
 // The error of a command whose implementation has not landed yet.
 inline CommandError not_built(std::string_view command) {
   return CommandError::error("`vell " + std::string(command) + "` is not built yet");

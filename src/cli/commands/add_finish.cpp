@@ -80,10 +80,9 @@ CommandResult finish(const Context& ctx, const NewItem& item, bool dry_run) {
   }
   const std::filesystem::path relative = util::relative_to_root(item.path, ctx.options.repo_root);
   if (ctx.options.json) {
-    if (auto printed = print_created(ctx, item.id, relative, dry_run, item.write_item); !printed) {
-      return util::unexpected(printed.error());
-    }
-  } else if (dry_run) {
+    return exit_zero_after(print_created(ctx, item.id, relative, dry_run, item.write_item));
+  }
+  if (dry_run) {
     ctx.out.text("# would create " + util::path_display(relative) + "\n" + item.file_text + "\n");
   } else {
     print_success(ctx, std::string(item.kind) + " created", item.id, relative);
@@ -96,11 +95,11 @@ CommandResult finish_edit(const Context& ctx, std::string_view kind, const std::
                           const model::VerificationActivity& activity, bool dry_run) {
   const std::filesystem::path relative = util::relative_to_root(path, ctx.options.repo_root);
   if (ctx.options.json) {
-    auto printed = print_created(ctx, id, relative, dry_run, [&activity](util::JsonWriter& out) {
-      model::write_json(out, activity);
-    });
-    if (!printed) return util::unexpected(printed.error());
-  } else if (dry_run) {
+    return exit_zero_after(
+        print_created(ctx, id, relative, dry_run,
+                      [&activity](util::JsonWriter& out) { model::write_json(out, activity); }));
+  }
+  if (dry_run) {
     ctx.out.text("# would add to " + util::path_display(relative) + "\n" +
                  model::write_activity_toml(activity) + "\n");
   } else {

@@ -287,14 +287,7 @@ void write_json(util::JsonWriter& out, const Report& report, vell::cli::skills::
 CommandResult run(const Context& ctx, const InitOptions& args) {
   auto report = execute(ctx, args);
   if (!report) return util::unexpected(report.error());
-  if (ctx.out.json_mode()) {
-    util::JsonWriter writer;
-    write_json(writer, *report);
-    if (auto printed = ctx.out.print_json_document(writer); !printed) {
-      return util::unexpected(printed.error());
-    }
-    return ExitCode{0};
-  }
+  if (ctx.out.json_mode()) return exit_zero_after(ctx.out.json(*report));
   print(ctx, *report);
   return ExitCode{0};
 }
@@ -315,10 +308,7 @@ CommandResult run_with_agents(const Context& ctx, const InitOptions& args) {
     writer.key("skills");
     vell::cli::skills::write_json(writer, *installed, vell::cli::skills::KeyOrder::kSorted);
     writer.end_object();
-    if (auto printed = ctx.out.print_json_document(writer); !printed) {
-      return util::unexpected(printed.error());
-    }
-    return ExitCode{0};
+    return exit_zero_after(ctx.out.print_json_document(writer));
   }
   print(ctx, *report);
   ctx.out.text("\n");

@@ -18,10 +18,7 @@ CommandResult run(const Context& ctx) {
     writer.key("hook");
     writer.path(installed->hook.native());
     writer.end_object();
-    if (auto printed = ctx.out.print_json_document(writer); !printed) {
-      return util::unexpected(printed.error());
-    }
-    return ExitCode{0};
+    return exit_zero_after(ctx.out.print_json_document(writer));
   }
   const SuccessDetail details[] = {{"hook", util::path_display(installed->hook)}};
   ctx.out.success("Pre-commit hook region " + std::string(installed->action), details);

@@ -51,12 +51,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     updated = std::move(*written);
   }
 
-  if (ctx.options.json) {
-    if (auto printed = print_report(ctx, updated, args.dry_run); !printed) {
-      return util::unexpected(printed.error());
-    }
-    return ExitCode{0};
-  }
+  if (ctx.options.json) return exit_zero_after(print_report(ctx, updated, args.dry_run));
   if (updated.empty()) {
     ctx.out.success("All content hashes are current");
     return ExitCode{0};

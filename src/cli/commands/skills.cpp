@@ -70,10 +70,7 @@ CommandResult list(const Context& ctx) {
     writer.begin_array();
     for (const auto& info : infos) sk::write_json(writer, info);
     writer.end_array();
-    if (auto printed = ctx.out.print_json_document(writer); !printed) {
-      return util::unexpected(printed.error());
-    }
-    return ExitCode{0};
+    return exit_zero_after(ctx.out.print_json_document(writer));
   }
   ctx.out.text(sk::format_skill_list(infos, ctx.out.stdout_styled()));
   return ExitCode{0};
@@ -82,14 +79,7 @@ CommandResult list(const Context& ctx) {
 CommandResult install(const Context& ctx, const InstallArgs& args) {
   auto report = execute(ctx, args);
   if (!report) return util::unexpected(report.error());
-  if (ctx.out.json_mode()) {
-    util::JsonWriter writer;
-    sk::write_json(writer, *report);
-    if (auto printed = ctx.out.print_json_document(writer); !printed) {
-      return util::unexpected(printed.error());
-    }
-    return ExitCode{0};
-  }
+  if (ctx.out.json_mode()) return exit_zero_after(ctx.out.json(*report));
   print(ctx, *report);
   return ExitCode{0};
 }
