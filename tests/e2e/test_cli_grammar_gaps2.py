@@ -2,27 +2,20 @@
 standard output."""
 
 import json
-import os
 
 ESC = "\x1b["
 
 
-def env_without_colour_settings(**extra):
-    env = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "CLICOLOR_FORCE", "CLICOLOR")}
-    env.update(extra)
-    return env
-
-
-def initialised(vell, tmp_path):
+def initialised(vell, vell_env, tmp_path):
     root = tmp_path / "repo"
     root.mkdir()
-    result = vell("--repo-root", str(root), "init", cwd=root, env=env_without_colour_settings())
+    result = vell("--repo-root", str(root), "init", cwd=root, env=vell_env)
     assert result.returncode == 0, result.stderr
     return root
 
 
-def test_comma_lists_and_repeats_join_while_activity_names_keep_their_commas(vell, tmp_path):
-    root = initialised(vell, tmp_path)
+def test_comma_lists_and_repeats_join_while_activity_names_keep_their_commas(vell, vell_env, tmp_path):
+    root = initialised(vell, vell_env, tmp_path)
     base = ["--repo-root", str(root), "add", "--category", "SYS", "--type", "Functional",
             "--title", "T", "--statement", "The system shall go."]
     for _ in range(3):
@@ -35,13 +28,13 @@ def test_comma_lists_and_repeats_join_while_activity_names_keep_their_commas(vel
     assert [a["name"] for a in item["verification"]["activities"]] == ["a,b"]
 
 
-def test_clicolor_force_styles_standard_output_and_no_color_wins(vell, tmp_path):
-    root = initialised(vell, tmp_path)
+def test_clicolor_force_styles_standard_output_and_no_color_wins(vell, vell_env, tmp_path):
+    root = initialised(vell, vell_env, tmp_path)
     args = ["--repo-root", str(root), "add-stakeholder", "--name", "Ann"]
-    forced = vell(*args, cwd=root, env=env_without_colour_settings(CLICOLOR_FORCE="1"))
+    forced = vell(*args, cwd=root, env={**vell_env, "CLICOLOR_FORCE": "1"})
     assert forced.returncode == 0, forced.stderr
     assert forced.stdout.startswith(f"  {ESC}1;32m✓{ESC}0m {ESC}1m")
-    plain = vell(*args, cwd=root, env=env_without_colour_settings(CLICOLOR_FORCE="1", NO_COLOR="1"))
+    plain = vell(*args, cwd=root, env={**vell_env, "CLICOLOR_FORCE": "1", "NO_COLOR": "1"})
     assert plain.returncode == 0, plain.stderr
     assert ESC not in plain.stdout and ESC not in plain.stderr
     assert plain.stdout.startswith("  ✓ ")
