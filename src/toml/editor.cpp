@@ -6,20 +6,10 @@
 #include "toml/editor_tree.hpp"
 #include "toml/inline.hpp"
 #include "toml/parser.hpp"
+#include "util/utf8.hpp"
 
 namespace vell::toml {
 namespace {
-
-std::vector<std::string> split_dotted(std::string_view dotted) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t dot = dotted.find('.', start);
-    parts.emplace_back(dotted.substr(start, dot - start));
-    if (dot == std::string_view::npos) return parts;
-    start = dot + 1;
-  }
-}
 
 // The spaces and tabs that open the line starting at `begin`.
 std::string indent_at(std::string_view text, std::size_t begin) {
@@ -187,7 +177,7 @@ util::Expected<void, Error> EditDocument::append_array_table(const KeyPath& path
 std::optional<Span> EditDocument::key_span(std::string_view dotted_path) const {
   std::optional<Span> found;
   const Table* table = &tree_.table();
-  for (const std::string& key : split_dotted(dotted_path)) {
+  for (std::string_view key : util::split(dotted_path, '.')) {
     const Entry* entry = table ? table->find_entry(key) : nullptr;
     if (!entry) break;
     found = entry->key_span;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "util/utf8.hpp"
+
 namespace vell::util {
 
 namespace {
@@ -225,20 +227,6 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
-std::vector<std::string_view> split_dots(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t dot = text.find('.', start);
-    if (dot == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, dot - start));
-    start = dot + 1;
-  }
-}
-
 // Numeric identifiers sort numerically and before alphanumeric ones, which sort bytewise.
 // Numbers carry no leading zeros, so a shorter number is the smaller one whatever its size.
 std::weak_ordering compare_identifier(std::string_view a, std::string_view b) {
@@ -280,8 +268,8 @@ std::weak_ordering compare_precedence(const SemVer& a, const SemVer& b) {
     // A release outranks every pre-release of the same numbers.
     return a.pre_release.empty() <=> b.pre_release.empty();
   }
-  std::vector<std::string_view> left = split_dots(a.pre_release);
-  std::vector<std::string_view> right = split_dots(b.pre_release);
+  std::vector<std::string_view> left = split(a.pre_release, '.');
+  std::vector<std::string_view> right = split(b.pre_release, '.');
   for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
     if (auto order = compare_identifier(left[i], right[i]); order != 0) return order;
   }

@@ -208,6 +208,17 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t found = text.find(separator, start);
+    parts.push_back(text.substr(start, found - start));
+    if (found == std::string_view::npos) return parts;
+    start = found + 1;
+  }
+}
+
 bool is_blank(std::string_view text) { return trim_whitespace_start(text).empty(); }
 
 bool is_alphabetic(char32_t code_point) {

@@ -1,6 +1,6 @@
 #pragma once
-// UTF-8 helpers over byte strings: validation, lossy decoding, counting and
-// trimming by the Unicode White_Space property.
+// UTF-8 helpers over byte strings: validation, lossy decoding, counting,
+// trimming by the Unicode White_Space property, and splitting into lines or parts.
 
 #include <cstddef>
 #include <string>
@@ -78,6 +78,10 @@ std::string_view trim_whitespace_end(std::string_view text);
 // Returns the lines of `text` without their "\n" or "\r\n" endings; a final line ending
 // starts no further line.
 std::vector<std::string_view> split_lines(std::string_view text);
+
+// Returns the parts of `text` between the `separator` bytes, empty parts included: one more
+// part than there are separators ("" gives one empty part).
+std::vector<std::string_view> split(std::string_view text, char separator);
 
 // Returns true when the text is empty or holds only Unicode White_Space characters.
 bool is_blank(std::string_view text);

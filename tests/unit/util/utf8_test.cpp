@@ -125,6 +125,13 @@ TEST(Utf8Lines, SplitsOnLineFeedsAndDropsCarriageReturns) {
   EXPECT_EQ(split_lines("a\rb\r\r\n"), (Lines{"a\rb\r"}));
 }
 
+TEST(Utf8Lines, SplitKeepsEveryPartBetweenSeparators) {
+  using Parts = std::vector<std::string_view>;
+  EXPECT_EQ(split("", '.'), Parts{""});
+  EXPECT_EQ(split("a.b", '.'), (Parts{"a", "b"}));
+  EXPECT_EQ(split(".a..", '.'), (Parts{"", "a", "", ""}));
+}
+
 TEST(Utf8Categories, LettersNumbersAndLowerCase) {
   EXPECT_TRUE(is_alphabetic(U'a'));
   EXPECT_TRUE(is_alphabetic(U'\u00C9'));
