@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "util/date.hpp"
+
 namespace vell::toml::detail {
 namespace {
 
@@ -55,12 +57,6 @@ bool take(Cursor& c, char expected) {
   if (c.peek() != expected) return false;
   c.advance();
   return true;
-}
-
-int days_in_month(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) return 29;
-  return kDays[month - 1];
 }
 
 bool lex_time(Cursor& c, std::size_t start, LocalTime& time) {
@@ -115,8 +111,8 @@ bool lex_date_time(Cursor& c, Value::Data& out) {
       !take(c, '-') || !fixed_digits(c, 2, date.day)) {
     return c.fail("invalid date: expected YYYY-MM-DD", Span{start, c.pos() + 1});
   }
-  if (date.month < 1 || date.month > 12 || date.day < 1 ||
-      date.day > days_in_month(date.year, date.month)) {
+  // A month outside 1 to 12 has no days, so no day fits it.
+  if (date.day < 1 || date.day > util::days_in_month(date.year, date.month)) {
     return c.fail("invalid date", Span{start, c.pos()});
   }
   dt.kind = DateTimeKind::kLocalDate;

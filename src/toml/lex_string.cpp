@@ -1,25 +1,9 @@
 #include "toml/lex_string.hpp"
 
+#include "util/utf8.hpp"
+
 namespace vell::toml::detail {
 namespace {
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -92,7 +76,7 @@ bool lex_escape(Cursor& c, std::string& out) {
         return c.fail("invalid unicode escape: not a unicode scalar value",
                       Span{start, start + 2 + digits});
       }
-      append_utf8(out, cp);
+      util::append_utf8(out, cp);
       c.advance(2 + digits);
       return true;
     }

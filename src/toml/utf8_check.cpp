@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/utf8.hpp"
+
 namespace vell::toml::detail {
 
 std::optional<Span> first_invalid_utf8(std::string_view text) {
@@ -18,35 +20,13 @@ std::optional<Span> first_invalid_utf8(std::string_view text) {
         continue;
       }
     }
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // allowed range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // overlong
-      if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;   // overlong
-      if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-    } else {
-      return Span{i, i + 1};
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if (i + k >= size) return Span{i, size};
-      const auto byte = static_cast<unsigned char>(text[i + k]);
-      const unsigned char lo = k == 1 ? low : 0x80;
-      const unsigned char hi = k == 1 ? high : 0xBF;
-      if (byte < lo || byte > hi) return Span{i, i + k};
-    }
-    i += length;
+    const util::CodePoint code_point = util::decode_code_point(text, i);
+    if (!code_point.valid) return Span{i, i + code_point.length};
+    i += code_point.length;
   }
   return std::nullopt;
 }
