@@ -35,6 +35,19 @@ class Cursor {
   bool starts_with(std::string_view prefix) const { return text_.substr(pos_).starts_with(prefix); }
   /// Moves forward by `n` bytes.
   void advance(std::size_t n = 1) { pos_ += n; }
+  /// Consumes a line break (LF or CRLF) at the current byte; false when there is none.
+  bool take_newline() {
+    if (at_end()) return false;
+    if (peek() == '\n') {
+      advance();
+      return true;
+    }
+    if (peek() == '\r' && peek(1) == '\n') {
+      advance(2);
+      return true;
+    }
+    return false;
+  }
 
   /// Records a failure at `span` (unless one is recorded already); returns false.
   bool fail(std::string message, Span span) {

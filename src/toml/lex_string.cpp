@@ -33,6 +33,15 @@ bool is_plain(char c, bool escapes) {
   return escapes ? kBasicPlain.plain[byte] : kLiteralPlain.plain[byte];
 }
 
+// Copies the bytes from the cursor on that need no decoding, up to the first that does.
+void copy_plain_run(Cursor& c, std::string& out, bool escapes) {
+  const std::string_view text = c.text();
+  std::size_t end = c.pos();
+  while (end < text.size() && is_plain(text[end], escapes)) ++end;
+  out.append(text.substr(c.pos(), end - c.pos()));
+  c.advance(end - c.pos());
+}
+
 // The escape at the cursor's backslash, for basic strings.
 bool lex_escape(Cursor& c, std::string& out) {
   const std::size_t start = c.pos();
@@ -100,14 +109,9 @@ bool fail_at_byte(Cursor& c, const char* quote_name) {
 bool lex_single_line(Cursor& c, String& out, bool escapes) {
   const char quote = escapes ? '"' : '\'';
   const char* name = escapes ? "basic string" : "literal string";
-  const std::string_view text = c.text();
   c.advance();
   for (;;) {
-    const std::size_t run = c.pos();
-    std::size_t end = run;
-    while (end < text.size() && is_plain(text[end], escapes)) ++end;
-    out.text.append(text.substr(run, end - run));
-    c.advance(end - run);
+    copy_plain_run(c, out.text, escapes);
     if (c.at_end()) return fail_at_byte(c, name);
     const char ch = c.peek();
     if (ch == quote) {
@@ -122,19 +126,6 @@ bool lex_single_line(Cursor& c, String& out, bool escapes) {
   }
 }
 
-// Consumes a newline (LF or CRLF) at the cursor, if there is one.
-bool take_newline(Cursor& c) {
-  if (c.peek() == '\n' && !c.at_end()) {
-    c.advance();
-    return true;
-  }
-  if (c.peek() == '\r' && c.peek(1) == '\n') {
-    c.advance(2);
-    return true;
-  }
-  return false;
-}
-
 // After a backslash that ends a line: true when only blanks follow up to the newline.
 bool is_line_ending_backslash(const Cursor& c) {
   std::size_t i = 1;
@@ -147,13 +138,9 @@ bool lex_multi_line(Cursor& c, String& out, bool escapes) {
   const char* name = escapes ? "multi-line basic string" : "multi-line literal string";
   const std::string_view text = c.text();
   c.advance(3);
-  take_newline(c);  // a newline right after the opening quotes is not part of the text
+  c.take_newline();  // a newline right after the opening quotes is not part of the text
   for (;;) {
-    const std::size_t run = c.pos();
-    std::size_t end = run;
-    while (end < text.size() && is_plain(text[end], escapes)) ++end;
-    out.text.append(text.substr(run, end - run));
-    c.advance(end - run);
+    copy_plain_run(c, out.text, escapes);
     if (c.at_end()) return c.fail_here(std::string("unterminated ") + name);
     const char ch = c.peek();
     if (ch == quote) {
@@ -179,7 +166,7 @@ bool lex_multi_line(Cursor& c, String& out, bool escapes) {
           const char w = c.peek();
           if (w == ' ' || w == '\t') {
             c.advance();
-          } else if (!take_newline(c)) {
+          } else if (!c.take_newline()) {
             break;
           }
         }
@@ -188,7 +175,7 @@ bool lex_multi_line(Cursor& c, String& out, bool escapes) {
       if (!lex_escape(c, out.text)) return false;
       continue;
     }
-    if (take_newline(c)) {
+    if (c.take_newline()) {
       out.text += '\n';  // CRLF reads as LF, so the text does not depend on the checkout
       continue;
     }

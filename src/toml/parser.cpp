@@ -122,25 +122,11 @@ class Parser {
     return true;
   }
 
-  // Consumes one newline; false (without failing) when there is none.
-  bool take_newline() {
-    if (c_.at_end()) return false;
-    if (c_.peek() == '\n') {
-      c_.advance();
-      return true;
-    }
-    if (c_.peek() == '\r' && c_.peek(1) == '\n') {
-      c_.advance(2);
-      return true;
-    }
-    return false;
-  }
-
   // After an expression: blanks, an optional comment, then a newline or the end.
   bool finish_line(const char* after) {
     skip_blanks();
     if (c_.peek() == '#' && !c_.at_end() && !parse_comment()) return false;
-    if (c_.at_end() || take_newline()) return true;
+    if (c_.at_end() || c_.take_newline()) return true;
     if (c_.peek() == '\r') return c_.fail_here("carriage return without a line feed");
     return c_.fail_here(std::string("expected a newline after ") + after);
   }
@@ -152,7 +138,7 @@ class Parser {
       if (c_.at_end()) return true;
       if (c_.peek() == '#') {
         if (!parse_comment()) return false;
-      } else if (!take_newline()) {
+      } else if (!c_.take_newline()) {
         if (c_.peek() == '\r') return c_.fail_here("carriage return without a line feed");
         return true;
       }
