@@ -20,7 +20,7 @@ void write_json(const WriteNode& node, util::JsonWriter& out) {
           out.boolean(data);
         } else if constexpr (std::is_same_v<V, DateTime>) {
           out.begin_object();
-          out.entry("$__toml_private_datetime", date_time_text(data));
+          out.entry(kDateTimeKey, date_time_text(data));
           out.end_object();
         } else if constexpr (std::is_same_v<V, std::vector<WriteNode>>) {
           out.begin_array();

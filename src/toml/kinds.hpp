@@ -190,16 +190,15 @@ struct MapKind {
   // is the date-time's text; the entry is then read as any other.
   util::Expected<type, Error> read_date_time(const DateTime& date_time, const Value& v,
                                              const ReadContext& cx) const {
-    static constexpr std::string_view kKey = "$__toml_private_datetime";
     const Value text{String{date_time_text(date_time)}, v.span};
     auto read = element.read(text, cx);
     if (!read) {
       place(read.error(), v.span);
-      read.error().key_path.insert(read.error().key_path.begin(), std::string(kKey));
+      read.error().key_path.insert(read.error().key_path.begin(), std::string(kDateTimeKey));
       return util::unexpected(std::move(read).error());
     }
     type out;
-    out.emplace(std::string(kKey), std::move(*read));
+    out.emplace(std::string(kDateTimeKey), std::move(*read));
     return out;
   }
 };

@@ -9,9 +9,6 @@
 namespace vell::toml {
 namespace {
 
-// The key a date-time presents when it stands where a record is expected.
-constexpr std::string_view kDateTimeKey = "$__toml_private_datetime";
-
 std::string expected_keys(const RecordInfo& record) {
   std::vector<std::string> names;
   for (const auto& field : record.fields()) {

@@ -98,6 +98,10 @@ struct DateTime {
   friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
+/// The key under which a date-time shows as a one-entry table holding its text: in JSON, and
+/// where a record or a map is read from it.
+inline constexpr std::string_view kDateTimeKey = "$__toml_private_datetime";
+
 struct Value;
 struct Entry;
 

@@ -43,7 +43,7 @@ util::JsonValue node_to_json_value(const WriteNode& node) {
           return util::JsonValue();
         } else if constexpr (std::is_same_v<V, DateTime>) {
           util::JsonValue object = util::JsonValue::object();
-          object.set("$__toml_private_datetime", date_time_text(data));
+          object.set(kDateTimeKey, date_time_text(data));
           return object;
         } else if constexpr (std::is_same_v<V, std::vector<WriteNode>>) {
           util::JsonValue array = util::JsonValue::array();
