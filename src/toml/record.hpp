@@ -286,22 +286,22 @@ class RecordBuilder {
   template <class K, class M>
   RecordBuilder& add(Presence presence, std::string key, M T::*member, K kind,
                      FieldOptions options) {
+    using BoundField = detail::Field<T, K, M>;
     std::optional<util::JsonValue> default_value;
     if (presence == Presence::kDefaulted) {
       const T initial{};
       const M& value = initial.*member;
-      if constexpr (detail::Field<T, K, M>::kOptional) {
+      if constexpr (BoundField::kOptional) {
         if (value) default_value = node_to_json_value(kind.write(*value, Target::kJson));
       } else {
         default_value = node_to_json_value(kind.write(value, Target::kJson));
       }
     }
-    FieldInfo info{std::move(key),  std::move(options.aliases),
-                   presence,        !std::is_same_v<M, typename K::type>,
-                   options.written, std::move(options.doc),
-                   kind.info(),     std::move(default_value)};
+    FieldInfo info{
+        std::move(key),  std::move(options.aliases), presence,    BoundField::kOptional,
+        options.written, std::move(options.doc),     kind.info(), std::move(default_value)};
     description_.fields_.push_back(
-        std::make_unique<detail::Field<T, K, M>>(std::move(info), member, std::move(kind)));
+        std::make_unique<BoundField>(std::move(info), member, std::move(kind)));
     return *this;
   }
 
