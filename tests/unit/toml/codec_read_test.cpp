@@ -31,31 +31,24 @@ std::string joined(const std::vector<std::string>& keys) {
   return out;
 }
 
-const char* const kTopKeys =
-    "one of `schema_version`, `title`, `version`, `approval`, `parameters`, `groups`, `single`, "
-    "`links`, `rules`, `custom`, `draft`";
-
 // Every document starts with the two required keys unless the case is about them.
 #define HEAD "schema_version = 1\ntitle = \"t\"\n"
+// The keys an unknown top-level key is told to choose from.
+#define TOP_KEYS                                                                                \
+  "one of `schema_version`, `title`, `version`, `approval`, `parameters`, `groups`, `single`, " \
+  "`links`, `rules`, `custom`, `draft`"
 
 const FailCase kFailCases[] = {
     {"empty document", "", "missing field `schema_version`", "", 1, 1},
     {"first missing in declaration order", "draft = true\n", "missing field `schema_version`", "",
      1, 1},
-    {"unknown top-level key", "owner = 1\n",
-     "unknown field `owner`, expected one of `schema_version`, `title`, `version`, `approval`, "
-     "`parameters`, `groups`, `single`, `links`, `rules`, `custom`, `draft`",
-     "", 1, 1},
+    {"unknown top-level key", "owner = 1\n", "unknown field `owner`, expected " TOP_KEYS, "", 1, 1},
     {"bad key sorting before an unknown key wins", "zzz = 1\nschema_version = \"x\"\n",
      "invalid type: string \"x\", expected u32", "schema_version", 2, 18},
     {"unknown key sorting before a bad key wins", "schema_version = \"x\"\naaa = 1\n",
-     "unknown field `aaa`, expected one of `schema_version`, `title`, `version`, `approval`, "
-     "`parameters`, `groups`, `single`, `links`, `rules`, `custom`, `draft`",
-     "", 2, 1},
+     "unknown field `aaa`, expected " TOP_KEYS, "", 2, 1},
     {"smaller of two unknown keys", "b_key = 1\na_key = 2\n",
-     "unknown field `a_key`, expected one of `schema_version`, `title`, `version`, `approval`, "
-     "`parameters`, `groups`, `single`, `links`, `rules`, `custom`, `draft`",
-     "", 2, 1},
+     "unknown field `a_key`, expected " TOP_KEYS, "", 2, 1},
     {"bad value before missing key", "schema_version = true\n",
      "invalid type: boolean `true`, expected u32", "schema_version", 1, 18},
     {"u32 above range", "schema_version = 4294967296\ntitle = \"t\"\n",
@@ -179,6 +172,7 @@ const FailCase kFailCases[] = {
 };
 
 #undef HEAD
+#undef TOP_KEYS
 
 class ReaderFailure : public ::testing::TestWithParam<FailCase> {};
 
