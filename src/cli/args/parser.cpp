@@ -145,19 +145,9 @@ class Parser {
   }
 
   bool accept_value(const ArgSpec& arg, Matches& matches, const std::string& value) {
-    std::vector<std::string> parts;
-    if (arg.comma_split) {
-      std::size_t start = 0;
-      while (true) {
-        std::size_t comma = value.find(',', start);
-        parts.push_back(value.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-    } else {
-      parts.push_back(value);
-    }
-    for (std::string& part : parts) {
+    const std::vector<std::string_view> parts =
+        arg.comma_split ? util::split(value, ',') : std::vector<std::string_view>{value};
+    for (const std::string_view part : parts) {
       if (!arg.possible_values.empty()) {
         bool known = std::any_of(arg.possible_values.begin(), arg.possible_values.end(),
                                  [&part](const PossibleValue& v) { return v.name == part; });
@@ -169,7 +159,7 @@ class Parser {
         return error("invalid UTF-8 was detected in the value '" + util::utf8_lossy(part) +
                      "' of '" + arg.display() + "'");
       }
-      matches.add_value(arg.id, std::move(part));
+      matches.add_value(arg.id, std::string(part));
     }
     return true;
   }
