@@ -181,9 +181,7 @@ namespace detail {
 // to write), so that TOML and JSON leave out the same keys.
 template <class V>
 bool is_empty_value(const V& value, const WriteNode& node) {
-  if constexpr (requires { value.is_empty(); }) {
-    return value.is_empty();
-  } else if constexpr (requires { value.empty(); }) {
+  if constexpr (requires { value.empty(); }) {
     return value.empty();
   } else {
     if (const auto* table = std::get_if<WriteTable>(&node.data)) return table->entries.empty();
