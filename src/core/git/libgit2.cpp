@@ -1,11 +1,23 @@
 #include "core/git/libgit2.hpp"
 
 namespace vell::git::detail {
+namespace {
+
+// Large enough for a directory of tens of thousands of item files.
+constexpr std::size_t kTreeCacheLimit = std::size_t{4} << 20;
+
+}  // namespace
 
 void ensure_libgit2() {
   // A function-local static runs the initialiser exactly once, even under concurrent calls;
   // the library stays initialised until the process ends.
-  static const int initialised = git_libgit2_init();
+  static const int initialised = [] {
+    const int count = git_libgit2_init();
+    // The library caches only trees under 4 KiB; an item directory of a few hundred files is
+    // larger, so without this every history step would inflate it from the pack again.
+    git_libgit2_opts(GIT_OPT_SET_CACHE_OBJECT_LIMIT, GIT_OBJECT_TREE, kTreeCacheLimit);
+    return count;
+  }();
   (void)initialised;
 }
 
