@@ -23,10 +23,10 @@ struct SourceLink {
   std::size_t line = 0;        // 1-based line of the annotation
   std::optional<std::string> test_name;
   std::optional<std::string> suite;
-  std::optional<std::string> case_name;  // present even when empty
-  std::vector<std::string> aliases;      // display names found between annotation and test
-  bool group = false;                    // the test opens a group (describe, context, suite)
-  std::optional<std::size_t> test_line;  // 1-based line of the declaration
+  std::optional<std::string> case_name;    // present even when empty
+  std::vector<std::string> aliases;        // display names found between annotation and test
+  bool group = false;                      // the test opens a group (describe, context, suite)
+  std::optional<std::size_t> test_line;    // 1-based line of the declaration
   std::optional<std::string> source_hash;  // 16 lowercase hexadecimal digits
 
   /// Field by field; paths component by component, texts bytewise, absent before present.

@@ -45,11 +45,11 @@ TEST(SourceLinkTest, SortsFieldByFieldWithPathsComponentWise) {
   grouped.group = true;
   SourceLink other_activity = bare("ACT-0", "z.rs", 1);
 
-  std::vector<SourceLink> links = {grouped, with_alias, with_case, with_test,
+  std::vector<SourceLink> links = {grouped, with_alias, with_case,     with_test,
                                    plain,   nested,     other_activity};
   std::sort(links.begin(), links.end());
-  const std::vector<SourceLink> expected = {other_activity, nested, plain, with_case,
-                                            with_test, grouped, with_alias};
+  const std::vector<SourceLink> expected = {other_activity, nested,  plain,     with_case,
+                                            with_test,      grouped, with_alias};
   EXPECT_EQ(links, expected);
 }
 
