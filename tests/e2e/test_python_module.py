@@ -139,6 +139,21 @@ print(outcome)
     assert result.stderr == ""
 
 
+def test_the_style_decision_holds_for_every_run_in_one_interpreter(run_python, tmp_path):
+    # The first run decides; changing the environment afterwards changes nothing.
+    code = """
+import os, vell
+os.environ["CLICOLOR_FORCE"] = "1"
+vell.run_cli(["vell", "--repo-root", ".", "lint"])
+os.environ["NO_COLOR"] = "1"
+vell.run_cli(["vell", "--repo-root", ".", "lint"])
+"""
+    result = run_python(code, cwd=tmp_path)
+    lines = result.stderr.splitlines()
+    assert len(lines) == 2
+    assert all("\x1b[" in line for line in lines)
+
+
 def test_python_dash_m_runs_the_command_line(run_python):
     result = run_python("import runpy, sys; sys.argv = ['vell', '--version']; runpy.run_module('vell', run_name='__main__')")
     assert result.returncode == 0
