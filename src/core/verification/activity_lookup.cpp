@@ -1,4 +1,4 @@
-#include "cli/verification/activity_lookup.hpp"
+#include "core/verification/activity_lookup.hpp"
 
 #include <system_error>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "util/path.hpp"
 #include "util/read_file.hpp"
 
-namespace vell::cli::verification {
+namespace vell::verification {
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,4 +115,4 @@ ActivityLookup find_activity_from_current_dir(std::string_view activity_id) {
   return scan_dir_for_activity(**requirements_dir, activity_id);
 }
 
-}  // namespace vell::cli::verification
+}  // namespace vell::verification
