@@ -78,6 +78,17 @@ TEST_F(AtomicFileTest, NewFilesGetDefaultModeLessUmask) {
   EXPECT_EQ(mode_of(dir_ / "new.toml"), 0644u & ~mask);
 }
 
+TEST_F(AtomicFileTest, CreatedFilesGetReadWriteForAllLessTheMask) {
+  const mode_t saved = ::umask(022);
+  for (const mode_t mask : std::initializer_list<mode_t>{022, 002, 077, 0}) {
+    ::umask(mask);
+    const fs::path file = dir_ / ("REQ-" + std::to_string(mask) + ".toml");
+    ASSERT_TRUE(create_file_exclusively(file, "x").has_value());
+    EXPECT_EQ(mode_of(file), 0666u & ~mask) << std::oct << mask;
+  }
+  ::umask(saved);
+}
+
 TEST_F(AtomicFileTest, ReplaceThroughSymlinkWritesTheTarget) {
   fs::create_directory(dir_ / "real");
   const fs::path target = dir_ / "real" / "file.toml";
