@@ -3,7 +3,7 @@
 import os
 import subprocess
 
-CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2", "config.toml")
+CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring", "config.toml")
 with open(CONFIG_PATH, encoding="utf-8") as _f:
     CONFIG = _f.read()
 

@@ -53,9 +53,8 @@ TEST(ExpectedMonads, RvaluesMoveTheirContentsOnward) {
   auto doubled = std::move(value).transform([](std::unique_ptr<int> p) { return *p * 2; });
   EXPECT_EQ(doubled.value(), 10);
   Owned error = unexpected(std::make_unique<std::string>("gone"));
-  auto message = std::move(error).transform_error([](std::unique_ptr<std::string> p) {
-    return *p;
-  });
+  auto message =
+      std::move(error).transform_error([](std::unique_ptr<std::string> p) { return *p; });
   EXPECT_EQ(message.error(), "gone");
 }
 
