@@ -7,6 +7,10 @@ CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring
 with open(CONFIG_PATH, encoding="utf-8") as _f:
     CONFIG = _f.read()
 
+# The configuration fixture the unit tests share: every table, no category.
+with open(os.path.join(os.path.dirname(__file__), "..", "fixtures", "config.toml"), encoding="utf-8") as _f:
+    MINIMAL_CONFIG = _f.read()
+
 
 def plain_env():
     """The test process's environment with colour switched off."""

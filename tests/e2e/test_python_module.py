@@ -5,6 +5,8 @@ import threading
 
 import pytest
 
+from support import MINIMAL_CONFIG
+
 
 def test_package_reexports_the_two_members(vell_py):
     assert vell_py.run_cli is vell_py._vell.run_cli
@@ -159,43 +161,6 @@ def test_python_dash_m_runs_the_command_line(run_python):
     assert result.returncode == 0
     assert result.stdout == "vell 1.2.0\n"
 
-
-MINIMAL_CONFIG = """schema_version = 1
-
-[project]
-name = "decorated"
-version = "1.0.0"
-
-[identification]
-
-[categories]
-
-[types]
-allowed = ["Functional"]
-
-[verification]
-methods = ["Test"]
-levels = ["System"]
-phases = ["Development"]
-
-[lifecycle]
-states = ["Draft"]
-default_state = "Draft"
-
-[priority]
-levels = ["Medium"]
-
-[criticality]
-levels = ["Non-Critical"]
-
-[validation]
-require_rationale = false
-require_verification_method = false
-forbid_orphans = false
-forbid_circular_traces = false
-allow_tbd = true
-allow_tbr = true
-"""
 
 REQUIREMENT = """id = "SYS-001"
 title = "Start-up time"

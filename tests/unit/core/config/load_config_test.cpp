@@ -61,7 +61,7 @@ TEST_F(LoadConfigTest, InitTemplateLoadsWithEveryDefault) {
 }
 
 TEST_F(LoadConfigTest, MinimalConfigurationLoadsWithEveryDefault) {
-  auto config = load_config(testing::fixture_dir() / "minimal.toml");
+  auto config = load_config(test_support::config_fixture_path());
   ASSERT_TRUE(config.has_value()) << config.error().message();
   EXPECT_EQ(config_json(*config), read_text(testing::golden_dir() / "minimal.json"));
   EXPECT_EQ(config->repository, RepositoryLayout{});

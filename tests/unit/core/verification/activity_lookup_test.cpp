@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/config_fixture.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace vell::verification {
@@ -101,43 +102,7 @@ TEST(ActivityLookup, ASymlinkLoopEndsTheSearch) {
   EXPECT_FALSE(found->has_value());
 }
 
-// The smallest configuration the loader accepts.
-constexpr const char* kConfig = R"(schema_version = 1
-
-[project]
-name = "lookup"
-version = "1.0.0"
-
-[identification]
-
-[categories]
-
-[types]
-allowed = ["Functional"]
-
-[verification]
-methods = ["Test"]
-levels = ["System"]
-phases = ["Development"]
-
-[lifecycle]
-states = ["Draft"]
-default_state = "Draft"
-
-[priority]
-levels = ["Medium"]
-
-[criticality]
-levels = ["Non-Critical"]
-
-[validation]
-require_rationale = false
-require_verification_method = false
-forbid_orphans = false
-forbid_circular_traces = false
-allow_tbd = true
-allow_tbr = true
-)";
+const std::string& kConfig = test_support::config_fixture();
 
 TEST(RequirementsDir, NoConfigurationUpToTheRootIsNothing) {
   ScratchDir dir;
@@ -149,8 +114,7 @@ TEST(RequirementsDir, NoConfigurationUpToTheRootIsNothing) {
 TEST(RequirementsDir, TheNearestConfigurationWinsAndADirectoryNamedLikeItIsPassedOver) {
   ScratchDir dir;
   dir.write(".vell/config.toml", kConfig);
-  dir.write("inner/.vell/config.toml",
-            std::string(kConfig) + "\n[repository]\nrequirements_dir = \"reqs\"\n");
+  dir.write("inner/.vell/config.toml", kConfig + "\n[repository]\nrequirements_dir = \"reqs\"\n");
   fs::create_directories(dir.path() / "inner" / "deeper" / ".vell" / "config.toml");
   auto found = find_requirements_dir_from(dir.path() / "inner" / "deeper");
   ASSERT_TRUE(found) << found.error();
