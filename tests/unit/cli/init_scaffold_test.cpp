@@ -55,6 +55,18 @@ TEST(TomlBasicString, EscapesQuotesBackslashesAndControls) {
   for (const EscapeCase& c : cases) EXPECT_EQ(toml_basic_string(c.text), c.expected) << c.text;
 }
 
+// Where init spells out a table whose every key has a default, it writes those defaults, so a
+// changed default cannot leave new repositories behind.
+TEST(InitTemplates, ConfigSpellsOutTheDefaults) {
+  TempRoot root;
+  root.write(".vell/config.toml", config_text(config::RepositoryLayout{}.requirements_dir, "demo"));
+  auto config = config::load_config(root.path() / ".vell/config.toml");
+  ASSERT_TRUE(config.has_value()) << config.error().message();
+  EXPECT_EQ(config->repository, config::RepositoryLayout{});
+  EXPECT_EQ(config->identification, config::IdentificationScheme{});
+  EXPECT_EQ(config->scan, config::ScanConfig{});
+}
+
 TEST(InitTemplates, ConfigWithAwkwardValuesStillLoads) {
   // Names and folders that would break a naive quote-and-paste must load back unchanged.
   const std::string awkward[] = {R"(say "hi")", R"(C:\dir\)", "two\nlines",
