@@ -15,10 +15,6 @@ constexpr std::size_t kMaxContinuationBytes = 3;
 
 }  // namespace
 
-std::string_view severity_name(Severity severity) {
-  return severity == Severity::kWarning ? "warning" : "error";
-}
-
 std::string UnknownRuleCode::message() const { return "unknown rule code " + code; }
 
 util::Expected<Diagnostic, UnknownRuleCode> Diagnostic::make(std::string_view code,

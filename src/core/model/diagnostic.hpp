@@ -13,14 +13,22 @@
 #include "core/model/entity_ref.hpp"
 #include "util/expected.hpp"
 #include "util/json_writer.hpp"
+#include "util/name_table.hpp"
 
 namespace vell::model {
 
 /// How serious a finding is; always taken from the rule table.
 enum class Severity { kError, kWarning };
 
-/// The word used in JSON and text output: "error" or "warning".
-std::string_view severity_name(Severity severity);
+/// The words used in JSON and text output.
+inline constexpr util::NameEntry<Severity> kSeverityNames[] = {{"error", Severity::kError},
+                                                               {"warning", Severity::kWarning}};
+static_assert(util::names_every_member(kSeverityNames, 2));
+
+/// "error" or "warning".
+constexpr std::string_view severity_name(Severity severity) {
+  return util::name_of(kSeverityNames, severity);
+}
 
 /// A place in a file: line and column are both present or both absent.
 struct Location {

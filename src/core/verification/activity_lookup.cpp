@@ -1,4 +1,4 @@
-#include "cli/verification/activity_lookup.hpp"
+#include "core/verification/activity_lookup.hpp"
 
 #include <system_error>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "util/path.hpp"
 #include "util/read_file.hpp"
 
-namespace vell::cli::verification {
+namespace vell::verification {
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,20 +59,15 @@ ActivityLookup find_activity_in_text(const fs::path& path, std::string_view text
 
 util::Expected<std::optional<fs::path>, std::string> find_requirements_dir_from(
     const fs::path& directory) {
-  fs::path current = directory;
-  while (true) {
-    fs::path config_path = current / ".vell" / "config.toml";
+  const auto project = util::find_in_ancestors(directory, [](const fs::path& dir) {
     std::error_code error;
-    if (fs::is_regular_file(config_path, error)) {
-      auto config = config::load_config(config_path);
-      if (!config) return util::unexpected(config.error().message());
-      // An absolute configured directory replaces the base, as path joining does.
-      return std::optional<fs::path>(current / config->repository.requirements_dir);
-    }
-    fs::path parent = current.parent_path();
-    if (parent.empty() || parent == current) return std::optional<fs::path>{};
-    current = std::move(parent);
-  }
+    return fs::is_regular_file(dir / ".vell" / "config.toml", error);
+  });
+  if (!project) return std::optional<fs::path>{};
+  auto config = config::load_config(*project / ".vell" / "config.toml");
+  if (!config) return util::unexpected(config.error().message());
+  // An absolute configured directory replaces the base, as path joining does.
+  return std::optional<fs::path>(*project / config->repository.requirements_dir);
 }
 
 ActivityLookup scan_dir_for_activity(const fs::path& directory, std::string_view activity_id) {
@@ -83,7 +78,8 @@ ActivityLookup scan_dir_for_activity(const fs::path& directory, std::string_view
     }
     auto text = util::read_text_file(entry.path);
     if (!text) {
-      result = util::unexpected("cannot read `" + entry.path.string() + "`: " + text.error().message);
+      result =
+          util::unexpected("cannot read `" + entry.path.string() + "`: " + text.error().message);
       return util::WalkStep::Stop;
     }
     result = find_activity_in_text(entry.path, *text, activity_id);
@@ -115,4 +111,4 @@ ActivityLookup find_activity_from_current_dir(std::string_view activity_id) {
   return scan_dir_for_activity(**requirements_dir, activity_id);
 }
 
-}  // namespace vell::cli::verification
+}  // namespace vell::verification

@@ -1,4 +1,4 @@
-#include "cli/commands/open_editor.hpp"
+#include "cli/authoring/run_editor.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace vell::cli::commands::open {
+namespace vell::cli::authoring {
 
 std::string describe_status(const EditorStatus& status) {
   if (status.signal != 0) return "signal: " + std::to_string(status.signal);
@@ -41,4 +41,4 @@ util::Expected<EditorStatus, std::string> run_editor(const std::string& program,
   return result;
 }
 
-}  // namespace vell::cli::commands::open
+}  // namespace vell::cli::authoring

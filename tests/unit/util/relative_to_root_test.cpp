@@ -2,7 +2,7 @@
 
 #include "util/path.hpp"
 
-namespace vell::cli {
+namespace vell::util {
 namespace {
 
 struct PathCase {
@@ -28,4 +28,4 @@ INSTANTIATE_TEST_SUITE_P(Paths, RelativeToRoot,
                                            PathCase{"../up/x.toml", ".", "../up/x.toml"}));
 
 }  // namespace
-}  // namespace vell::cli
+}  // namespace vell::util

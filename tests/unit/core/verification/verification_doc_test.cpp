@@ -1,8 +1,8 @@
-#include "cli/verification/verification_doc.hpp"
+#include "core/verification/verification_doc.hpp"
 
 #include <gtest/gtest.h>
 
-namespace vell::cli::verification {
+namespace vell::verification {
 namespace {
 
 ActivityInfo base_info() {
@@ -58,4 +58,4 @@ TEST(VerificationDoc, MissingFieldsGiveTheirPlaceholders) {
 }
 
 }  // namespace
-}  // namespace vell::cli::verification
+}  // namespace vell::verification

@@ -1,36 +1,19 @@
-#include "cli/verification/activity_lookup.hpp"
+#include "core/verification/activity_lookup.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
+#include <string>
 
-namespace vell::cli::verification {
+#include "support/config_fixture.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace vell::verification {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device seed;
-    path_ = fs::temp_directory_path() / ("vell-lookup-" + std::to_string(seed()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  void write(const fs::path& relative, const std::string& text) const {
-    fs::create_directories((path_ / relative).parent_path());
-    std::ofstream(path_ / relative, std::ios::binary) << text;
-  }
-
- private:
-  fs::path path_;
-};
+using test_support::ScratchDir;
 
 constexpr const char* kRequirement = R"(id = "SYS-001"
 title = "Start-up"
@@ -49,7 +32,7 @@ name = "no id"
 )";
 
 TEST(ActivityLookup, FindsTheActivityInANestedRequirementFile) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("SYS/SYS-001.toml", kRequirement);
   auto found = scan_dir_for_activity(dir.path(), "VA-SYS-001-01");
   ASSERT_TRUE(found) << found.error();
@@ -64,7 +47,7 @@ TEST(ActivityLookup, FindsTheActivityInANestedRequirementFile) {
 }
 
 TEST(ActivityLookup, AnEmptyIdMatchesAnActivityWithoutAStringId) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("SYS-001.toml", kRequirement);
   auto found = scan_dir_for_activity(dir.path(), "");
   ASSERT_TRUE(found) << found.error();
@@ -73,7 +56,7 @@ TEST(ActivityLookup, AnEmptyIdMatchesAnActivityWithoutAStringId) {
 }
 
 TEST(ActivityLookup, UnknownActivityIsNothing) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("SYS-001.toml", kRequirement);
   auto found = scan_dir_for_activity(dir.path(), "VA-NOPE");
   ASSERT_TRUE(found) << found.error();
@@ -81,7 +64,7 @@ TEST(ActivityLookup, UnknownActivityIsNothing) {
 }
 
 TEST(ActivityLookup, OnlyFilesEndingInLowerCaseTomlAreRead) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("broken.TOML", "not [ toml");
   dir.write("export.csv", "not [ toml");
   dir.write("dir.toml/SYS-001.toml", kRequirement);
@@ -91,7 +74,7 @@ TEST(ActivityLookup, OnlyFilesEndingInLowerCaseTomlAreRead) {
 }
 
 TEST(ActivityLookup, ABrokenTomlFileFailsTheSearch) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("broken.toml", "not [ toml");
   auto found = scan_dir_for_activity(dir.path(), "VA-ANY");
   ASSERT_FALSE(found);
@@ -101,7 +84,7 @@ TEST(ActivityLookup, ABrokenTomlFileFailsTheSearch) {
 }
 
 TEST(ActivityLookup, AMissingDirectoryCannotBeRead) {
-  TempDir dir;
+  ScratchDir dir;
   auto found = scan_dir_for_activity(dir.path() / "missing", "VA-ANY");
   ASSERT_FALSE(found);
   EXPECT_EQ(
@@ -111,7 +94,7 @@ TEST(ActivityLookup, AMissingDirectoryCannotBeRead) {
 }
 
 TEST(ActivityLookup, ASymlinkLoopEndsTheSearch) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write("a/SYS-001.toml", "id = \"SYS-001\"\n");
   fs::create_directory_symlink(dir.path() / "a", dir.path() / "a" / "loop");
   auto found = scan_dir_for_activity(dir.path(), "VA-ANY");
@@ -119,56 +102,19 @@ TEST(ActivityLookup, ASymlinkLoopEndsTheSearch) {
   EXPECT_FALSE(found->has_value());
 }
 
-// The smallest configuration the loader accepts.
-constexpr const char* kConfig = R"(schema_version = 1
-
-[project]
-name = "lookup"
-version = "1.0.0"
-
-[identification]
-
-[categories]
-
-[types]
-allowed = ["Functional"]
-
-[verification]
-methods = ["Test"]
-levels = ["System"]
-phases = ["Development"]
-
-[lifecycle]
-states = ["Draft"]
-default_state = "Draft"
-
-[priority]
-levels = ["Medium"]
-
-[criticality]
-levels = ["Non-Critical"]
-
-[validation]
-require_rationale = false
-require_verification_method = false
-forbid_orphans = false
-forbid_circular_traces = false
-allow_tbd = true
-allow_tbr = true
-)";
+const std::string& kConfig = test_support::config_fixture();
 
 TEST(RequirementsDir, NoConfigurationUpToTheRootIsNothing) {
-  TempDir dir;
+  ScratchDir dir;
   auto found = find_requirements_dir_from(dir.path());
   ASSERT_TRUE(found) << found.error();
   EXPECT_FALSE(found->has_value());
 }
 
 TEST(RequirementsDir, TheNearestConfigurationWinsAndADirectoryNamedLikeItIsPassedOver) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write(".vell/config.toml", kConfig);
-  dir.write("inner/.vell/config.toml",
-            std::string(kConfig) + "\n[repository]\nrequirements_dir = \"reqs\"\n");
+  dir.write("inner/.vell/config.toml", kConfig + "\n[repository]\nrequirements_dir = \"reqs\"\n");
   fs::create_directories(dir.path() / "inner" / "deeper" / ".vell" / "config.toml");
   auto found = find_requirements_dir_from(dir.path() / "inner" / "deeper");
   ASSERT_TRUE(found) << found.error();
@@ -177,7 +123,7 @@ TEST(RequirementsDir, TheNearestConfigurationWinsAndADirectoryNamedLikeItIsPasse
 }
 
 TEST(RequirementsDir, AConfigurationThatFailsToLoadEndsTheWalk) {
-  TempDir dir;
+  ScratchDir dir;
   dir.write(".vell/config.toml", kConfig);
   dir.write("inner/.vell/config.toml", "schema_version = 2\n");
   auto found = find_requirements_dir_from(dir.path() / "inner");
@@ -186,4 +132,4 @@ TEST(RequirementsDir, AConfigurationThatFailsToLoadEndsTheWalk) {
 }
 
 }  // namespace
-}  // namespace vell::cli::verification
+}  // namespace vell::verification

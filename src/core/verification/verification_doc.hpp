@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "cli/verification/activity_info.hpp"
+#include "core/verification/activity_info.hpp"
 
-namespace vell::cli::verification {
+namespace vell::verification {
 
 // Quotes the requirement and the activity; values are used as they are, never escaped.
 std::string build_verification_doc(std::string_view activity_id, const ActivityInfo& info);
 
-}  // namespace vell::cli::verification
+}  // namespace vell::verification

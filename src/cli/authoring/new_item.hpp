@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 #include "core/model/vell_error.hpp"
 #include "core/model/verification.hpp"
 #include "core/repository/id_allocation.hpp"
 #include "util/json_writer.hpp"
 
-namespace vell::cli::commands::add {
+namespace vell::cli::authoring {
 
 /// A new item file, ready to be written and reported.
 struct NewItem {
@@ -40,7 +40,4 @@ util::Expected<std::string, CommandError> choose_id(
     const std::optional<std::string>& given,
     const std::function<util::Expected<std::string, repository::IdAllocationError>()>& next_id);
 
-/// A core failure as the command's error (exit code 3).
-CommandError core_error(const model::VellError& error);
-
-}  // namespace vell::cli::commands::add
+}  // namespace vell::cli::authoring

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/verification/activity_info.hpp"
+#include "core/verification/activity_info.hpp"
 #include "util/expected.hpp"
 
-namespace vell::cli::verification {
+namespace vell::verification {
 
 // The found activity, nothing when no file defines it, or an error text.
 using ActivityLookup = util::Expected<std::optional<ActivityInfo>, std::string>;
@@ -34,4 +34,4 @@ ActivityLookup scan_dir_for_activity(const std::filesystem::path& directory,
 ActivityLookup find_activity_in_text(const std::filesystem::path& path, std::string_view text,
                                      std::string_view activity_id);
 
-}  // namespace vell::cli::verification
+}  // namespace vell::verification

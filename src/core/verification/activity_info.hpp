@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace vell::cli::verification {
+namespace vell::verification {
 
 struct ActivityInfo {
   std::filesystem::path requirement_file;
@@ -18,4 +18,4 @@ struct ActivityInfo {
   std::optional<std::string> activity_expected_result;
 };
 
-}  // namespace vell::cli::verification
+}  // namespace vell::verification

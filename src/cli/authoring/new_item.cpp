@@ -1,4 +1,4 @@
-#include "cli/commands/add_finish.hpp"
+#include "cli/authoring/new_item.hpp"
 
 #include <system_error>
 #include <vector>
@@ -7,12 +7,8 @@
 #include "util/atomic_file.hpp"
 #include "util/path.hpp"
 
-namespace vell::cli::commands::add {
+namespace vell::cli::authoring {
 namespace {
-
-CommandError io_error(const std::filesystem::path& path, std::string message) {
-  return core_error(model::errors::Io{path, model::Cause{std::move(message), {}}});
-}
 
 // Directories first, then the file itself, refusing one that exists; a file whose text could
 // not be written whole is removed again, so no half item is left to fail loading later.
@@ -21,10 +17,12 @@ util::Expected<void, CommandError> create_item_file(const std::filesystem::path&
   if (path.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return util::unexpected(io_error(path, util::os_error_text(ec.value())));
+    if (ec)
+      return util::unexpected(
+          core_error(model::io_error(path, util::file_error(path, ec.value()))));
   }
   auto created = util::create_file_exclusively(path, text);
-  if (!created) return util::unexpected(io_error(path, created.error().message));
+  if (!created) return util::unexpected(core_error(model::io_error(path, created.error())));
   return {};
 }
 
@@ -68,10 +66,6 @@ util::Expected<std::string, CommandError> choose_id(
   return std::move(*next);
 }
 
-CommandError core_error(const model::VellError& error) {
-  return CommandError::error(error.message());
-}
-
 CommandResult finish(const Context& ctx, const NewItem& item, bool dry_run) {
   if (!dry_run) {
     if (auto written = create_item_file(item.path, item.file_text); !written) {
@@ -108,4 +102,4 @@ CommandResult finish_edit(const Context& ctx, std::string_view kind, const std::
   return ExitCode{0};
 }
 
-}  // namespace vell::cli::commands::add
+}  // namespace vell::cli::authoring

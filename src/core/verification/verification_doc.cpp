@@ -1,6 +1,6 @@
-#include "cli/verification/verification_doc.hpp"
+#include "core/verification/verification_doc.hpp"
 
-namespace vell::cli::verification {
+namespace vell::verification {
 
 std::string build_verification_doc(std::string_view activity_id, const ActivityInfo& info) {
   std::string doc = "**Verifies** `" + info.requirement_id + "` — " + info.requirement_title +
@@ -14,4 +14,4 @@ std::string build_verification_doc(std::string_view activity_id, const ActivityI
   return doc;
 }
 
-}  // namespace vell::cli::verification
+}  // namespace vell::verification

@@ -7,7 +7,7 @@
 
 #include "util/expected.hpp"
 
-namespace vell::cli::commands::open {
+namespace vell::cli::authoring {
 
 /// How the editor ended: its exit code, or the signal that ended it.
 struct EditorStatus {
@@ -26,4 +26,4 @@ std::string describe_status(const EditorStatus& status);
 util::Expected<EditorStatus, std::string> run_editor(const std::string& program,
                                                      const std::filesystem::path& file);
 
-}  // namespace vell::cli::commands::open
+}  // namespace vell::cli::authoring
