@@ -136,14 +136,19 @@ class IgnoreOracleTest : public ::testing::Test {
 
 std::set<std::string> rules_answer(const Tree& tree) {
   IgnoreRules rules;
-  rules.set_repository("/r", IgnoreFile::parse(tree.exclude), IgnoreFile::parse(tree.global));
   std::set<std::string> kept;
   std::function<void(const std::string&)> walk = [&](const std::string& dir) {
     const std::string abs = dir.empty() ? "/r" : "/r/" + dir;
     auto gitignore = tree.gitignores.find(dir);
+    std::optional<IgnoreRepository> repository;
+    if (dir.empty()) {
+      repository =
+          IgnoreRepository{abs, IgnoreFile::parse(tree.exclude), IgnoreFile::parse(tree.global)};
+    }
     rules.push_directory(
         abs, IgnoreFile(),
-        gitignore == tree.gitignores.end() ? IgnoreFile() : IgnoreFile::parse(gitignore->second));
+        gitignore == tree.gitignores.end() ? IgnoreFile() : IgnoreFile::parse(gitignore->second),
+        std::move(repository));
     if (auto files = tree.files.find(dir); files != tree.files.end()) {
       for (const std::string& name : files->second) {
         if (rules.match(join(abs, name), false) != IgnoreMatch::kIgnore) {
