@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "util/ignore_rules.hpp"
+#include "util/ignore_walk.hpp"
 #include "util/process.hpp"
 
 namespace vell::util {
@@ -131,6 +132,21 @@ class IgnoreOracleTest : public ::testing::Test {
     return files;
   }
 
+  // The files the walker yields below the work tree written by git_answer.
+  std::set<std::string> walk_answer(const fs::path& work) {
+    IgnoreWalkOptions options;
+    options.global_excludes_file = [this](const fs::path&) {
+      return std::optional<fs::path>(dir_ / "xdg/git/ignore");
+    };
+    std::set<std::string> files;
+    walk_ignoring(work, options, [&](const WalkEntry& entry) {
+      if (entry.type == EntryType::File) {
+        files.insert(entry.path.native().substr(work.native().size() + 1));
+      }
+    });
+    return files;
+  }
+
   fs::path dir_;
 };
 
@@ -180,6 +196,7 @@ TEST_F(IgnoreOracleTest, AgreesWithGitOnRandomTrees) {
     const Tree tree = random_tree(rng);
     const std::set<std::string> expected = git_answer(tree, dir_ / std::to_string(seed));
     EXPECT_EQ(rules_answer(tree), expected) << "seed " << seed << "\n" << describe(tree);
+    EXPECT_EQ(walk_answer(dir_ / std::to_string(seed)), expected) << "seed " << seed;
   }
 }
 
