@@ -41,10 +41,7 @@ std::vector<model::Diagnostic> cycle_findings(const repository::RequirementSetDa
       message += cycle[at]->str();
     }
     for (const model::RequirementId* member : cycle) {
-      findings.push_back(finding("VL017", message)
-                             .subject(*member)
-                             .file(set.requirement_paths.at(*member))
-                             .field("trace"));
+      findings.push_back(item_finding(set, *member, "VL017", message, "trace"));
     }
   }
   return findings;

@@ -65,10 +65,8 @@ class Linter {
         keywords_(compile_keywords(set.config.validation.forbidden_keywords)) {}
 
   void lint(const Requirement& requirement, std::vector<Diagnostic>& out) {
-    const std::filesystem::path& file = set_.requirement_paths.at(requirement.id);
     auto raise = [&](std::string_view code, std::string message, std::string_view field) {
-      out.push_back(
-          finding(code, std::move(message)).subject(requirement.id).file(file).field(field));
+      out.push_back(item_finding(set_, requirement.id, code, std::move(message), field));
     };
     check_vocabularies(requirement, raise);
     check_statement(requirement, raise);

@@ -10,24 +10,19 @@ namespace vell::validation {
 std::vector<model::Diagnostic> lint_needs(const repository::RequirementSetData& set) {
   std::vector<model::Diagnostic> findings;
   for (const auto& [id, need] : set.needs) {
-    const std::filesystem::path& file = set.need_paths.at(id);
     for (const model::StakeholderId& stakeholder : need.stakeholders) {
       if (set.stakeholders.contains(stakeholder) || set.unparsed_ids.contains(stakeholder.str())) {
         continue;
       }
-      findings.push_back(
-          finding("VL023", "need references unknown stakeholder `" + stakeholder.str() + "`")
-              .subject(id)
-              .file(file)
-              .field("stakeholders"));
+      findings.push_back(item_finding(
+          set, id, "VL023", "need references unknown stakeholder `" + stakeholder.str() + "`",
+          "stakeholders"));
     }
     if (need.content_hash) {
       const std::string computed = need.compute_content_hash();
       if (*need.content_hash != computed) {
-        findings.push_back(finding("VL021", stale_hash_message(*need.content_hash, computed))
-                               .subject(id)
-                               .file(file)
-                               .field("content_hash"));
+        findings.push_back(item_finding(
+            set, id, "VL021", stale_hash_message(*need.content_hash, computed), "content_hash"));
       }
     }
   }

@@ -24,6 +24,7 @@ std::vector<const model::RequirementId*> find_orphans(const repository::Requirem
   std::vector<const model::Requirement*> nodes;
   std::unordered_map<std::string_view, std::size_t> index;
   nodes.reserve(set.requirements.size());
+  index.reserve(set.requirements.size());
   for (const auto& [id, requirement] : set.requirements) {
     index.emplace(id.str(), nodes.size());
     nodes.push_back(&requirement);
@@ -66,11 +67,9 @@ std::vector<const model::RequirementId*> find_orphans(const repository::Requirem
 std::vector<model::Diagnostic> orphan_findings(const repository::RequirementSetData& set) {
   std::vector<model::Diagnostic> findings;
   for (const model::RequirementId* id : find_orphans(set)) {
-    findings.push_back(
-        finding("VL018", "orphan requirement `" + id->str() + "` has no path to a root category")
-            .subject(*id)
-            .file(set.requirement_paths.at(*id))
-            .field("trace.parents"));
+    findings.push_back(item_finding(
+        set, *id, "VL018", "orphan requirement `" + id->str() + "` has no path to a root category",
+        "trace.parents"));
   }
   return findings;
 }

@@ -9,6 +9,7 @@ TraceGraph build_trace_graph(const repository::RequirementSetData& set) {
   TraceGraph graph;
   std::unordered_map<std::string_view, std::size_t> index;
   graph.nodes.reserve(set.requirements.size());
+  index.reserve(set.requirements.size());
   for (const auto& [id, requirement] : set.requirements) {
     index.emplace(id.str(), graph.nodes.size());
     graph.nodes.push_back(&id);
