@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/validation/components.hpp"
 #include "core/validation/finding.hpp"
@@ -40,8 +41,10 @@ std::vector<model::Diagnostic> cycle_findings(const repository::RequirementSetDa
       if (at > 0) message += " \u2194 ";
       message += cycle[at]->str();
     }
+    // Every member's finding shares the one message text.
+    const model::Diagnostic shared = finding("VL017", std::move(message));
     for (const model::RequirementId* member : cycle) {
-      findings.push_back(item_finding(set, *member, "VL017", message, "trace"));
+      findings.push_back(about_item(set, shared, *member, "trace"));
     }
   }
   return findings;

@@ -14,9 +14,15 @@ namespace vell::validation {
 /// A finding with the severity the rule table gives `code`; no subject, location or field.
 model::Diagnostic finding(std::string_view code, std::string message);
 
-/// A finding about one item: the item as subject, its file as location (line and column
-/// still absent) and `field` as the key path inside that file. Loading records a file for
-/// every item; should one be missing, the finding goes without a location rather than fail.
+/// `diagnostic` made about one item: the item as subject, its file as location (line and
+/// column still absent) and `field` as the key path inside that file. Loading records a file
+/// for every item; should one be missing, the finding goes without a location rather than
+/// fail.
+model::Diagnostic about_item(const repository::RequirementSetData& set,
+                             model::Diagnostic diagnostic, model::EntityRef item,
+                             std::string_view field);
+
+/// A new finding about one item, as about_item() places it.
 model::Diagnostic item_finding(const repository::RequirementSetData& set, model::EntityRef item,
                                std::string_view code, std::string message, std::string_view field);
 

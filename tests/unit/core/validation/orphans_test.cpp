@@ -118,6 +118,12 @@ TEST(Orphans, LongParentChainsAndLargeCyclesNeedNoRecursion) {
   ASSERT_EQ(cycles[0].size(), kCycle);
   EXPECT_EQ(cycles[0].front()->str(), numbered(0));
   EXPECT_EQ(cycles[0].back()->str(), numbered(kCycle - 1));
+
+  // Each member's finding carries the whole member list; they must share that one text.
+  const std::vector<model::Diagnostic> findings = cycle_findings(cycle_set);
+  ASSERT_EQ(findings.size(), kCycle);
+  EXPECT_EQ(findings.front().message().size(), findings.back().message().size());
+  EXPECT_EQ(&findings.front().message(), &findings.back().message());
 }
 
 }  // namespace
