@@ -5,15 +5,15 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/repository/item_file_text.hpp"
 #include "toml/editor.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::validation {
 namespace {
 
 // The format-preserving parse keeps where each key was written; the record parse does not.
 std::optional<toml::EditDocument> parse_file(const std::filesystem::path& path) {
-  auto text = repository::read_item_file_text(path);
+  auto text = util::read_text_file(path);
   if (!text) return std::nullopt;
   auto document = toml::EditDocument::parse(std::move(*text));
   if (!document) return std::nullopt;
