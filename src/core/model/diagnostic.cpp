@@ -25,6 +25,11 @@ util::Expected<Diagnostic, UnknownRuleCode> Diagnostic::make(std::string_view co
   return Diagnostic(rule->severity, rule->code, std::move(message));
 }
 
+bool Diagnostic::operator==(const Diagnostic& other) const {
+  return severity_ == other.severity_ && code_ == other.code_ && *message_ == *other.message_ &&
+         subject_ == other.subject_ && location_ == other.location_ && field_ == other.field_;
+}
+
 Diagnostic& Diagnostic::at(const std::filesystem::path& path, std::size_t line,
                            std::size_t column) & {
   location_ = Location{path, line, column};
