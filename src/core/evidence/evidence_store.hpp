@@ -4,13 +4,26 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/evidence/activity_run.hpp"
+#include "core/evidence/evidence_change.hpp"
 #include "core/evidence/records.hpp"
 #include "core/model/ids.hpp"
 #include "core/model/vell_error.hpp"
 
+namespace vell::repository {
+struct Validated;
+template <class State>
+class RequirementSet;
+}  // namespace vell::repository
+
 namespace vell::evidence {
+
+using ValidatedSet = repository::RequirementSet<repository::Validated>;
 
 /// The first line of every saved file.
 inline constexpr std::string_view kEvidenceHeader =
@@ -34,6 +47,19 @@ struct Evidence {
   /// Replaces the file under `root` with render(); `.vell/` is not created. Fails with Io
   /// and then leaves the old file as it was.
   model::Result<void> save(const std::filesystem::path& root, std::string_view written_by) const;
+
+  /// Records the runs (by activity) against the requirements that define their activities,
+  /// drops records of undefined activities and reviews of removed requirements, and returns
+  /// the reported changes in activity order. `commit` goes into every record made.
+  std::vector<EvidenceChange> apply(const ValidatedSet& set,
+                                    const std::map<std::string, ActivityRun>& runs,
+                                    const std::optional<std::string>& commit);
+
+  /// Stores a review of the requirement's current wording and upstream, replacing an earlier
+  /// one; nothing when the set has no such requirement.
+  std::optional<Review> review(const ValidatedSet& set, const model::RequirementId& id,
+                               std::string date, std::optional<std::string> commit,
+                               std::optional<std::string> note);
 };
 
 }  // namespace vell::evidence

@@ -14,8 +14,6 @@
 
 namespace vell::evidence {
 
-using ValidatedSet = repository::RequirementSet<repository::Validated>;
-
 /// The ancestors through `parents` (transitively, the requirement itself excluded) and every
 /// need that the requirement or one of them satisfies, each with its current content hash.
 UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id);
