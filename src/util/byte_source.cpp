@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/read_file.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::util {
@@ -42,11 +43,8 @@ Expected<std::size_t, FileError> TextSource::read(char* out, std::size_t capacit
 }
 
 Expected<Utf8FileSource, FileError> Utf8FileSource::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    return unexpected(FileError{path, os_error_text(error), error});
-  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return unexpected(file_error(path, errno));
   return Utf8FileSource(path, fd);
 }
 
@@ -59,10 +57,7 @@ Expected<std::size_t, FileError> Utf8FileSource::read(char* out, std::size_t cap
   do {
     got = ::read(fd_.get(), out + filled, capacity - filled);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    const int error = errno;
-    return unexpected(FileError{path_, os_error_text(error), error});
-  }
+  if (got < 0) return unexpected(file_error(path_, errno));
   filled += static_cast<std::size_t>(got);
   const std::string_view chunk(out, filled);
   const std::size_t complete = got == 0 ? filled : complete_prefix(chunk);

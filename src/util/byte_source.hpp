@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "util/atomic_file.hpp"
 #include "util/expected.hpp"
 #include "util/file_descriptor.hpp"
+#include "util/file_error.hpp"
 
 namespace vell::util {
 
@@ -35,7 +35,8 @@ class TextSource final : public ByteSource {
 /// otherwise); a sequence cut by a chunk boundary is held back until it is complete.
 class Utf8FileSource final : public ByteSource {
  public:
-  /// Opens the file for reading.
+  /// Opens the file for reading; like the whole-file reader it never blocks on the open, so
+  /// a FIFO without a writer reads as empty instead of hanging.
   static Expected<Utf8FileSource, FileError> open(const std::filesystem::path& path);
 
   Utf8FileSource(Utf8FileSource&&) = default;

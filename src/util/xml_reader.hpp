@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "util/atomic_file.hpp"
 #include "util/byte_source.hpp"
 #include "util/expected.hpp"
+#include "util/file_error.hpp"
 
 namespace vell::util {
 

@@ -5,6 +5,7 @@
 #include "toml/reader.hpp"
 #include "toml/writer.hpp"
 #include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::evidence {
 namespace {

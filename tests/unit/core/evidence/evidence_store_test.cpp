@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::evidence {
 namespace {
