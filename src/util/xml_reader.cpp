@@ -20,6 +20,9 @@ bool is_forbidden_in_name(char c) {
   return c == '<' || c == '>' || c == '"' || c == '\'' || c == '=' || c == '&' || c == '/';
 }
 
+// Characters of an attribute value that are not copied as they are.
+bool needs_attention(char c) { return c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t'; }
+
 bool is_valid_name(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(), is_forbidden_in_name);
 }
@@ -83,11 +86,18 @@ XmlReader::XmlReader(ByteSource& source, std::size_t chunk_size) : source_(sourc
 
 Expected<void, XmlError> XmlReader::fill() {
   if (pos_ > 0) {
+    // Positions are kept only as line feeds and the characters after the last one, counted
+    // with memchr: most bytes are never looked at twice.
     const std::string_view gone(buffer_.data(), pos_);
-    const std::size_t line_feeds = static_cast<std::size_t>(std::count(gone.begin(), gone.end(), '\n'));
-    if (line_feeds > 0) {
-      lines_before_ += line_feeds;
-      columns_before_ = characters_in(gone.substr(gone.rfind('\n') + 1));
+    std::size_t last_line_start = std::string_view::npos;
+    for (const char* at = static_cast<const char*>(std::memchr(gone.data(), '\n', gone.size()));
+         at != nullptr;
+         at = static_cast<const char*>(std::memchr(at + 1, '\n', gone.size() - static_cast<std::size_t>(at + 1 - gone.data())))) {
+      ++lines_before_;
+      last_line_start = static_cast<std::size_t>(at - gone.data()) + 1;
+    }
+    if (last_line_start != std::string_view::npos) {
+      columns_before_ = characters_in(gone.substr(last_line_start));
     } else {
       columns_before_ += characters_in(gone);
     }
@@ -312,7 +322,14 @@ Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size
 Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, std::size_t end) {
   std::string out;
   out.reserve(end - begin);
+  const std::string_view value(buffer_.data(), end);
   for (std::size_t i = begin; i < end; ++i) {
+    // Copy the run up to the next character that needs attention in one go.
+    std::size_t special = i;
+    while (special < end && !needs_attention(buffer_[special])) ++special;
+    out.append(value.substr(i, special - i));
+    i = special;
+    if (i == end) break;
     const char c = buffer_[i];
     switch (c) {
       case '<':

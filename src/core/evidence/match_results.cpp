@@ -59,11 +59,12 @@ std::string candidate_text(const TestResult& result) {
 }
 
 // The results that answer one link, or the ambiguity that keeps them from counting.
+// `answering` holds the positions of the results that answer the link by name.
 std::variant<std::vector<const TestResult*>, Ambiguity> results_for(
-    const SourceLink& link, const NamePattern& pattern, const std::vector<TestResult>& results,
-    const ResultIndex& index, const std::set<std::string>& integration_stems) {
+    const SourceLink& link, const std::vector<std::size_t>& answering,
+    const std::vector<TestResult>& results, const std::set<std::string>& integration_stems) {
   std::vector<const TestResult*> matched;
-  for (std::size_t i : index.matching(pattern)) matched.push_back(&results[i]);
+  for (std::size_t i : answering) matched.push_back(&results[i]);
 
   const bool any_file = std::any_of(matched.begin(), matched.end(),
                                     [](const TestResult* r) { return r->file.has_value(); });
@@ -176,13 +177,25 @@ std::map<std::string, ActivityRun> match_results(const std::vector<SourceLink>& 
                                                  const std::vector<TestResult>& results) {
   std::map<std::string, std::vector<const SourceLink*>> by_activity;
   std::set<std::string> integration_stems;
-  for (const SourceLink& link : links) {
+  // Each link's name pattern is built once, and all links are matched in one pass.
+  std::vector<NamePattern> patterns;
+  std::vector<std::size_t> pattern_of(links.size(), 0);
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const SourceLink& link = links[i];
     by_activity[link.activity].push_back(&link);
     if (is_rs_integration_test(link.path)) {
       if (auto stem = utf8_stem(link.path)) integration_stems.insert(*stem);
     }
+    if (!link.test_name) continue;
+    pattern_of[i] = patterns.size();
+    patterns.emplace_back(link_test_name(*link.test_name, link.suite), link.aliases,
+                          link.case_name, link.group);
   }
-  const ResultIndex index(results);
+  std::vector<const NamePattern*> pattern_pointers;
+  pattern_pointers.reserve(patterns.size());
+  for (const NamePattern& pattern : patterns) pattern_pointers.push_back(&pattern);
+  const std::vector<std::vector<std::size_t>> answering =
+      ResultIndex(pattern_pointers).match(results);
 
   std::map<std::string, ActivityRun> runs;
   for (const auto& [activity, activity_links] : by_activity) {
@@ -191,9 +204,9 @@ std::map<std::string, ActivityRun> match_results(const std::vector<SourceLink>& 
     bool matched_any = false;
     for (const SourceLink* link : activity_links) {
       if (!link->test_name) continue;
-      const NamePattern pattern(link_test_name(*link->test_name, link->suite), link->aliases,
-                                link->case_name, link->group);
-      auto answer = results_for(*link, pattern, results, index, integration_stems);
+      const std::size_t position = static_cast<std::size_t>(link - links.data());
+      auto answer =
+          results_for(*link, answering[pattern_of[position]], results, integration_stems);
       if (auto* ambiguity = std::get_if<Ambiguity>(&answer)) {
         matched_any = true;
         run.ambiguous.push_back(std::move(*ambiguity));

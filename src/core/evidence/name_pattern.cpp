@@ -90,8 +90,22 @@ std::optional<util::Regex> template_regex(std::string_view text) {
 }
 
 std::string_view base_name(std::string_view text) {
-  std::string_view rest = util::trim_whitespace(text);
+  auto plain_ascii = [](char c) { return c > ' ' && c < 0x7F; };
+  std::string_view rest = text;
+  if (rest.empty() || !plain_ascii(rest.front()) || !plain_ascii(rest.back())) {
+    rest = util::trim_whitespace(text);
+  }
   if (rest.ends_with("()")) rest.remove_suffix(2);
+  // Without an argument list, a bracket or a slash nothing can be cut off: a name ending in
+  // an ASCII word character or '$' is its own base (the common case, spared the expression).
+  auto word_end = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '$';
+  };
+  if (!rest.empty() && word_end(rest.back()) &&
+      rest.find_first_of("([/") == std::string_view::npos) {
+    return rest;
+  }
   auto match = params().search(rest);
   if (match && *match) {
     if (auto group = (*match)->group(1)) return *group;

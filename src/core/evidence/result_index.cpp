@@ -1,107 +1,109 @@
 #include "core/evidence/result_index.hpp"
 
 #include <algorithm>
-#include <functional>
 
 namespace vell::evidence {
 namespace {
 
-std::uint64_t key(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
 bool is_separator_byte(char c) { return is_name_separator(static_cast<unsigned char>(c)); }
 
-// The text and each of its endings that starts right after a separator.
-void add_endings(std::string_view text, std::uint32_t position,
-                 std::vector<std::pair<std::uint64_t, std::uint32_t>>& keys) {
-  keys.emplace_back(key(text), position);
+// Calls `visit` with the text and each of its endings that starts right after a separator.
+template <class Visit>
+void for_each_ending(std::string_view text, Visit&& visit) {
+  visit(text);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (is_separator_byte(text[i])) keys.emplace_back(key(text.substr(i + 1)), position);
+    if (is_separator_byte(text[i])) visit(text.substr(i + 1));
   }
 }
 
-void add_words(std::string_view text, std::uint32_t position,
-               std::vector<std::pair<std::uint64_t, std::uint32_t>>& keys) {
+// Calls `visit` with each separator-free word of the text.
+template <class Visit>
+void for_each_word(std::string_view text, Visit&& visit) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || is_separator_byte(text[i])) {
-      keys.emplace_back(key(text.substr(start, i - start)), position);
+      visit(text.substr(start, i - start));
       start = i + 1;
     }
   }
 }
 
-void sort_unique(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keys) {
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-}
-
 }  // namespace
 
-ResultIndex::ResultIndex(const std::vector<TestResult>& results) : results_(results) {
-  candidates_.reserve(results.size());
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const auto position = static_cast<std::uint32_t>(i);
-    candidates_.push_back(candidate_names(results[i]));
-    for (const std::string& candidate : candidates_.back()) {
-      // The texts the rules hand to a plain name: the candidate, its base name and the
+ResultIndex::ResultIndex(const std::vector<const NamePattern*>& patterns) : patterns_(patterns) {
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    const auto link = static_cast<std::uint32_t>(i);
+    const NamePattern& pattern = *patterns[i];
+    const auto& entries = pattern.patterns();
+    if (pattern.group()) {
+      // A bounded occurrence of the group name starts with a whole word of the text.
+      const std::string_view name = entries.front().text;
+      const auto separator = std::find_if(name.begin(), name.end(), is_separator_byte);
+      if (name.empty() || separator == name.begin()) {
+        everywhere_.push_back(link);
+      } else {
+        words_[name.substr(0, static_cast<std::size_t>(separator - name.begin()))].push_back(link);
+      }
+      continue;
+    }
+    const bool has_template = std::any_of(entries.begin(), entries.end(),
+                                          [](const auto& entry) { return entry.regex.has_value(); });
+    if (has_template) {
+      everywhere_.push_back(link);
+      continue;
+    }
+    for (const NamePattern::Entry& entry : entries) {
+      shortest_name_ = names_.empty() ? entry.text.size() : std::min(shortest_name_, entry.text.size());
+      longest_name_ = std::max(longest_name_, entry.text.size());
+      Links& links = names_[entry.text];
+      if (links.empty() || links.back() != link) links.push_back(link);
+    }
+  }
+}
+
+std::vector<std::vector<std::size_t>> ResultIndex::match(
+    const std::vector<TestResult>& results) const {
+  std::vector<std::vector<std::size_t>> matched(patterns_.size());
+  // The result each link was last offered, so that a link checks a result once.
+  std::vector<std::size_t> offered(patterns_.size(), results.size());
+  for (std::size_t r = 0; r < results.size(); ++r) {
+    const TestResult& result = results[r];
+    const std::vector<std::string> candidates = candidate_names(result);
+    auto offer = [&](std::uint32_t link) {
+      if (offered[link] == r) return;
+      offered[link] = r;
+      if (patterns_[link]->matches(result, candidates)) matched[link].push_back(r);
+    };
+    auto look_up = [&](const std::unordered_map<std::string_view, Links>& index,
+                       std::string_view text) {
+      if (auto found = index.find(text); found != index.end()) {
+        for (std::uint32_t link : found->second) offer(link);
+      }
+    };
+    auto look_up_name = [&](std::string_view text) {
+      if (text.size() >= shortest_name_ && text.size() <= longest_name_) look_up(names_, text);
+    };
+    for (const std::string& candidate : candidates) {
+      // The texts the rules compare with a plain name: the candidate, its base name and the
       // parts before a parameter bracket and before the last slash.
       const std::string_view text = candidate;
-      add_endings(text, position, endings_);
-      add_endings(base_name(text), position, endings_);
+      for_each_ending(text, look_up_name);
+      const std::string_view base = base_name(text);
+      if (base != text) for_each_ending(base, look_up_name);
       if (const std::size_t open = text.find('['); open != std::string_view::npos) {
-        add_endings(text.substr(0, open), position, endings_);
+        for_each_ending(text.substr(0, open), look_up_name);
       }
       if (const std::size_t slash = text.rfind('/'); slash != std::string_view::npos) {
-        add_endings(text.substr(0, slash), position, endings_);
+        for_each_ending(text.substr(0, slash), look_up_name);
       }
-      add_words(results[i].classname + " " + candidate, position, words_);
-    }
-  }
-  sort_unique(endings_);
-  sort_unique(words_);
-}
-
-void ResultIndex::add_offers(const Keys& keys, std::string_view text,
-                             std::vector<std::size_t>& out) const {
-  const std::uint64_t wanted = key(text);
-  auto range = std::equal_range(keys.begin(), keys.end(), std::pair{wanted, std::uint32_t{0}},
-                                [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
-}
-
-std::vector<std::size_t> ResultIndex::matching(const NamePattern& pattern) const {
-  const auto& entries = pattern.patterns();
-  std::vector<std::size_t> offered;
-  bool everything = false;
-  if (pattern.group()) {
-    // A bounded occurrence of the group name starts with a whole word of the text.
-    const std::string& name = entries.front().text;
-    const auto first_separator = std::find_if(name.begin(), name.end(), is_separator_byte);
-    if (name.empty() || first_separator == name.begin()) {
-      everything = true;
-    } else {
-      add_offers(words_, std::string_view(name.begin(), first_separator), offered);
-    }
-  } else {
-    for (const NamePattern::Entry& entry : entries) {
-      if (entry.regex) {
-        // A template can match any text: such links are checked against every result.
-        everything = true;
-        break;
+      if (!words_.empty()) {
+        for_each_word(text, [&](std::string_view word) { look_up(words_, word); });
       }
-      add_offers(endings_, entry.text, offered);
     }
-  }
-  if (everything) {
-    offered.resize(results_.size());
-    for (std::size_t i = 0; i < offered.size(); ++i) offered[i] = i;
-  } else {
-    std::sort(offered.begin(), offered.end());
-    offered.erase(std::unique(offered.begin(), offered.end()), offered.end());
-  }
-  std::vector<std::size_t> matched;
-  for (std::size_t i : offered) {
-    if (pattern.matches(results_[i], candidates_[i])) matched.push_back(i);
+    if (!words_.empty()) {
+      for_each_word(result.classname, [&](std::string_view word) { look_up(words_, word); });
+    }
+    for (std::uint32_t link : everywhere_) offer(link);
   }
   return matched;
 }

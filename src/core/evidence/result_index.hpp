@@ -1,13 +1,14 @@
 #pragma once
-// The results of a verify run indexed by the names they can answer to, so that finding the
-// results of every link takes time proportional to the links plus the results instead of
-// their product. The index only narrows the search: every result it offers is checked with
-// the full name test, and results keep their order.
+// Finding the results that answer each link in one pass over the results: the links' names
+// are indexed, and every text a result can be compared under is looked up there ending by
+// ending, so the work grows with the links plus the results instead of their product. The
+// index only narrows the search: every offer is checked with the full name test, and each
+// link's results keep their order.
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <utility>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/evidence/name_pattern.hpp"
@@ -17,21 +18,22 @@ namespace vell::evidence {
 
 class ResultIndex {
  public:
-  /// `results` must outlive the index.
-  explicit ResultIndex(const std::vector<TestResult>& results);
+  /// Indexes the links' name patterns, which must outlive the index.
+  explicit ResultIndex(const std::vector<const NamePattern*>& patterns);
 
-  /// The positions, ascending, of the results that answer `pattern` by name.
-  std::vector<std::size_t> matching(const NamePattern& pattern) const;
+  /// For each pattern, in the given order, the positions of the results that answer it by
+  /// name, ascending.
+  std::vector<std::vector<std::size_t>> match(const std::vector<TestResult>& results) const;
 
  private:
-  using Keys = std::vector<std::pair<std::uint64_t, std::uint32_t>>;  // hash, result position
+  using Links = std::vector<std::uint32_t>;
 
-  void add_offers(const Keys& keys, std::string_view text, std::vector<std::size_t>& out) const;
-
-  const std::vector<TestResult>& results_;
-  std::vector<std::vector<std::string>> candidates_;  // candidate_names of each result
-  Keys endings_;  // every ending after a separator of the texts a plain name is compared with
-  Keys words_;    // every separator-free word of the texts a group name is searched in
+  std::vector<const NamePattern*> patterns_;
+  std::unordered_map<std::string_view, Links> names_;  // plain names and aliases
+  std::size_t shortest_name_ = 0;                     // lengths of the indexed names, to skip
+  std::size_t longest_name_ = 0;                      // texts no name can equal unhashed
+  std::unordered_map<std::string_view, Links> words_;  // first words of group names
+  Links everywhere_;  // links that must see every result (title templates)
 };
 
 }  // namespace vell::evidence

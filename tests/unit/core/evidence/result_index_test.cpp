@@ -33,21 +33,27 @@ TEST(ResultIndexTest, FindsWhatAFullScanFinds) {
     if (random() % 4 == 0) result.value_param = pick({"1", "2", "neg", "a"});
     results.push_back(std::move(result));
   }
-  const ResultIndex index(results);
-  std::size_t found = 0;
-
+  std::vector<NamePattern> patterns;
   for (int i = 0; i < 400; ++i) {
     std::vector<std::string> aliases;
     if (random() % 4 == 0) aliases.push_back(name());
     std::optional<std::string> case_name;
     if (random() % 3 == 0) case_name = pick({"1", "2", "1-2", "neg", "a", "x"});
-    const NamePattern pattern(random() % 2 ? pick(words) : name(), aliases, case_name,
-                              random() % 5 == 0);
+    patterns.emplace_back(random() % 2 ? pick(words) : name(), aliases, case_name,
+                          random() % 5 == 0);
+  }
+  std::vector<const NamePattern*> pointers;
+  for (const NamePattern& pattern : patterns) pointers.push_back(&pattern);
+  const auto matched = ResultIndex(pointers).match(results);
+  ASSERT_EQ(matched.size(), patterns.size());
+
+  std::size_t found = 0;
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
     std::vector<std::size_t> scanned;
     for (std::size_t r = 0; r < results.size(); ++r) {
-      if (pattern.matches(results[r], candidate_names(results[r]))) scanned.push_back(r);
+      if (patterns[p].matches(results[r], candidate_names(results[r]))) scanned.push_back(r);
     }
-    EXPECT_EQ(index.matching(pattern), scanned) << pattern.patterns().front().text;
+    EXPECT_EQ(matched[p], scanned) << patterns[p].patterns().front().text;
     found += scanned.size();
   }
   EXPECT_GT(found, 1000u) << "the generated names should often match";
