@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -117,7 +118,22 @@ def work():
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3) {
+    // junit_match_bench CASES FILE: writes the generated file of CASES test cases to FILE and
+    // times reading it alone, for profiling.
+    write_results(argv[2], std::atoi(argv[1]));
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+      const double start = vell::bench::process_cpu_seconds();
+      const auto results = vell::evidence::read_junit(argv[2]);
+      const double seconds = vell::bench::process_cpu_seconds() - start;
+      if (round == 0 || seconds < best) best = seconds;
+      if (!results) return 1;
+    }
+    std::printf("read %s: %.3f s\n", argv[2], best);
+    return 0;
+  }
   const vell::bench::ScratchDir scratch("vell-junit-bench");
   const auto links = make_links(5000, 200000);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "util/utf8.hpp"
@@ -15,16 +16,34 @@ constexpr std::size_t kMinimumRead = 4;  // what a byte source may be asked for 
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Characters a name can never hold in any markup this reader accepts.
-bool is_forbidden_in_name(char c) {
-  return c == '<' || c == '>' || c == '"' || c == '\'' || c == '=' || c == '&' || c == '/';
+// Byte classes, looked up instead of compared: the reader spends its time in these loops.
+enum ByteClass : unsigned char {
+  kForbiddenInName = 1,  // no name of any markup this reader accepts holds it
+  kTagStop = 2,          // a quote, '<' or '>': what the scan for the end of a tag stops at
+  kAttention = 4,        // an attribute value character that is not copied as it is
+};
+
+constexpr std::array<unsigned char, 256> byte_classes() {
+  std::array<unsigned char, 256> classes{};
+  for (char c : {'<', '>', '"', '\'', '=', '&', '/'}) {
+    classes[static_cast<unsigned char>(c)] |= kForbiddenInName;
+  }
+  for (char c : {'<', '>', '"', '\''}) classes[static_cast<unsigned char>(c)] |= kTagStop;
+  for (char c : {'<', '&', '\r', '\n', '\t'}) classes[static_cast<unsigned char>(c)] |= kAttention;
+  return classes;
 }
 
-// Characters of an attribute value that are not copied as they are.
-bool needs_attention(char c) { return c == '<' || c == '&' || c == '\r' || c == '\n' || c == '\t'; }
+constexpr std::array<unsigned char, 256> kByteClasses = byte_classes();
+
+bool has_class(char c, ByteClass byte_class) {
+  return (kByteClasses[static_cast<unsigned char>(c)] & byte_class) != 0;
+}
+
+bool needs_attention(char c) { return has_class(c, kAttention); }
 
 bool is_valid_name(std::string_view name) {
-  return !name.empty() && std::none_of(name.begin(), name.end(), is_forbidden_in_name);
+  return !name.empty() &&
+         std::none_of(name.begin(), name.end(), [](char c) { return has_class(c, kForbiddenInName); });
 }
 
 std::size_t characters_in(std::string_view bytes) {
@@ -241,6 +260,7 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
     char quote = 0;
     for (std::size_t i = pos_ + 1; i < end_; ++i) {
       const char c = buffer_[i];
+      if (!has_class(c, kTagStop)) continue;
       if (quote != 0) {
         if (c == quote) quote = 0;
       } else if (c == '"' || c == '\'') {
