@@ -36,7 +36,8 @@ inline model::Need need(std::string id, std::string statement) {
 }
 
 inline ValidatedSet make_set(const std::vector<model::Requirement>& requirements,
-                             const std::vector<model::Need>& needs = {}) {
+                             const std::vector<model::Need>& needs = {},
+                             const std::filesystem::path& root = "/nonexistent") {
   repository::RequirementSetData data{
       .config = {},
       .requirements = {},
@@ -48,9 +49,9 @@ inline ValidatedSet make_set(const std::vector<model::Requirement>& requirements
       .requirements_dir = {},
       .needs_dir = {},
       .stakeholders_dir = {},
-      .root = "/nonexistent",
+      .root = root,
       .config_path = {},
-      .git = std::move(git::GitContext::open("/nonexistent").value()),
+      .git = std::move(git::GitContext::open(root).value()),
       .diagnostics = {},
       .unparsed_ids = {},
       .id_regex = util::Regex::compile(".*").value(),
