@@ -30,8 +30,12 @@ model::Result<VerifyRun> verify_results(const ValidatedSet& set,
   for (const std::filesystem::path& file : result_files) {
     auto read = read_junit(file);
     if (!read) return util::unexpected(std::move(read).error());
-    results.insert(results.end(), std::make_move_iterator(read->begin()),
-                   std::make_move_iterator(read->end()));
+    if (results.empty()) {
+      results = std::move(*read);  // the usual single file is taken over, not copied
+    } else {
+      results.insert(results.end(), std::make_move_iterator(read->begin()),
+                     std::make_move_iterator(read->end()));
+    }
   }
 
   VerifyRun run;
