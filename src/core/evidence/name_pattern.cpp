@@ -62,10 +62,6 @@ bool contains_bounded(std::string_view text, std::string_view name) {
 
 }  // namespace
 
-bool is_name_separator(char32_t c) {
-  return c == ' ' || c == '#' || c == '$' || c == '.' || c == '/' || c == ':' || c == '>';
-}
-
 std::string link_test_name(std::string_view test_name, const std::optional<std::string>& suite) {
   if (!suite) return without_disabled(test_name);
   return without_disabled(*suite) + "." + without_disabled(test_name);

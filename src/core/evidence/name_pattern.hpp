@@ -15,7 +15,10 @@
 namespace vell::evidence {
 
 /// The seven characters that may stand right before a matched name (and after a group name).
-bool is_name_separator(char32_t c);
+/// Inline: it runs on every byte of every reported name.
+inline bool is_name_separator(char32_t c) {
+  return c == ' ' || c == '#' || c == '$' || c == '.' || c == '/' || c == ':' || c == '>';
+}
 
 /// The name of a link's test: `test_name`, behind "<suite>." when there is a suite, with
 /// every "DISABLED_" removed from both.
