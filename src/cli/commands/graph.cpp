@@ -1,7 +1,25 @@
 #include "cli/commands/graph.hpp"
 
+#include <utility>
+
+#include "cli/commands/add_finish.hpp"
+#include "cli/commands/validate_step.hpp"
+#include "core/analysis/dot_graph.hpp"
+#include "core/repository/requirement_set.hpp"
+
 namespace vell::cli::commands::graph {
 
-CommandResult run(const Context&) { return util::unexpected(not_built("graph")); }
+CommandResult run(const Context& ctx) {
+  // DOT is the only output, so --json is refused before anything is read.
+  if (ctx.options.json) {
+    return util::unexpected(CommandError::usage("`vell graph` does not support --json"));
+  }
+  auto loaded = repository::RequirementSet<>::load_from_repo_root(ctx.options.repo_root);
+  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  // The graph shows the set as it is; its findings are lint's business.
+  const ValidationOutcome validated = validate(std::move(*loaded));
+  ctx.out.text(analysis::to_dot(validated.set));
+  return ExitCode{0};
+}
 
 }  // namespace vell::cli::commands::graph

@@ -1,7 +1,86 @@
 #include "cli/commands/lint.hpp"
 
-namespace vell::cli::commands::lint {
+#include <string>
+#include <utility>
+#include <vector>
 
-CommandResult run(const Context&) { return util::unexpected(not_built("lint")); }
+#include "cli/commands/add_finish.hpp"
+#include "cli/commands/validate_step.hpp"
+#include "cli/output/lines.hpp"
+#include "cli/output/shown_path.hpp"
+#include "core/repository/requirement_set.hpp"
+#include "util/json_writer.hpp"
+
+namespace vell::cli::commands::lint {
+namespace {
+
+// Items that loaded; files that failed to load are findings, not checked items.
+struct Checked {
+  std::size_t count = 0;
+  std::string text;  // "1 requirement, 3 needs, 0 stakeholders"
+};
+
+Checked checked_items(const repository::RequirementSetData& set) {
+  return {set.requirements.size() + set.needs.size() + set.stakeholders.size(),
+          plural(set.requirements.size(), "requirement") + ", " + plural(set.needs.size(), "need") +
+              ", " + plural(set.stakeholders.size(), "stakeholder")};
+}
+
+std::size_t count_errors(const std::vector<model::Diagnostic>& diagnostics) {
+  std::size_t errors = 0;
+  for (const auto& diagnostic : diagnostics) {
+    if (diagnostic.severity() == model::Severity::kError) ++errors;
+  }
+  return errors;
+}
+
+util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t errors,
+                                                std::size_t checked,
+                                                const std::vector<model::Diagnostic>& diagnostics) {
+  util::JsonWriter writer;
+  writer.begin_object();
+  writer.key("errors");
+  writer.integer(errors);
+  writer.key("warnings");
+  writer.integer(diagnostics.size() - errors);
+  writer.key("checked");
+  writer.integer(checked);
+  writer.key("diagnostics");
+  writer.begin_array();
+  for (const auto& diagnostic : diagnostics) model::write_json(writer, diagnostic);
+  writer.end_array();
+  writer.end_object();
+  return ctx.out.print_json_document(writer);
+}
+
+}  // namespace
+
+CommandResult run(const Context& ctx) {
+  auto loaded = repository::RequirementSet<>::load_from_repo_root(ctx.options.repo_root);
+  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  const Checked checked = checked_items(*loaded);
+
+  ValidationOutcome validated = validate(std::move(*loaded));
+  std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
+  // The source scan and its link findings go here, after every finding of validation.
+
+  show_paths(diagnostics, ctx.options.repo_root);
+  const std::size_t errors = count_errors(diagnostics);
+  const ExitCode code = errors > 0 ? 1 : 0;
+
+  if (ctx.options.json) {
+    if (auto printed = print_report(ctx, errors, checked.count, diagnostics); !printed) {
+      return util::unexpected(std::move(printed).error());
+    }
+    return code;
+  }
+  if (diagnostics.empty()) {
+    ctx.out.success("No lint findings (" + checked.text + ")");
+    return code;
+  }
+  const FindingCounts counts = ctx.out.lint_table(diagnostics, ctx.options.repo_root);
+  ctx.out.lint_summary(counts.errors, counts.warnings, checked.count);
+  return code;
+}
 
 }  // namespace vell::cli::commands::lint
