@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/command_error.hpp"
 #include "cli/commands/validate_step.hpp"
 #include "core/analysis/dot_graph.hpp"
 #include "core/repository/requirement_set.hpp"
@@ -15,7 +15,7 @@ CommandResult run(const Context& ctx) {
     return util::unexpected(CommandError::usage("`vell graph` does not support --json"));
   }
   auto loaded = repository::RequirementSet<>::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  if (!loaded) return util::unexpected(core_error(loaded.error()));
   // The graph shows the set as it is; its findings are lint's business.
   const ValidationOutcome validated = validate(std::move(*loaded));
   ctx.out.text(analysis::to_dot(validated.set));
