@@ -146,7 +146,7 @@ def test_json_report_and_the_missing_commit_warning(vell, repo):
     assert [c["kind"] for c in report["changes"]] == ["added", "added"]
 
 
-def test_real_runners(vell, repo, tmp_path, run_python):
+def test_real_runners(vell, repo, tmp_path):
     """pytest --junitxml over a decorated test and a GoogleTest binary's XML output."""
     commit_all(repo)
     pytest_xml = tmp_path / "pytest.xml"
