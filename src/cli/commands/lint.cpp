@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "cli/commands/validate_step.hpp"
 #include "cli/load_set.hpp"
 #include "cli/output/findings_table.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/shown_path.hpp"
 #include "core/repository/requirement_set.hpp"
+#include "core/validation/validate.hpp"
 #include "util/json_writer.hpp"
 
 namespace vell::cli::commands::lint {
@@ -61,7 +61,7 @@ CommandResult run(const Context& ctx) {
   if (!loaded) return util::unexpected(std::move(loaded).error());
   const Checked checked = checked_items(*loaded);
 
-  ValidationOutcome validated = validate(std::move(*loaded));
+  validation::Validation validated = validation::validate(std::move(*loaded));
   std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
   // The source scan and its link findings go here, after every finding of validation.
 
