@@ -116,3 +116,27 @@ def test_an_unusable_repository_exits_3_with_nothing_on_stdout(vell, repo, case,
     assert (as_json.returncode, as_json.stdout) == (3, "")
     error = json.loads(as_json.stderr)["error"]
     assert error["kind"] == "error" and error["message"].startswith(message_start)
+
+
+def test_link_findings_come_after_the_validation_findings(vell, broken):
+    src = broken / "src"
+    src.mkdir()
+    (src / "lib.rs").write_text("// vell: verifies VA-404\nfn t() {}\n")
+    text = vell("lint", cwd=broken, env=plain_env())
+    assert text.returncode == 1
+    lines = text.stdout.splitlines()
+    assert lines[1].split()[3] == "VL100"
+    assert lines[2].split()[:4] == ["src/lib.rs:1", "-", "error", "VL028"]
+    assert lines[-1] == "  2 errors  ·  0 warnings  (4 checked)"
+
+    report = json.loads(vell("--json", "lint", cwd=broken).stdout)
+    assert [d["code"] for d in report["diagnostics"]] == ["VL100", "VL028"]
+    assert report["diagnostics"][1]["location"] == {"path": "src/lib.rs", "line": 1, "column": 1}
+
+
+def test_an_invalid_exclude_pattern_ends_lint_with_exit_3(vell, repo):
+    config = repo / ".vell" / "config.toml"
+    config.write_text(config.read_text() + '\n[scan]\nexclude = ["["]\n')
+    text = vell("lint", cwd=repo, env=plain_env())
+    assert (text.returncode, text.stdout) == (3, "")
+    assert "invalid scan exclude pattern `[`: unclosed or invalid character class" in text.stderr

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cli/command_error.hpp"
 #include "cli/commands/validate_step.hpp"
 #include "cli/load_set.hpp"
 #include "core/analysis/dot_graph.hpp"

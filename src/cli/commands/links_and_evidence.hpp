@@ -1,6 +1,6 @@
 #pragma once
-// The source links and the recorded evidence, loaded the one way every command that judges
-// verification needs them.
+// The source links and the recorded evidence, loaded together by the commands that judge
+// verification (coverage, context, impact, review, report).
 
 #include <vector>
 
@@ -13,12 +13,12 @@
 namespace vell::cli::commands {
 
 struct LinksAndEvidence {
-  std::vector<scan::SourceLink> links;  // sorted, paths relative to the repository root
-  evidence::Evidence evidence;          // empty when the evidence file is missing
+  std::vector<scan::SourceLink> links;  // as the scan returns them: sorted, no duplicates
+  evidence::Evidence evidence;          // empty when the repository has no evidence file
 };
 
-/// Scans the configured source paths, then reads `.vell/evidence.toml`; the first failure is
-/// the command's error.
+// Scans the set's source tree with its scan settings, then reads `.vell/evidence.toml` below
+// the set's root; the first failure is the command's error (exit code 3).
 util::Expected<LinksAndEvidence, CommandError> load_links_and_evidence(
     const repository::RequirementSet<repository::Validated>& set);
 
