@@ -2,13 +2,13 @@
 
 #include <utility>
 
+#include "core/validation/validate.hpp"
+
 namespace vell::cli::commands {
 
 ValidationOutcome validate(repository::RequirementSet<> set) {
-  std::vector<model::Diagnostic> diagnostics = std::move(set.diagnostics);
-  set.diagnostics.clear();
-  return {repository::RequirementSet<repository::Validated>(std::move(set)),
-          std::move(diagnostics)};
+  validation::Validation validated = validation::validate(std::move(set));
+  return {std::move(validated.set), std::move(validated.diagnostics)};
 }
 
 }  // namespace vell::cli::commands

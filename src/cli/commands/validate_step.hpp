@@ -14,9 +14,8 @@ struct ValidationOutcome {
   std::vector<model::Diagnostic> diagnostics;  // the load findings first, never re-sorted
 };
 
-// Validates a loaded set. Set validation is not built yet: until it is, this hands on the
-// load findings and marks the set validated as it stands; then it becomes the one call to
-// the validation module.
+// Validates a loaded set: the load findings, then every finding of set validation, with
+// lines and columns.
 ValidationOutcome validate(repository::RequirementSet<> set);
 
 }  // namespace vell::cli::commands
