@@ -86,6 +86,14 @@ JsonValue Generator::kind_schema(const toml::KindInfo& kind) {
       schema.set("additionalProperties", kind_schema(kind.element.at(0)));
       return schema;
     }
+    case ValueKind::kEnum:
+      return reference(kind.name, [&] {
+        JsonValue schema = typed("string");
+        JsonValue values = JsonValue::array();
+        for (const std::string& value : kind.values) values.push_back(value);
+        schema.set("enum", std::move(values));
+        return schema;
+      });
     case ValueKind::kRecord: {
       const toml::RecordInfo& record = kind.record();
       return reference(record.name(), [&] { return record_schema(record); });

@@ -18,8 +18,8 @@ class Generator {
  public:
   /// The object schema of `record`, written in place.
   util::JsonValue record_schema(const toml::RecordInfo& record);
-  /// The schema of a field value of `kind`: a reference for records and identifiers,
-  /// the inline schema for everything else.
+  /// The schema of a field value of `kind`: a reference for records, identifiers and
+  /// enumerations, the inline schema for everything else.
   util::JsonValue kind_schema(const toml::KindInfo& kind);
   /// The schema of one field: its kind's schema, widened to null when the value may be
   /// absent, with the field's description and shown default beside it.
