@@ -19,7 +19,7 @@
 #include "core/repository/collect_toml_files.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "repo_generator.hpp"
-#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace {
 

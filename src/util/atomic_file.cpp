@@ -5,23 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
+#include <string>
 
 #include "util/file_descriptor.hpp"
-#include "util/utf8.hpp"
 
 namespace vell::util {
 namespace {
 
-// strerror_r comes in a GNU (returns char*) and an XSI (returns int) flavour.
-[[maybe_unused]] const char* pick_message(const char* result, const char*) { return result; }
-[[maybe_unused]] const char* pick_message(int result, const char* buffer) {
-  return result == 0 ? buffer : "Unknown error";
-}
-
 Unexpected<FileError> os_failure(const std::filesystem::path& path, int error_number) {
-  return unexpected(FileError{path, os_error_text(error_number), error_number});
+  return unexpected(file_error(path, error_number));
 }
 
 // Writes every byte; returns 0 or the errno of the failure.
@@ -59,41 +52,6 @@ std::filesystem::path directory_of(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-std::string os_error_text(int error_number) {
-  char buffer[256] = {};
-  const char* text = pick_message(::strerror_r(error_number, buffer, sizeof buffer), buffer);
-  return std::string(text) + " (os error " + std::to_string(error_number) + ")";
-}
-
-Expected<std::string, FileError> read_file(const std::filesystem::path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return os_failure(path, errno);
-  std::string bytes;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return os_failure(path, errno);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  return bytes;
-}
-
-Expected<std::string, FileError> read_text_file(const std::filesystem::path& path) {
-  auto bytes = read_file(path);
-  if (bytes && !is_valid_utf8(*bytes)) {
-    return unexpected(FileError{path, std::string(kNotUtf8Message), EILSEQ});
-  }
-  return bytes;
-}
 
 Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
                                                   std::string_view bytes) {

@@ -73,6 +73,11 @@ std::filesystem::path relative_to_root(const std::filesystem::path& path,
   return rest ? *std::move(rest) : path;
 }
 
+bool has_extension(std::string_view file_name, std::string_view extension) {
+  const std::size_t dot = file_name.rfind('.');
+  return dot != std::string_view::npos && dot != 0 && file_name.substr(dot + 1) == extension;
+}
+
 std::string path_display(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
 
 }  // namespace vell::util

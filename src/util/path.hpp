@@ -42,6 +42,10 @@ std::optional<std::filesystem::path> strip_root(const std::filesystem::path& pat
 std::filesystem::path relative_to_root(const std::filesystem::path& path,
                                        const std::filesystem::path& root);
 
+// True when the file name's extension (the text after its last dot, when that dot is not the
+// name's first character) is exactly `extension`, given without its dot.
+bool has_extension(std::string_view file_name, std::string_view extension);
+
 // The path's bytes as UTF-8 text, invalid sequences replaced by U+FFFD (for messages).
 std::string path_display(const std::filesystem::path& path);
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <cerrno>
 
-#include "util/atomic_file.hpp"
+#include "util/file_error.hpp"
 #include "util/file_descriptor.hpp"
 
 extern char** environ;

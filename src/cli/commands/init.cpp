@@ -9,7 +9,7 @@
 #include "cli/hook/pre_commit.hpp"
 #include "toml/inline.hpp"
 #include "toml/parser.hpp"
-#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 #include "util/path.hpp"
 #include "util/utf8.hpp"
 

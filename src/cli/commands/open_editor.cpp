@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "util/atomic_file.hpp"
+#include "util/file_error.hpp"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 
 #include "cli/file_write.hpp"
 #include "cli/hook/git_dir.hpp"
-#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 #include "util/managed_block.hpp"
 #include "util/path.hpp"
 

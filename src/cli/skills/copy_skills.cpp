@@ -6,7 +6,7 @@
 #include "cli/skills/builtin.hpp"
 #include "cli/file_write.hpp"
 #include "cli/skills/manifest.hpp"
-#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 #include "util/path.hpp"
 
 namespace vell::cli::skills {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "cli/file_write.hpp"
-#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 #include "util/managed_block.hpp"
 #include "util/path.hpp"
 #include "util/utf8.hpp"

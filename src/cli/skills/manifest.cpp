@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/file_write.hpp"
-#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 #include "util/json_value.hpp"
 #include "util/json_writer.hpp"
 #include "util/sha256.hpp"

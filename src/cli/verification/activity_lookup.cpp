@@ -1,16 +1,13 @@
 #include "cli/verification/activity_lookup.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <set>
 #include <system_error>
 #include <utility>
 
 #include "core/config/load_config.hpp"
 #include "toml/parser.hpp"
-#include "util/atomic_file.hpp"
-#include "util/utf8.hpp"
+#include "util/directory_walk.hpp"
+#include "util/path.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::cli::verification {
 namespace {
@@ -22,56 +19,6 @@ std::optional<std::string> string_at(const toml::Table& table, std::string_view 
   if (value == nullptr || value->as_string() == nullptr) return std::nullopt;
   return value->as_string()->text;
 }
-
-util::Expected<std::string, std::string> read_text(const fs::path& path) {
-  auto text = util::read_file(path);
-  if (!text) return util::unexpected(std::move(text.error().message));
-  if (!util::is_valid_utf8(*text)) {
-    return util::unexpected(std::string("stream did not contain valid UTF-8"));
-  }
-  return std::move(*text);
-}
-
-class DirectorySearch {
- public:
-  explicit DirectorySearch(std::string_view activity_id) : activity_id_(activity_id) {}
-
-  ActivityLookup search(const fs::path& directory) {
-    // Directories are followed through symbolic links, so remember each one by its identity.
-    struct stat info {};
-    if (::stat(directory.c_str(), &info) == 0 &&
-        !visited_.emplace(info.st_dev, info.st_ino).second) {
-      return std::optional<ActivityInfo>{};
-    }
-    std::error_code error;
-    fs::directory_iterator it(directory, error);
-    if (error) {
-      return util::unexpected("cannot read directory `" + directory.string() +
-                              "`: " + util::os_error_text(error.value()));
-    }
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-      if (error) return util::unexpected(util::os_error_text(error.value()));
-      const fs::path& path = it->path();
-      std::error_code type_error;
-      if (fs::is_directory(path, type_error)) {
-        auto found = search(path);
-        if (!found || found->has_value()) return found;
-        continue;
-      }
-      if (path.extension() != ".toml") continue;
-      auto text = read_text(path);
-      if (!text) return util::unexpected("cannot read `" + path.string() + "`: " + text.error());
-      auto found = find_activity_in_text(path, *text, activity_id_);
-      if (!found || found->has_value()) return found;
-    }
-    if (error) return util::unexpected(util::os_error_text(error.value()));
-    return std::optional<ActivityInfo>{};
-  }
-
- private:
-  std::string_view activity_id_;
-  std::set<std::pair<dev_t, ino_t>> visited_;
-};
 
 }  // namespace
 
@@ -129,7 +76,28 @@ util::Expected<std::optional<fs::path>, std::string> find_requirements_dir_from(
 }
 
 ActivityLookup scan_dir_for_activity(const fs::path& directory, std::string_view activity_id) {
-  return DirectorySearch(activity_id).search(directory);
+  ActivityLookup result = std::optional<ActivityInfo>{};
+  auto walked = util::walk_directory(directory, [&](const util::WalkEntry& entry) {
+    if (entry.type == util::EntryType::Directory || !util::has_extension(entry.name, "toml")) {
+      return util::WalkStep::Continue;
+    }
+    auto text = util::read_text_file(entry.path);
+    if (!text) {
+      result = util::unexpected("cannot read `" + entry.path.string() + "`: " + text.error().message);
+      return util::WalkStep::Stop;
+    }
+    result = find_activity_in_text(entry.path, *text, activity_id);
+    return !result || result->has_value() ? util::WalkStep::Stop : util::WalkStep::Continue;
+  });
+  if (!walked) {
+    const util::WalkError& failure = walked.error();
+    if (failure.kind == util::WalkError::Kind::ReadEntry) {
+      return util::unexpected(failure.error.message);
+    }
+    return util::unexpected("cannot read directory `" + failure.error.path.string() +
+                            "`: " + failure.error.message);
+  }
+  return result;
 }
 
 ActivityLookup find_activity_from_current_dir(std::string_view activity_id) {

@@ -5,21 +5,13 @@
 
 #include "core/config/version_probe.hpp"
 #include "toml/reader.hpp"
-#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::config {
-namespace {
-
-model::VellError io_error(const std::filesystem::path& path, std::string message) {
-  return model::errors::Io{path, model::Cause{std::move(message), {}}};
-}
-
-}  // namespace
-
 model::Result<Config> load_config(const std::filesystem::path& path) {
   auto read = util::read_text_file(path);
   if (!read) {
-    return util::unexpected(io_error(path, std::move(read.error().message)));
+    return util::unexpected(model::io_error(path, read.error()));
   }
   const std::string& text = *read;
 

@@ -132,4 +132,8 @@ std::string VellError::debug() const {
       variant_);
 }
 
+VellError io_error(const std::filesystem::path& path, const util::FileError& failure) {
+  return errors::Io{path, Cause{failure.message, {}}};
+}
+
 }  // namespace vell::model

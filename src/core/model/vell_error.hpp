@@ -11,6 +11,7 @@
 
 #include "core/model/ids.hpp"
 #include "util/expected.hpp"
+#include "util/file_error.hpp"
 
 namespace vell::model {
 
@@ -125,5 +126,8 @@ class VellError {
 /// What every fallible core operation returns.
 template <class T>
 using Result = util::Expected<T, VellError>;
+
+/// The Io error of a failed file operation, naming `path` (the path as the caller gave it).
+VellError io_error(const std::filesystem::path& path, const util::FileError& failure);
 
 }  // namespace vell::model

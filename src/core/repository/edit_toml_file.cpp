@@ -4,14 +4,14 @@
 #include <utility>
 
 #include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::repository {
 
 model::Result<bool> edit_toml_file(const std::filesystem::path& path, const DocumentEdit& edit) {
   auto text = util::read_text_file(path);
   if (!text) {
-    return util::unexpected(
-        model::VellError(model::errors::Io{path, model::Cause{text.error().message, {}}}));
+    return util::unexpected(model::io_error(path, text.error()));
   }
   auto document = toml::EditDocument::parse(*text);
   if (!document) {
@@ -24,8 +24,7 @@ model::Result<bool> edit_toml_file(const std::filesystem::path& path, const Docu
   }
   if (document->text() == *text) return false;
   if (auto written = util::replace_file_atomically(path, document->text()); !written) {
-    return util::unexpected(
-        model::VellError(model::errors::Io{path, model::Cause{written.error().message, {}}}));
+    return util::unexpected(model::io_error(path, written.error()));
   }
   return true;
 }

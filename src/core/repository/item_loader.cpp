@@ -6,10 +6,10 @@
 #include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
 #include "core/model/stakeholder_document.hpp"
-#include "core/repository/item_file_text.hpp"
 #include "toml/parser.hpp"
 #include "toml/reader.hpp"
 #include "util/path.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::repository {
 namespace {
@@ -50,10 +50,10 @@ struct Slots {
 template <class Id, class Item>
 void load_one(std::filesystem::path&& path, Slots<Id, Item> slots, RequirementSetData& set,
               ClaimedIds& claimed) {
-  auto text = read_item_file_text(path);
+  auto text = util::read_text_file(path);
   if (!text) {
     set.diagnostics.push_back(
-        load_diagnostic("VL100", "cannot read file: " + text.error()).file(path));
+        load_diagnostic("VL100", "cannot read file: " + text.error().message).file(path));
     return;
   }
   // One parse serves both the record and, when the record fails, the id of the failed file.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "util/read_file.hpp"
+
 namespace vell::util {
 namespace {
 
@@ -46,28 +48,6 @@ class AtomicFileTest : public ::testing::Test {
 TEST_F(AtomicFileTest, OsErrorTextForm) {
   EXPECT_EQ(os_error_text(ENOENT), "No such file or directory (os error 2)");
   EXPECT_EQ(os_error_text(EEXIST), "File exists (os error 17)");
-}
-
-TEST_F(AtomicFileTest, ReadFileReportsPathAndOsError) {
-  const auto missing = read_file(dir_ / "nope.toml");
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().path, dir_ / "nope.toml");
-  EXPECT_EQ(missing.error().message, "No such file or directory (os error 2)");
-  EXPECT_EQ(missing.error().code, ENOENT);
-  const auto directory = read_file(dir_);
-  ASSERT_FALSE(directory.has_value());
-  EXPECT_EQ(directory.error().message, "Is a directory (os error 21)");
-}
-
-TEST_F(AtomicFileTest, ReadTextFileRefusesInvalidUtf8) {
-  ASSERT_TRUE(create_file_exclusively(dir_ / "ok.toml", "id = \"\xC3\xA9\"\n").has_value());
-  ASSERT_TRUE(create_file_exclusively(dir_ / "bad.toml", "id = \"\xFF\"\n").has_value());
-  EXPECT_EQ(*read_text_file(dir_ / "ok.toml"), "id = \"\xC3\xA9\"\n");
-  const auto bad = read_text_file(dir_ / "bad.toml");
-  ASSERT_FALSE(bad.has_value());
-  EXPECT_EQ(bad.error().message, "file content is not valid UTF-8");
-  EXPECT_EQ(bad.error().path, dir_ / "bad.toml");
-  EXPECT_EQ(read_text_file(dir_ / "missing").error().code, ENOENT);
 }
 
 TEST_F(AtomicFileTest, ReplaceCreatesAndOverwritesWithoutLeftovers) {

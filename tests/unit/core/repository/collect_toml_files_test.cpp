@@ -1,5 +1,5 @@
 // Listing item files: which names count, the component-wise order, and walks through
-// symbolic links that come back to a directory already entered.
+// symbolic links, loops included.
 
 #include "core/repository/collect_toml_files.hpp"
 
@@ -37,21 +37,18 @@ TEST(CollectTomlFiles, ListsTomlNamesOnlyInComponentOrder) {
                                       "a/c/d.toml", "a-b.toml", "a..toml", "folder.toml/in.toml"}));
 }
 
-TEST(CollectTomlFiles, FollowsLinksButEntersEachDirectoryOnce) {
+// Every path that reaches a file is listed, whatever order the file system lists names in;
+// only a link back to a directory of the current descent (a real loop) is not entered.
+TEST(CollectTomlFiles, ListsEveryPathThroughLinksAndStopsOnlyAtLoops) {
   ScratchDir dir;
   dir.write("real/REQ-1.toml", "x = 1\n");
   std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "via-link");
-  // A loop: the directory contains a link to itself.
   std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "real/again");
+  std::filesystem::create_directory_symlink(dir.path(), dir.path() / "real/root.toml");
   std::filesystem::create_symlink(dir.path() / "missing.toml", dir.path() / "dangling.toml");
-  // The same directory reached by two names is listed under the first name met in the
-  // walk's order, which the file system decides; only the count is fixed.
-  const auto files = listed(dir);
-  std::size_t req_files = 0;
-  for (const auto& file : files) req_files += file.ends_with("REQ-1.toml") ? 1 : 0;
-  EXPECT_EQ(req_files, 1u);
   // A dangling link is not a directory; it is listed and fails later, when read.
-  EXPECT_NE(std::find(files.begin(), files.end(), "dangling.toml"), files.end());
+  EXPECT_EQ(listed(dir), (std::vector<std::string>{"dangling.toml", "real/REQ-1.toml",
+                                                   "via-link/REQ-1.toml"}));
 }
 
 TEST(CollectTomlFiles, MissingDirectoryIsAnIoErrorNamingIt) {

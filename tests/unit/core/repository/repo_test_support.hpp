@@ -3,17 +3,14 @@
 // one-line text form of load diagnostics for comparing against golden lists.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "core/model/diagnostic.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace vell::repository::testing {
 
@@ -22,47 +19,17 @@ inline std::filesystem::path golden_dir() {
   return std::filesystem::path(VELL_TEST_DATA) / "golden/repository";
 }
 
-/// Reads a whole file (empty when missing).
-inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_text;
+using test_support::write_text;
 
-/// Writes a whole file, creating its parent directories.
-inline void write_text(const std::filesystem::path& path, std::string_view text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-/// A fresh directory under the system's temporary folder, removed with everything in it.
-class ScratchDir {
+/// A scratch directory that can also receive a golden tree.
+class ScratchDir : public test_support::ScratchDir {
  public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vell-repo-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  /// Writes `text` at `relative` below the directory.
-  void write(std::string_view relative, std::string_view text) const {
-    write_text(path_ / relative, text);
-  }
+  ScratchDir() : test_support::ScratchDir("vell-repo-") {}
   /// Copies a golden tree (hidden entries included) into the directory.
   void copy_golden(std::string_view name) const {
-    std::filesystem::copy(golden_dir() / name, path_, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(golden_dir() / name, path(), std::filesystem::copy_options::recursive);
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 /// A small valid configuration; `identification` lines go under `[identification]`, and a

@@ -1,0 +1,81 @@
+#include "core/scan/annotation_grammar.hpp"
+
+#include <cstring>
+
+#include "core/scan/pattern.hpp"
+
+namespace vell::scan {
+
+namespace {
+
+constexpr std::string_view kVerifies = "verifies";
+
+struct Grammar {
+  // Group 1 the activity, group 2 the case.
+  Pattern annotation{
+      R"re(^\s*(?:#\[|@)\s*(?:[\w:.]+(?:::|\.))?verifies\(\s*"([^"]+)"\s*(?:,\s*case\s*=\s*"([^"]*)"\s*)?,?\s*\))re"};
+  // Group 1 the activity, group 2 the case.
+  Pattern comment_tag{
+      R"re(^\s*(?://+|#|/\*+|\*|--)\s*vell:\s*verifies\s+([\w.:-]+)(?:\s+case\s+"([^"]*)")?)re"};
+  // Group 1 the display name, escapes undecoded.
+  Pattern display{
+      R"re((?:@DisplayName\s*\(\s*|\bname\s*=\s*|\bDisplayName\s*=\s*)"((?:[^"\\]|\\.)*)")re"};
+  Pattern each_open{R"re(^\s*(?:it|test|specify)\b[\w.\s]*\.\s*each\s*\(\s*[\[`])re"};
+  // Groups 1 to 3: the title in double quotes, single quotes or backticks.
+  Pattern each_title{R"re(^\s*[\]`)]*\s*\)\s*\(\s*(?:"([^"]*)"|'([^']*)'|`([^`]*)`))re"};
+};
+
+// Built on first use; the initialisation of a function-local static is synchronised, and
+// the patterns are only read afterwards.
+const Grammar& grammar() {
+  static const Grammar compiled;
+  return compiled;
+}
+
+std::optional<Annotation> annotation_from(const util::Captures& captures) {
+  Annotation found{std::string(captures.group(1).value_or("")), std::nullopt};
+  if (auto case_name = captures.group(2)) found.case_name = std::string(*case_name);
+  return found;
+}
+
+}  // namespace
+
+bool may_hold_annotation(std::string_view text) {
+  return ::memmem(text.data(), text.size(), kVerifies.data(), kVerifies.size()) != nullptr;
+}
+
+std::optional<Annotation> recognize_annotation(std::string_view line) {
+  if (!may_hold_annotation(line)) return std::nullopt;
+  if (auto captures = grammar().annotation.search(line)) return annotation_from(*captures);
+  if (auto captures = grammar().comment_tag.search(line)) return annotation_from(*captures);
+  return std::nullopt;
+}
+
+bool is_comment_annotation(std::string_view line) {
+  return may_hold_annotation(line) && grammar().comment_tag.matches(line);
+}
+
+std::optional<std::string> display_name(std::string_view line) {
+  auto captures = grammar().display.search(line);
+  if (!captures) return std::nullopt;
+  const std::string_view raw = captures->group(1).value_or("");
+  std::string name;
+  name.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '"') ++i;
+    name.push_back(raw[i]);
+  }
+  return name;
+}
+
+bool opens_each_table(std::string_view line) { return grammar().each_open.matches(line); }
+
+std::optional<std::string> each_title(std::string_view line) {
+  auto captures = grammar().each_title.search(line);
+  if (!captures) return std::nullopt;
+  auto title = first_group(*captures, 1, 3);
+  if (!title) return std::nullopt;
+  return std::string(*title);
+}
+
+}  // namespace vell::scan

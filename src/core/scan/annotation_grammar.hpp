@@ -1,0 +1,40 @@
+#pragma once
+// The two annotation forms (a decorator or attribute naming verifies, and a "vell: verifies"
+// comment marker) and the smaller patterns that read display names and the titles of
+// table-driven tests.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vell::scan {
+
+/// What an annotation line names.
+struct Annotation {
+  std::string activity;
+  std::optional<std::string> case_name;  // present, possibly empty, when the annotation has one
+
+  bool operator==(const Annotation&) const = default;
+};
+
+/// Whether `text` contains the word every annotation needs; a cheap test that lets the
+/// scanner skip lines, and whole files, that cannot hold an annotation.
+bool may_hold_annotation(std::string_view text);
+
+/// The annotation on `line`: the decorator form is tried first, then the comment form.
+std::optional<Annotation> recognize_annotation(std::string_view line);
+
+/// Whether `line` is a comment annotation; such lines stay out of the source hash.
+bool is_comment_annotation(std::string_view line);
+
+/// The display name set on `line` (by @DisplayName(...), name = or DisplayName =), with each
+/// backslash-escaped double quote decoded and no other escape.
+std::optional<std::string> display_name(std::string_view line);
+
+/// Whether `line` opens the table of a table-driven test (it.each([ and the like).
+bool opens_each_table(std::string_view line);
+
+/// The quoted title on the line that closes such a table and names its test, as written.
+std::optional<std::string> each_title(std::string_view line);
+
+}  // namespace vell::scan

@@ -1,0 +1,116 @@
+#include "core/scan/scan_text.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "core/scan/annotation_grammar.hpp"
+#include "core/scan/declarations.hpp"
+#include "core/scan/source_hash.hpp"
+#include "core/scan/source_lines.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::scan {
+
+namespace {
+
+constexpr std::size_t kSearchDown = 40;
+constexpr std::size_t kTitleSearch = 2000;
+
+using Lines = std::vector<std::string_view>;
+
+void attach(SourceLink& link, const Lines& lines, Declaration found, std::size_t declaration_line,
+            std::size_t hash_start) {
+  link.test_name = std::move(found.name);
+  link.suite = std::move(found.suite);
+  link.aliases = std::move(found.aliases);
+  link.group = found.group;
+  link.test_line = declaration_line + 1;
+  link.source_hash = source_hash(lines, declaration_line, hash_start);
+}
+
+// The declaration below the annotation on line `at`, with the display names collected from
+// the attribute lines in between; the search ends at the first line that is neither blank,
+// comment, attribute nor declaration.
+bool attach_below(SourceLink& link, const Lines& lines, std::size_t at) {
+  long depth = 0;
+  std::vector<std::string> names;
+  const std::size_t last = std::min(at + kSearchDown, lines.size() - 1);
+  for (std::size_t idx = at + 1; idx <= last; ++idx) {
+    const std::string_view trimmed = util::trim_whitespace(lines[idx]);
+    if (depth >= 1) {
+      // Inside an attribute spread over several lines, whatever the line looks like.
+      depth += bracket_balance(trimmed, Brackets::kAll);
+      if (auto name = display_name(trimmed)) names.push_back(std::move(*name));
+      continue;
+    }
+    if (trimmed.empty() || is_comment_line(trimmed)) continue;
+    if (is_attribute_line(trimmed)) {
+      depth = std::max(bracket_balance(trimmed, Brackets::kAll), 0L);
+      if (auto name = display_name(trimmed)) names.push_back(std::move(*name));
+      continue;
+    }
+    auto found = declaration(trimmed);
+    if (!found) return false;
+    found->aliases = std::move(names);
+    attach(link, lines, std::move(*found), idx, at + 1);
+    return true;
+  }
+  return false;
+}
+
+// The title of a table-driven test whose table opens on line `open`.
+std::optional<std::string> table_title(const Lines& lines, std::size_t open) {
+  const std::size_t last = std::min(open + kTitleSearch, lines.size() - 1);
+  for (std::size_t idx = open + 1; idx <= last; ++idx) {
+    if (auto title = each_title(lines[idx])) return title;
+  }
+  return std::nullopt;
+}
+
+// Walks up from the annotation on line `at` through ever shallower lines to the declaration
+// or table-driven test that encloses it.
+void attach_above(SourceLink& link, const Lines& lines, std::size_t at) {
+  std::size_t threshold = indentation(lines[at]);
+  for (std::size_t idx = at; idx-- > 0;) {
+    const std::string_view line = lines[idx];
+    if (util::is_blank(line)) continue;
+    const std::size_t indent = indentation(line);
+    if (indent >= threshold) continue;
+    if (auto found = declaration(line)) {
+      attach(link, lines, std::move(*found), idx, idx);
+      return;
+    }
+    if (opens_each_table(line)) {
+      if (auto title = table_title(lines, idx)) {
+        attach(link, lines, Declaration{std::move(*title), {}, std::nullopt, false}, idx, idx);
+        return;
+      }
+    }
+    if (indent == 0) return;
+    threshold = indent;
+  }
+}
+
+}  // namespace
+
+std::vector<SourceLink> scan_text(const std::filesystem::path& path, std::string_view text) {
+  std::vector<SourceLink> links;
+  // Most files hold no annotation at all; those are never split into lines.
+  if (!may_hold_annotation(text)) return links;
+  const Lines lines = util::split_lines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto annotation = recognize_annotation(lines[i]);
+    if (!annotation) continue;
+    SourceLink link;
+    link.activity = std::move(annotation->activity);
+    link.path = path;
+    link.line = i + 1;
+    link.case_name = std::move(annotation->case_name);
+    if (!attach_below(link, lines, i) && link.case_name) attach_above(link, lines, i);
+    links.push_back(std::move(link));
+  }
+  return links;
+}
+
+}  // namespace vell::scan

@@ -1,0 +1,24 @@
+#pragma once
+// Where a test's body ends, found from braces or indentation without parsing the language,
+// and the short fingerprint of the test's lines that evidence records keep.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vell::scan {
+
+/// The index of the last line of the body declared on line `declaration`. Brace mode when a
+/// "{" appears on the declaration line or one of the three after it, indentation mode
+/// otherwise; no line more than 2000 below the declaration is examined.
+std::size_t body_end(const std::vector<std::string_view>& lines, std::size_t declaration);
+
+/// The first 8 bytes of the SHA-256 over the trimmed lines from `start` to the body's end,
+/// each followed by "\n", as 16 lowercase hexadecimal digits. Blank lines and comment
+/// annotations are left out, so spacing, indentation and added annotations never change it.
+/// `start` is at most `declaration`.
+std::string source_hash(const std::vector<std::string_view>& lines, std::size_t declaration,
+                        std::size_t start);
+
+}  // namespace vell::scan

@@ -1,0 +1,45 @@
+#pragma once
+// One pattern in gitignore syntax, with git's meaning: "!" re-includes, a trailing "/"
+// matches directories only, a pattern with a "/" at its start or in its middle is matched
+// against the path relative to its base directory and any other against the last component
+// alone; "*", "?" and bracket classes never match "/", while "**" as a whole component
+// matches any number of directories. A backslash makes the next character literal.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/expected.hpp"
+
+namespace vell::util {
+
+class IgnorePattern {
+ public:
+  /// Parses one line of an ignore file or one override glob. Comments and blank lines are
+  /// not patterns: the caller skips them (see ignore_line_pattern). An unclosed or unknown
+  /// bracket class is refused with a description of the fault.
+  static Expected<IgnorePattern, std::string> parse(std::string_view line);
+
+  /// Whether the pattern matches `path`, relative to the pattern's base directory, with "/"
+  /// between components and no leading or trailing "/"; `is_dir` tells a directory apart.
+  bool matches(std::string_view path, bool is_dir) const;
+
+  /// The pattern started with "!": a match re-includes instead of ignoring.
+  bool negated() const { return negated_; }
+
+ private:
+  std::string glob_;
+  bool negated_ = false;
+  bool dir_only_ = false;
+  bool basename_only_ = false;  // no "/" apart from a trailing one
+};
+
+/// The pattern text of one line of an ignore file, or nothing when the line is blank or a
+/// comment. Unescaped trailing spaces are dropped.
+std::optional<std::string_view> ignore_line_pattern(std::string_view line);
+
+/// Matches `text` against a glob in git's wildmatch syntax with "/" as the path separator:
+/// "*", "?" and classes stop at "/", "**" between separators spans directories.
+bool wildmatch(std::string_view glob, std::string_view text);
+
+}  // namespace vell::util

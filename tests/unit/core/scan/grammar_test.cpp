@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "core/scan/annotation_grammar.hpp"
+#include "core/scan/declarations.hpp"
+
+namespace vell::scan {
+namespace {
+
+TEST(AnnotationGrammarTest, RecognisesBothFormsAndNothingElse) {
+  struct Case {
+    std::string_view line;
+    std::optional<Annotation> expected;
+  };
+  const Case cases[] = {
+      {R"(#[verifies("ACT-1")])", Annotation{"ACT-1", std::nullopt}},
+      {R"(  #[vell::verifies( "ACT-1" , case = "a b" , )])", Annotation{"ACT-1", "a b"}},
+      {R"(@vell.verifies("ACT-1", case=""))", Annotation{"ACT-1", ""}},
+      {R"(@ a.b::verifies("ACT-1"))", Annotation{"ACT-1", std::nullopt}},
+      {"// vell: verifies ACT-2", Annotation{"ACT-2", std::nullopt}},
+      {"/// vell: verifies ACT-2 and more words", Annotation{"ACT-2", std::nullopt}},
+      {R"(  /** vell:verifies a.b:c-d case "row 1" */)", Annotation{"a.b:c-d", "row 1"}},
+      {R"(# vell: verifies ACT-2 case "")", Annotation{"ACT-2", ""}},
+      {"* vell: verifies ACT-2", Annotation{"ACT-2", std::nullopt}},
+      {"-- vell: verifies ACT-2", Annotation{"ACT-2", std::nullopt}},
+      // Not annotations: single quotes, a capital V, an empty activity, a marker after code,
+      // a missing "vell:".
+      {"@verifies('ACT-1')", std::nullopt},
+      {R"(@Verifies("ACT-1"))", std::nullopt},
+      {R"(@verifies(""))", std::nullopt},
+      {"let x = 1; // vell: verifies ACT-2", std::nullopt},
+      {"// verifies ACT-2", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(recognize_annotation(c.line), c.expected) << c.line;
+  }
+}
+
+TEST(AnnotationGrammarTest, DisplayNamesDecodeOnlyEscapedQuotes) {
+  EXPECT_EQ(display_name(R"(@DisplayName("Logs \"admin\" in"))"), R"(Logs "admin" in)");
+  EXPECT_EQ(display_name(R"([Fact(DisplayName = "Saves \n it")])"), R"(Saves \n it)");
+  EXPECT_EQ(display_name(R"(    name = "row")"), "row");
+  EXPECT_EQ(display_name(R"(filename = "x")"), std::nullopt);
+  EXPECT_EQ(display_name("@Test"), std::nullopt);
+}
+
+TEST(DeclarationTest, PatternsInOrderAndTheirShapes) {
+  struct Case {
+    std::string_view line;
+    std::optional<Declaration> expected;
+  };
+  auto plain = [](std::string name) {
+    return Declaration{std::move(name), {}, std::nullopt, false};
+  };
+  const Case cases[] = {
+      {"TEST(MathSuite, Adds) {", Declaration{"Adds", {}, "MathSuite", false}},
+      {"TYPED_TEST_P( S , N )", Declaration{"N", {}, "S", false}},
+      {R"(TEST_CASE_METHOD(Fixture, "uses \"fixture\"", "[tag]") {)", plain(R"(uses \"fixture\")")},
+      {"TEST_METHOD(Adds)", plain("Adds")},
+      {R"(it.only("adds", () => {)", plain("adds")},
+      {"test.skipIf(ci).each([[1], [2]])('row %i', (n) => {", plain("row %i")},
+      {"it `backticks`", plain("backticks")},
+      {"describe.each`a|b`('table', () => {", Declaration{"table", {}, std::nullopt, true}},
+      {R"(context "when empty" do)", Declaration{"when empty", {}, std::nullopt, true}},
+      {"test 'ruby block' do", plain("ruby block")},
+      {"pub async fn adds_two() -> Result<()> {", plain("adds_two")},
+      {"async def self.empty?(x):", plain("empty?")},
+      {"func (s *Suite) TestRun(t *testing.T) {", plain("TestRun")},
+      {"fun <T> String.`is blank`() {", plain("is blank")},
+      {"fun <T> List<T>.sorted() {", plain("List")},  // a generic receiver is not skipped
+      {"suspend fun loadsData() = runTest {", plain("loadsData")},
+      {"export function* walks() {", plain("walks")},
+      {"public static std::vector<int> Suite::Parses(int a) {", plain("Parses")},
+      {"void* Parser::make()", plain("make")},
+      // A call or a statement is not a method.
+      {"return compute(x);", std::nullopt},
+      {"else if (x)", std::nullopt},
+      {"new Parser(text);", std::nullopt},
+      {"const int size()", std::nullopt},
+      {"x.y z if(a)", std::nullopt},
+      {"[1, 2],", std::nullopt},
+      {"let total = add(1, 2);", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(declaration(c.line), c.expected) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace vell::scan

@@ -1,0 +1,53 @@
+#include "util/ignore_rules.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vell::util {
+namespace {
+
+TEST(IgnorePatternTest, RefusesBracketClassesGitCouldNeverMatch) {
+  for (std::string_view bad : {"[", "a[b", "[]", "[!]", "x[[:bogus:]]", "[a\\"}) {
+    EXPECT_FALSE(IgnorePattern::parse(bad).has_value()) << bad;
+  }
+  for (std::string_view good : {"[]]", "[!]a]", "\\[", "[[:digit:]]", "[[:]", "[a-]"}) {
+    EXPECT_TRUE(IgnorePattern::parse(good).has_value()) << good;
+  }
+}
+
+TEST(IgnorePatternTest, LinesOfAnIgnoreFile) {
+  EXPECT_EQ(ignore_line_pattern("# note"), std::nullopt);
+  EXPECT_EQ(ignore_line_pattern("   "), std::nullopt);
+  EXPECT_EQ(ignore_line_pattern(" lead"), " lead");
+  EXPECT_EQ(ignore_line_pattern("a  "), "a");
+  EXPECT_EQ(ignore_line_pattern("a\\  "), "a\\ ");
+  EXPECT_EQ(ignore_line_pattern("a \\"), "a \\");
+  EXPECT_EQ(ignore_line_pattern("\\#x"), "\\#x");
+}
+
+TEST(IgnoreRulesTest, DotIgnoreWinsAndGitRulesNeedARepository) {
+  IgnoreRules rules;
+  rules.push_directory("/r", IgnoreFile::parse("!keep.log\n"), IgnoreFile::parse("*.log\n"));
+  rules.push_directory("/r/sub", IgnoreFile(), IgnoreFile::parse("!*.log\n"));
+  // Outside a repository only the .ignore files count.
+  EXPECT_EQ(rules.match("/r/sub/a.log", false), IgnoreMatch::kNone);
+  EXPECT_EQ(rules.match("/r/keep.log", false), IgnoreMatch::kWhitelist);
+
+  rules.set_repository("/r", IgnoreFile::parse("/sub/x\n"), IgnoreFile::parse("*.tmp\n"));
+  EXPECT_EQ(rules.match("/r/a.log", false), IgnoreMatch::kIgnore);
+  EXPECT_EQ(rules.match("/r/sub/a.log", false), IgnoreMatch::kWhitelist);  // deeper wins
+  EXPECT_EQ(rules.match("/r/sub/keep.log", false), IgnoreMatch::kWhitelist);
+  EXPECT_EQ(rules.match("/r/sub/x", true), IgnoreMatch::kIgnore);
+  EXPECT_EQ(rules.match("/r/sub/b.tmp", false), IgnoreMatch::kIgnore);
+  rules.pop_directory();
+  EXPECT_EQ(rules.match("/r/sub/a.log", false), IgnoreMatch::kIgnore);
+}
+
+TEST(IgnoreRulesTest, PathBelowIsComponentWise) {
+  EXPECT_EQ(path_below("/r/a/b", "/r"), "a/b");
+  EXPECT_EQ(path_below("/ra/b", "/r"), std::nullopt);
+  EXPECT_EQ(path_below("/r", "/r"), std::nullopt);
+  EXPECT_EQ(path_below("/a", "/"), "a");
+}
+
+}  // namespace
+}  // namespace vell::util
