@@ -82,6 +82,8 @@ void Output::line(std::string_view text) const { print(Stream::kStdout, std::str
 
 void Output::text(std::string_view text) const { print(Stream::kStdout, text); }
 
+void Output::error_text(std::string_view text) const { print(Stream::kStderr, text); }
+
 std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> diagnostics,
                                            const std::filesystem::path& repo_root, bool styled,
                                            std::optional<std::size_t> max_width,

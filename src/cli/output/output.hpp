@@ -62,6 +62,8 @@ class Output {
   void line(std::string_view text) const;
   // Raw text on standard output, printed as given.
   void text(std::string_view text) const;
+  // Raw text on standard error, printed as given.
+  void error_text(std::string_view text) const;
 
   // The findings table on standard output; returns the counts per severity.
   FindingCounts lint_table(std::span<const model::Diagnostic> diagnostics,
