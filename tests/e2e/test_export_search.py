@@ -3,6 +3,7 @@
 import csv
 import io
 import json
+import os
 
 import pytest
 
@@ -125,3 +126,28 @@ def test_search_without_a_match_says_so_on_stderr(vell, repo):
     result = search(vell, repo, 'no "such\\ thing')
     assert (result.returncode, result.stdout) == (0, "")
     assert result.stderr == '  · no matches for "no \\"such\\\\ thing"\n'
+
+
+def test_search_json_refuses_a_path_that_is_not_utf8(vell, repo):
+    folder = os.path.join(os.fsencode(repo), b".vell/requirements/SYS/\xff")
+    os.mkdir(folder)
+    with open(os.path.join(folder, b"REQ-SYS-0003.toml"), "w") as f:
+        f.write(requirement("REQ-SYS-0003", "Odd", "The system shall be odd."))
+    result = vell("--json", "search", "odd", cwd=repo)
+    assert (result.returncode, result.stdout) == (3, "")
+    assert "is not valid UTF-8" in json.loads(result.stderr)["error"]["message"]
+    text = vell("search", "odd", cwd=repo, env=plain_env())
+    assert text.returncode == 0
+    assert "SYS/\ufffd/REQ-SYS-0003.toml" in text.stdout
+
+
+def test_exports_of_an_empty_set(vell, tmp_path):
+    root = authoring_repo(tmp_path, "requirements")
+    for fmt, expected in [("csv", "id,title,category,type,state,priority,verification_method\n"),
+                          ("markdown", "# Requirements Export\n\n")]:
+        assert vell("export", "--format", fmt, cwd=root).returncode == 0
+        ext = "md" if fmt == "markdown" else fmt
+        assert (root / f".vell/requirements/requirements-export.{ext}").read_text() == expected
+    assert vell("export", "--format", "json", cwd=root).returncode == 0
+    assert (root / ".vell/requirements/requirements-export.json").read_text() == (
+        '{\n  "schema_version": 1,\n  "requirements": {},\n  "stakeholders": {},\n  "needs": {}\n}')

@@ -117,6 +117,11 @@ def test_baseline_stamps_commits_and_tags(vell, repo):
     stamped = (repo.root / ".vell/requirements/SYS/REQ-SYS-0001.toml").read_text()
     assert "[approval]" in stamped and 'baselined_by = "Ann Author"' in stamped
     assert repo.git("status", "--porcelain") == ""
+    # The baseline's name is a revision from now on.
+    repo.write("requirements/SYS/REQ-SYS-0002.toml", requirement("REQ-SYS-0002", "Stop", "Changed."))
+    repo.commit("after the baseline")
+    since = json.loads(run(vell, repo, "--json", "diff", "2.3.4+build.7", "HEAD").stdout)
+    assert since["modified"] == [{"id": "REQ-SYS-0002", "change": "semantic"}]
 
 
 @pytest.mark.parametrize("version", ["v1.0.0", "1.0", "01.0.0"])
