@@ -100,6 +100,8 @@ def test_search_text_marks_fields_and_counts_them(vell, repo):
     ("mode", [], {("REQ-SYS-0001", "statement", ((31, 35),))}),
     ("Operator", ["-f", "Title,name"], {("STK-001", "name", ((0, 8),))}),
     ("Operator", ["-f", "category"], set()),
+    ("CAFÉ", ["-i"], {("REQ-SYS-0001", "statement", ((25, 30),))}),
+    ("CAFÉ", [], set()),
 ])
 def test_search_is_literal_and_filters_fields(vell, repo, pattern, fields, expected):
     result = vell("--json", "search", pattern, *fields, cwd=repo)
@@ -120,6 +122,10 @@ def test_search_json_keys_sorted_and_empty_pattern(vell, repo):
         {"id": "NEED-0001", "kind": "need"}, {"id": "STK-001", "kind": "stakeholder"}]
     assert hits[3]["matches"][0]["ranges"] == [[i, i] for i in range(8)]
     assert hits[3]["path"] == ".vell/stakeholders/STK-001.toml"
+
+
+def test_one_matching_field_reads_match(vell, repo):
+    assert search(vell, repo, "Stop").stdout.endswith('\n  · 1 match for "Stop"\n')
 
 
 def test_search_without_a_match_says_so_on_stderr(vell, repo):
