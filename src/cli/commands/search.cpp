@@ -40,12 +40,11 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The parser has already cut comma-separated values into single names.
 bool selected(std::string_view label, const std::optional<std::vector<std::string>>& fields) {
   if (!fields) return true;
-  for (const std::string& value : *fields) {
-    for (std::string_view name : util::split(value, ',')) {
-      if (ascii_iequal(name, label)) return true;
-    }
+  for (const std::string& name : *fields) {
+    if (ascii_iequal(name, label)) return true;
   }
   return false;
 }
