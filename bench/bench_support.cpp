@@ -16,18 +16,6 @@ double process_cpu_seconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-ScratchDir::ScratchDir(std::string_view prefix)
-    : path_(std::filesystem::temp_directory_path() /
-            (std::string(prefix) +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
 
 // Follows every script: calls its `work()` once per round and prints the best round.

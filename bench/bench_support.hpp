@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/scratch_dir.hpp"
+
 namespace vell::bench {
 
 /// A deterministic generator, so every run measures the same inputs: one seed always gives
@@ -31,19 +33,8 @@ class Lcg {
 /// work, and both sides of a comparison are measured the same way.
 double process_cpu_seconds();
 
-/// A fresh directory under the system's temporary directory, removed with everything in it
-/// when the object goes.
-class ScratchDir {
- public:
-  explicit ScratchDir(std::string_view prefix);
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+/// Scratch directories are the tests' own.
+using test_support::ScratchDir;
 
 /// Runs `script` with Debian's /usr/bin/python3 (`args` become sys.argv[1:]), then calls the
 /// `work()` it defines `rounds` times and returns the best round in seconds, or -1 when the

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/verification/activity_lookup.hpp"
-#include "cli/verification/verification_doc.hpp"
+#include "core/verification/activity_lookup.hpp"
+#include "core/verification/verification_doc.hpp"
 
 namespace vell::python {
 namespace {
@@ -64,7 +64,7 @@ PyObject* verifies_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   std::optional<std::string> activity_id = utf8_of(activity);
   if (!activity_id) return nullptr;
 
-  auto found = cli::verification::find_activity_from_current_dir(*activity_id);
+  auto found = verification::find_activity_from_current_dir(*activity_id);
   if (!found) {
     set_error(PyExc_RuntimeError, "vell-py: could not search requirements for `" + *activity_id +
                                       "`: " + found.error());
@@ -77,7 +77,7 @@ PyObject* verifies_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
                   "directory");
     return nullptr;
   }
-  std::string doc = cli::verification::build_verification_doc(*activity_id, **found);
+  std::string doc = verification::build_verification_doc(*activity_id, **found);
 
   auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
   PyObject* self = alloc(type, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/model/vell_error.hpp"
 #include "util/expected.hpp"
 
 namespace vell::cli {
@@ -30,6 +31,11 @@ class CommandError {
   bool usage_ = false;
   std::string message_;
 };
+
+// A core failure as the command's error (exit code 3): the one bridge from VellError.
+inline CommandError core_error(const model::VellError& error) {
+  return CommandError::error(error.message());
+}
 
 using ExitCode = std::uint8_t;
 using CommandResult = util::Expected<ExitCode, CommandError>;

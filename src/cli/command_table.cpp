@@ -358,7 +358,7 @@ args::CommandSpec build_command_table() {
                    "json", "json",
                    "Print one JSON document to stdout instead of text. Errors go to stderr as JSON")
                    .make_global()},
-      .version = "1.2.0",
+      .version = VELL_VERSION,
       .after_help = kAfterHelp,
   };
   std::vector<CommandSpec>& c = root.subcommands;

@@ -5,8 +5,8 @@
 #include "cli/args/extractor.hpp"
 #include "cli/args/help.hpp"
 #include "cli/args/parser.hpp"
+#include "cli/command_context.hpp"
 #include "cli/command_table.hpp"
-#include "cli/context.hpp"
 #include "cli/output/stream.hpp"
 
 namespace vell::cli {

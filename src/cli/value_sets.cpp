@@ -3,17 +3,24 @@
 namespace vell::cli {
 namespace {
 
-constexpr args::PossibleValue kExportFormats[] = {{"csv", ""}, {"json", ""}, {"markdown", ""}};
-constexpr args::PossibleValue kGraphFormats[] = {{"dot", "Graphviz DOT"}};
+using util::name_of;
+
+// The names come from the name tables, so each is spelled once.
+constexpr args::PossibleValue kExportFormats[] = {
+    {name_of(kExportFormatNames, ExportFormat::kCsv), ""},
+    {name_of(kExportFormatNames, ExportFormat::kJson), ""},
+    {name_of(kExportFormatNames, ExportFormat::kMarkdown), ""}};
+constexpr args::PossibleValue kGraphFormats[] = {
+    {name_of(kGraphFormatNames, GraphFormat::kDot), "Graphviz DOT"}};
 constexpr args::PossibleValue kAllows[] = {
-    {"planned", "Activities defined, nothing run yet"},
-    {"in-progress", "Some activities done, not all"},
+    {name_of(kAllowNames, Allow::kPlanned), "Activities defined, nothing run yet"},
+    {name_of(kAllowNames, Allow::kInProgress), "Some activities done, not all"},
 };
 constexpr args::PossibleValue kAgentTargets[] = {
-    {"universal",
+    {name_of(kAgentTargetNames, AgentTarget::kUniversal),
      "`.agents/skills`: the shared location read by Codex, Cursor, GitHub Copilot, Gemini CLI, "
      "OpenCode, Amp, Cline, Zed, Warp and others"},
-    {"claude", "`.claude/skills`: Claude Code"},
+    {name_of(kAgentTargetNames, AgentTarget::kClaude), "`.claude/skills`: Claude Code"},
 };
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "cli/args/spec.hpp"
+#include "util/name_table.hpp"
 
 namespace vell::cli {
 
@@ -23,16 +23,15 @@ std::span<const args::PossibleValue> graph_format_values();
 std::span<const args::PossibleValue> allow_values();
 std::span<const args::PossibleValue> agent_target_values();
 
-// Name-to-member tables for extraction.
-inline constexpr std::pair<std::string_view, ExportFormat> kExportFormatNames[] = {
+// The members' command-line names (util/name_table.hpp).
+inline constexpr util::NameEntry<ExportFormat> kExportFormatNames[] = {
     {"csv", ExportFormat::kCsv},
     {"json", ExportFormat::kJson},
     {"markdown", ExportFormat::kMarkdown}};
-inline constexpr std::pair<std::string_view, GraphFormat> kGraphFormatNames[] = {
-    {"dot", GraphFormat::kDot}};
-inline constexpr std::pair<std::string_view, Allow> kAllowNames[] = {
-    {"planned", Allow::kPlanned}, {"in-progress", Allow::kInProgress}};
-inline constexpr std::pair<std::string_view, AgentTarget> kAgentTargetNames[] = {
+inline constexpr util::NameEntry<GraphFormat> kGraphFormatNames[] = {{"dot", GraphFormat::kDot}};
+inline constexpr util::NameEntry<Allow> kAllowNames[] = {{"planned", Allow::kPlanned},
+                                                         {"in-progress", Allow::kInProgress}};
+inline constexpr util::NameEntry<AgentTarget> kAgentTargetNames[] = {
     {"universal", AgentTarget::kUniversal}, {"claude", AgentTarget::kClaude}};
 
 // The default of `graph --format`: the name of `dot`, built once per process.

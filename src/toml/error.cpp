@@ -21,26 +21,19 @@ struct Line {
   std::size_t column = 1;  // of the located offset, in characters
 };
 
-// The line holding `offset`. An offset at or past the end of a non-empty text
-// lies on the line of the last byte, one column per byte beyond it.
+// The line holding `offset`: 1 plus the line feeds before it, so an offset just past a final
+// line feed is on the empty line after it. An offset beyond the end lies on the last line, one
+// column per byte beyond it.
 Line line_at(std::string_view text, std::size_t offset) {
   Line line;
-  if (text.empty()) {
-    line.column = offset + 1;
-    return line;
-  }
-  const std::size_t anchor = std::min(offset, text.size() - 1);
-  line.number = 1 + static_cast<std::size_t>(std::count(
-                        text.begin(), text.begin() + static_cast<std::ptrdiff_t>(anchor), '\n'));
-  const std::size_t previous = anchor == 0 ? std::string_view::npos : text.rfind('\n', anchor - 1);
+  const std::size_t anchor = std::min(offset, text.size());
+  const std::string_view before = text.substr(0, anchor);
+  line.number = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t previous = before.rfind('\n');
   line.begin = previous == std::string_view::npos ? 0 : previous + 1;
   const std::size_t next = text.find('\n', anchor);
   line.end = next == std::string_view::npos ? text.size() : next;
-  if (offset < text.size()) {
-    line.column = 1 + count_characters(text.substr(line.begin, offset - line.begin));
-  } else {
-    line.column = 1 + count_characters(text.substr(line.begin)) + (offset - text.size());
-  }
+  line.column = 1 + count_characters(before.substr(line.begin)) + (offset - anchor);
   return line;
 }
 

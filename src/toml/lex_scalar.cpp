@@ -152,7 +152,9 @@ bool lex_float_value(Cursor& c, std::size_t start, bool negative, const std::str
   double value = 0.0;
   const auto result = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    // from_chars reports overflow and underflow alike; the magnitude tells them apart.
+    // from_chars reports overflow and underflow alike; the magnitude tells them apart. An
+    // overflow reads as infinity: the document is valid TOML, and the record reader, which
+    // sees that no "inf" was written, reports it where a record wants the value.
     long long magnitude = 0;
     const auto first = whole.find_first_not_of('0');
     if (first != std::string::npos) {
@@ -162,8 +164,8 @@ bool lex_float_value(Cursor& c, std::size_t start, bool negative, const std::str
       magnitude = nonzero == std::string::npos ? -1000000 : -static_cast<long long>(nonzero);
     }
     const long long power = magnitude + (exponent_negative ? -1 : 1) * saturated(exponent);
-    if (power > 0) return c.fail("floating-point number overflowed", Span{start, c.pos()});
-    value = negative ? -0.0 : 0.0;
+    value = power > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (negative) value = -value;
   } else if (result.ec != std::errc() || result.ptr != buffer.data() + buffer.size()) {
     return c.fail("invalid float", Span{start, c.pos()});
   }

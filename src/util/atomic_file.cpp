@@ -95,7 +95,8 @@ Expected<void, FileError> replace_file_atomically(const std::filesystem::path& p
 
 Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,
                                                   std::string_view bytes) {
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  // 0666 before the creation mask, as any file a user's tool makes: the mask decides.
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) return os_failure(path, errno);
   int error = write_all(fd.get(), bytes);
   if (int close_error = fd.close_now(); error == 0) error = close_error;

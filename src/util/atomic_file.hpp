@@ -14,7 +14,8 @@ namespace vell::util {
 Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
                                                   std::string_view bytes);
 
-// Creates a new file holding `bytes`; fails if it exists, removes it if writing fails.
+// Creates a new file holding `bytes` with mode 0666 less the creation mask; fails if it
+// exists, removes it if writing fails.
 Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,
                                                   std::string_view bytes);
 

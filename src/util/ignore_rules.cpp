@@ -14,20 +14,20 @@ std::optional<std::string_view> path_below(std::string_view path, std::string_vi
   return rest;
 }
 
-void IgnoreRules::set_repository(std::string root, IgnoreFile exclude, IgnoreFile global) {
-  in_repository_ = true;
-  repository_root_ = std::move(root);
-  exclude_ = std::move(exclude);
-  global_ = std::move(global);
-}
-
-void IgnoreRules::push_directory(std::string dir, IgnoreFile dot_ignore, IgnoreFile gitignore) {
-  levels_.push_back(Level{std::move(dir), std::move(dot_ignore), std::move(gitignore)});
+void IgnoreRules::push_directory(std::string dir, IgnoreFile dot_ignore, IgnoreFile gitignore,
+                                 std::optional<IgnoreRepository> repository) {
+  if (repository) repository_levels_.push_back(levels_.size());
+  levels_.push_back(
+      Level{std::move(dir), std::move(dot_ignore), std::move(gitignore), std::move(repository)});
 }
 
 void IgnoreRules::pop_directory() {
-  if (!levels_.empty()) levels_.pop_back();
+  if (levels_.empty()) return;
+  if (levels_.back().repository) repository_levels_.pop_back();
+  levels_.pop_back();
 }
+
+bool IgnoreRules::in_repository() const { return !repository_levels_.empty(); }
 
 IgnoreMatch IgnoreRules::match(std::string_view path, bool is_dir) const {
   for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) {
@@ -36,17 +36,20 @@ IgnoreMatch IgnoreRules::match(std::string_view path, bool is_dir) const {
       if (auto m = it->dot_ignore.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
     }
   }
-  if (!in_repository_) return IgnoreMatch::kNone;
-  for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) {
-    if (it->gitignore.empty()) continue;
-    if (auto relative = path_below(path, it->dir)) {
-      if (auto m = it->gitignore.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
+  if (repository_levels_.empty()) return IgnoreMatch::kNone;
+  const std::size_t top = repository_levels_.back();
+  for (std::size_t i = levels_.size(); i-- > top;) {
+    const Level& level = levels_[i];
+    if (level.gitignore.empty()) continue;
+    if (auto relative = path_below(path, level.dir)) {
+      if (auto m = level.gitignore.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
     }
   }
-  auto relative = path_below(path, repository_root_);
+  const IgnoreRepository& repository = *levels_[top].repository;
+  auto relative = path_below(path, repository.root);
   if (!relative) return IgnoreMatch::kNone;
-  if (auto m = exclude_.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
-  return global_.match(*relative, is_dir);
+  if (auto m = repository.exclude.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
+  return repository.global.match(*relative, is_dir);
 }
 
 }  // namespace vell::util

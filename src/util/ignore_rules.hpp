@@ -14,17 +14,26 @@
 
 namespace vell::util {
 
+/// The repository-wide rules of a git work tree, matched relative to its root: the
+/// repository's info/exclude file and the global excludes file.
+struct IgnoreRepository {
+  std::string root;
+  IgnoreFile exclude;
+  IgnoreFile global;
+};
+
 class IgnoreRules {
  public:
-  /// Rules matched relative to the repository's work tree root: its info/exclude file and the
-  /// global excludes file. Without a repository nothing of git applies.
-  void set_repository(std::string root, IgnoreFile exclude, IgnoreFile global);
-
-  /// Enters `dir` with its ".ignore" file and, inside a repository, its ".gitignore" file
-  /// (empty when absent). `dir` lies below or at every directory pushed before.
-  void push_directory(std::string dir, IgnoreFile dot_ignore, IgnoreFile gitignore);
+  /// Enters `dir` with its ".ignore" file and its ".gitignore" file (empty when absent).
+  /// `repository` is given when `dir` is the root of a git work tree: from there down, git's
+  /// rules apply, and the ".gitignore" files of directories above it no longer do. `dir` lies
+  /// below every directory pushed before.
+  void push_directory(std::string dir, IgnoreFile dot_ignore, IgnoreFile gitignore,
+                      std::optional<IgnoreRepository> repository = std::nullopt);
   /// Leaves the directory pushed last.
   void pop_directory();
+  /// Whether some directory pushed is the root of a work tree.
+  bool in_repository() const;
 
   /// The decision for `path`, an entry below the directories pushed, written in the same form
   /// as they are (joined with "/").
@@ -35,13 +44,11 @@ class IgnoreRules {
     std::string dir;
     IgnoreFile dot_ignore;
     IgnoreFile gitignore;
+    std::optional<IgnoreRepository> repository;
   };
 
   std::vector<Level> levels_;
-  bool in_repository_ = false;
-  std::string repository_root_;
-  IgnoreFile exclude_;
-  IgnoreFile global_;
+  std::vector<std::size_t> repository_levels_;  // indexes of the levels that start one
 };
 
 /// `path` relative to `dir` when it lies strictly below it (component-wise), else nothing.

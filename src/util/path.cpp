@@ -78,6 +78,17 @@ bool has_extension(std::string_view file_name, std::string_view extension) {
   return dot != std::string_view::npos && dot != 0 && file_name.substr(dot + 1) == extension;
 }
 
+std::optional<std::filesystem::path> find_in_ancestors(
+    const std::filesystem::path& start,
+    const std::function<bool(const std::filesystem::path&)>& holds) {
+  std::filesystem::path dir = start;
+  while (true) {
+    if (holds(dir)) return dir;
+    if (!dir.has_relative_path()) return std::nullopt;
+    dir = dir.parent_path();
+  }
+}
+
 std::string path_display(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
 
 }  // namespace vell::util

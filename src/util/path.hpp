@@ -3,6 +3,7 @@
 
 #include <compare>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,12 @@ std::filesystem::path relative_to_root(const std::filesystem::path& path,
 // True when the file name's extension (the text after its last dot, when that dot is not the
 // name's first character) is exactly `extension`, given without its dot.
 bool has_extension(std::string_view file_name, std::string_view extension);
+
+// The first of `start` and its ancestors, nearest first, for which `holds` is true; nothing
+// when none up to the root is. The one upward search for an enclosing project or repository.
+std::optional<std::filesystem::path> find_in_ancestors(
+    const std::filesystem::path& start,
+    const std::function<bool(const std::filesystem::path&)>& holds);
 
 // The path's bytes as UTF-8 text, invalid sequences replaced by U+FFFD (for messages).
 std::string path_display(const std::filesystem::path& path);

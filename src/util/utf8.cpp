@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace vell::util {
 namespace {
@@ -95,6 +96,15 @@ CodePoints::Iterator CodePoints::Iterator::operator++(int) {
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t offset = 0;
   while (offset < bytes.size()) {
+    // Eight ASCII bytes at a time: result files and sources are mostly ASCII.
+    std::uint64_t word = 0;
+    if (offset + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + offset, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        offset += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[offset]) < 0x80) {
       ++offset;
       continue;

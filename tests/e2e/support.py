@@ -3,9 +3,13 @@
 import os
 import subprocess
 
-CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2", "config.toml")
+CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring", "config.toml")
 with open(CONFIG_PATH, encoding="utf-8") as _f:
     CONFIG = _f.read()
+
+# The configuration fixture the unit tests share: every table, no category.
+with open(os.path.join(os.path.dirname(__file__), "..", "fixtures", "config.toml"), encoding="utf-8") as _f:
+    MINIMAL_CONFIG = _f.read()
 
 
 def plain_env():

@@ -8,7 +8,7 @@ import pytest
 
 from support import CONFIG, authoring_repo
 
-GOLDEN = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring2")
+GOLDEN = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring")
 
 NEED = """id = "NEED-0001"
 title = "Start quickly"

@@ -34,6 +34,39 @@ def test_no_color_wins_over_clicolor_force(vell, vell_env, tmp_path):
     assert ESC not in result.stdout
 
 
+def run_on_a_terminal(vell_bin, tmp_path, env, terminal_stream):
+    """Runs a failing command with one stream on a pseudo-terminal and the other on a pipe;
+    returns what reached standard error."""
+    import pty
+
+    main, side = pty.openpty()
+    pipe = subprocess.PIPE
+    on_terminal = {"stdout": side} if terminal_stream == "stdout" else {"stderr": side}
+    streams = {"stdout": pipe, "stderr": pipe, **on_terminal}
+    result = subprocess.run(
+        [vell_bin, "--repo-root", str(tmp_path), "lint"], cwd=tmp_path, env=env, **streams
+    )
+    os.close(side)
+    seen = b""
+    try:
+        while chunk := os.read(main, 4096):
+            seen += chunk
+    except OSError:  # the terminal reports its end as an error once the writer is gone
+        pass
+    os.close(main)
+    assert result.returncode == 3
+    return (seen if terminal_stream == "stderr" else result.stderr).decode()
+
+
+# Styles follow standard output alone, for both streams.
+@pytest.mark.parametrize("terminal_stream, styled", [("stdout", True), ("stderr", False)])
+def test_standard_error_is_styled_as_standard_output_is(vell_env, tmp_path, terminal_stream, styled):
+    env = {**vell_env, "TERM": "xterm"}
+    stderr = run_on_a_terminal(os.environ["VELL_BIN"], tmp_path, env, terminal_stream)
+    assert "✗" in stderr
+    assert (ESC in stderr) == styled
+
+
 def test_json_error_line_is_never_styled(vell, vell_env, tmp_path):
     result = failing_run(vell, tmp_path, {**vell_env, "CLICOLOR_FORCE": "1"}, "--json")
     assert result.stderr.startswith('{"error":')

@@ -5,6 +5,8 @@ import threading
 
 import pytest
 
+from support import MINIMAL_CONFIG
+
 
 def test_package_reexports_the_two_members(vell_py):
     assert vell_py.run_cli is vell_py._vell.run_cli
@@ -139,48 +141,26 @@ print(outcome)
     assert result.stderr == ""
 
 
+def test_the_style_decision_holds_for_every_run_in_one_interpreter(run_python, tmp_path):
+    # The first run decides; changing the environment afterwards changes nothing.
+    code = """
+import os, vell
+os.environ["CLICOLOR_FORCE"] = "1"
+vell.run_cli(["vell", "--repo-root", ".", "lint"])
+os.environ["NO_COLOR"] = "1"
+vell.run_cli(["vell", "--repo-root", ".", "lint"])
+"""
+    result = run_python(code, cwd=tmp_path)
+    lines = result.stderr.splitlines()
+    assert len(lines) == 2
+    assert all("\x1b[" in line for line in lines)
+
+
 def test_python_dash_m_runs_the_command_line(run_python):
     result = run_python("import runpy, sys; sys.argv = ['vell', '--version']; runpy.run_module('vell', run_name='__main__')")
     assert result.returncode == 0
     assert result.stdout == "vell 1.2.0\n"
 
-
-MINIMAL_CONFIG = """schema_version = 1
-
-[project]
-name = "decorated"
-version = "1.0.0"
-
-[identification]
-
-[categories]
-
-[types]
-allowed = ["Functional"]
-
-[verification]
-methods = ["Test"]
-levels = ["System"]
-phases = ["Development"]
-
-[lifecycle]
-states = ["Draft"]
-default_state = "Draft"
-
-[priority]
-levels = ["Medium"]
-
-[criticality]
-levels = ["Non-Critical"]
-
-[validation]
-require_rationale = false
-require_verification_method = false
-forbid_orphans = false
-forbid_circular_traces = false
-allow_tbd = true
-allow_tbr = true
-"""
 
 REQUIREMENT = """id = "SYS-001"
 title = "Start-up time"

@@ -18,7 +18,8 @@ from support import git_work_tree, plain_env
 
 GOLDEN = pathlib.Path(__file__).resolve().parent.parent / "golden"
 FILES = GOLDEN / "schema" / "files"
-KINDS = ["config", "requirement", "need", "stakeholder"]
+KINDS = ["config", "requirement", "need", "stakeholder", "evidence"]
+ITEM_KINDS = KINDS[:4]
 LISTING = (
     "  config       .vell/config.toml\n"
     "  requirement  .vell/requirements/**/<ID>.toml\n"
@@ -103,12 +104,6 @@ def test_unknown_kind_is_a_usage_error(vell, tmp_path, kind):
     assert json.loads(in_json.stderr) == {"error": {"kind": "usage", "message": message}}
 
 
-def test_evidence_document_is_not_built_yet(vell, tmp_path):
-    result = vell("schema", "evidence", cwd=tmp_path, env=plain_env())
-    assert (result.returncode, result.stdout) == (3, "")
-    assert "`vell schema evidence` is not built yet" in result.stderr
-
-
 def test_works_without_a_repository(vell, tmp_path):
     missing = str(tmp_path / "does" / "not" / "exist")
     assert vell("--repo-root", missing, "schema", cwd=tmp_path, env=plain_env()).stdout == LISTING
@@ -157,7 +152,7 @@ def test_files_vell_writes_are_valid(vell, validators, tmp_path):
             assert result.returncode == 0, (step, result.stderr)
         written = sorted(p for p in (root / ".vell").rglob("*.toml"))
         kinds = {kind_of(p.relative_to(root)) for p in written}
-        assert kinds == set(KINDS), (name, written)
+        assert kinds == set(ITEM_KINDS), (name, written)
         for path in written:
             relative = path.relative_to(root)
             assert errors(validators[kind_of(relative)], read_toml(path)) == [], (name, relative)

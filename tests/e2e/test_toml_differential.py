@@ -19,11 +19,6 @@ import pytest
 SEED = 20240611
 GENERATED = 400
 
-# Where the two parsers legitimately differ: a float literal beyond the double
-# range is an error for vell (tomllib reads it as infinity).
-FLOAT_OVERFLOW = "floating-point number overflowed"
-
-
 def dump_tool():
     tool = os.environ.get("VELL_TOML_DUMP")
     if not tool:
@@ -116,8 +111,6 @@ def same(a, b, path="$"):
 
 def check(text, ours, our_error):
     theirs, their_error = run_tomllib(text)
-    if our_error and FLOAT_OVERFLOW in our_error and theirs is not None:
-        return "overflow"
     assert (ours is None) == (theirs is None), (
         f"acceptance differs for {text!r}:\n vell: {our_error}\n tomllib: {their_error}"
     )
@@ -128,7 +121,7 @@ def check(text, ours, our_error):
 
 
 def check_all(texts, tmp_path):
-    outcomes = {"accepted": 0, "rejected": 0, "overflow": 0}
+    outcomes = {"accepted": 0, "rejected": 0}
     for text, (ours, our_error) in zip(texts, run_vell(dump_tool(), texts, tmp_path)):
         outcomes[check(text, ours, our_error)] += 1
     return outcomes
@@ -311,6 +304,7 @@ def test_hand_made_documents_agree(text, tmp_path):
     check_all([text], tmp_path)
 
 
-def test_float_overflow_is_the_only_tolerated_difference(tmp_path):
-    outcomes = check_all(["big = 1e400\n", "small = -1e-400\n"], tmp_path)
-    assert outcomes == {"accepted": 1, "rejected": 0, "overflow": 1}
+def test_out_of_range_floats_parse_as_infinity_and_zero(tmp_path):
+    # Whether such a float is acceptable is the record reader's question, not the parser's.
+    outcomes = check_all(["big = 1e400\n", "neg = -1e400\n", "small = -1e-400\n"], tmp_path)
+    assert outcomes == {"accepted": 3, "rejected": 0}

@@ -11,6 +11,7 @@
 
 #include "cli/args/matches.hpp"
 #include "util/expected.hpp"
+#include "util/name_table.hpp"
 
 namespace vell::cli::args {
 
@@ -36,13 +37,12 @@ class Extractor {
   std::optional<std::vector<std::string>> optional_list(std::string_view id);
   // A value-set member looked up by its command-line name.
   template <class Enum, std::size_t N>
-  Enum member(std::string_view id, const std::pair<std::string_view, Enum> (&names)[N]) {
+  Enum member(std::string_view id, const util::NameEntry<Enum> (&names)[N]) {
     return to_member(id, text(id), names);
   }
   // Every given member, in order.
   template <class Enum, std::size_t N>
-  std::vector<Enum> members(std::string_view id,
-                            const std::pair<std::string_view, Enum> (&names)[N]) {
+  std::vector<Enum> members(std::string_view id, const util::NameEntry<Enum> (&names)[N]) {
     std::vector<Enum> result;
     for (const std::string& value : list(id)) result.push_back(to_member(id, value, names));
     return result;
@@ -54,10 +54,8 @@ class Extractor {
  private:
   template <class Enum, std::size_t N>
   Enum to_member(std::string_view id, std::string_view value,
-                 const std::pair<std::string_view, Enum> (&names)[N]) {
-    for (const auto& [name, member] : names) {
-      if (name == value) return member;
-    }
+                 const util::NameEntry<Enum> (&names)[N]) {
+    if (auto member = util::member_named(names, value)) return *member;
     if (!error_) mismatch(id, value);
     return names[0].second;
   }

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 #include "util/expected.hpp"
 
 namespace vell::cli::args {

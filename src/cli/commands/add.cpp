@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/authoring/new_item.hpp"
+#include "cli/load_set.hpp"
 #include "core/model/requirement_document.hpp"
 #include "core/repository/file_name_check.hpp"
 #include "core/repository/requirement_set.hpp"
@@ -11,7 +12,7 @@
 namespace vell::cli::commands::add {
 namespace {
 
-using Set = repository::RequirementSet<>;
+using Set = LoadedSet;
 
 std::string joined(const std::vector<std::string>& values) {
   std::string out;
@@ -123,8 +124,8 @@ util::Expected<model::Requirement, CommandError> build_requirement(const Set& se
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = Set::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   const Set& set = *loaded;
 
   if (auto ok = check_category(set.config, args.category); !ok) return util::unexpected(ok.error());
@@ -141,14 +142,14 @@ CommandResult run(const Context& ctx, const Args& args) {
 
   model::Requirement reported = requirement.clone();
   reported.content_hash = requirement.compute_content_hash();
-  NewItem item{
+  authoring::NewItem item{
       .kind = "Requirement",
       .id = requirement.id.str(),
       .path = set.requirements_dir / args.category / (requirement.id.str() + ".toml"),
       .file_text = model::write_requirement_toml(requirement),
       .write_item = [&reported](util::JsonWriter& out) { model::write_json(out, reported); },
   };
-  return finish(ctx, item, args.dry_run);
+  return authoring::finish(ctx, item, args.dry_run);
 }
 
 }  // namespace vell::cli::commands::add

@@ -1,12 +1,13 @@
 #include "cli/commands/add_activity.hpp"
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/authoring/new_item.hpp"
+#include "cli/load_set.hpp"
 #include "core/repository/requirement_set.hpp"
 
 namespace vell::cli::commands::add_activity {
 namespace {
 
-using Set = repository::RequirementSet<>;
+using Set = LoadedSet;
 
 bool activity_id_in_use(const Set& set, std::string_view id) {
   for (const auto& [_, requirement] : set.requirements) {
@@ -20,8 +21,8 @@ bool activity_id_in_use(const Set& set, std::string_view id) {
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = Set::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   const Set& set = *loaded;
 
   const model::RequirementId requirement_id(args.requirement);
@@ -53,10 +54,10 @@ CommandResult run(const Context& ctx, const Args& args) {
     path = *loaded_from;
   } else {
     auto appended = set.append_activity(requirement_id, activity);
-    if (!appended) return util::unexpected(add::core_error(appended.error()));
+    if (!appended) return util::unexpected(core_error(appended.error()));
     path = std::move(*appended);
   }
-  return add::finish_edit(ctx, "Activity", activity.id, path, activity, args.dry_run);
+  return authoring::finish_edit(ctx, "Activity", activity.id, path, activity, args.dry_run);
 }
 
 }  // namespace vell::cli::commands::add_activity

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 
 namespace vell::cli::commands::add_activity {
 

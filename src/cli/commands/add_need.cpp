@@ -1,18 +1,18 @@
 #include "cli/commands/add_need.hpp"
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/authoring/new_item.hpp"
+#include "cli/load_set.hpp"
 #include "core/model/need_document.hpp"
 #include "core/repository/requirement_set.hpp"
 
 namespace vell::cli::commands::add_need {
 
 CommandResult run(const Context& ctx, const Args& args) {
-  using Set = repository::RequirementSet<>;
-  auto loaded = Set::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
-  const Set& set = *loaded;
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
+  const LoadedSet& set = *loaded;
 
-  auto chosen = add::choose_id(args.id, [&set] { return set.next_need_id(); });
+  auto chosen = authoring::choose_id(args.id, [&set] { return set.next_need_id(); });
   if (!chosen) return util::unexpected(std::move(chosen.error()));
   const std::string id = std::move(*chosen);
 
@@ -30,14 +30,14 @@ CommandResult run(const Context& ctx, const Args& args) {
   // report carries it so that callers can record it at once.
   model::Need reported = need;
   reported.content_hash = need.compute_content_hash();
-  add::NewItem item{
+  authoring::NewItem item{
       .kind = "Need",
       .id = id,
       .path = set.needs_dir / (id + ".toml"),
       .file_text = model::write_need_toml(need),
       .write_item = [&reported](util::JsonWriter& out) { model::write_json(out, reported); },
   };
-  return add::finish(ctx, item, args.dry_run);
+  return authoring::finish(ctx, item, args.dry_run);
 }
 
 }  // namespace vell::cli::commands::add_need

@@ -6,19 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/load_set.hpp"
+#include "cli/output/shown_path.hpp"
 #include "core/git/baseline_name.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
-#include "util/path.hpp"
 #include "util/process.hpp"
 #include "util/semver.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli::commands::baseline {
 namespace {
-
-using Set = repository::RequirementSet<>;
 
 // Runs git in the repository root; a failed run is "git failed: " and its trimmed stderr.
 util::Expected<void, CommandError> git(const std::filesystem::path& root,
@@ -37,7 +35,7 @@ util::Expected<void, CommandError> commit_stamped(const std::filesystem::path& r
                                                   const std::string& name) {
   // "--" keeps a file name that starts with a dash from being read as an option.
   std::vector<std::string> add = {"add", "--"};
-  for (const auto& file : files) add.push_back(util::relative_to_root(file, root).string());
+  for (const auto& file : files) add.push_back(shown_path(file, root).string());
   if (auto added = git(root, add); !added) return added;
   return git(root, {"commit", "-m", "baseline: stamp requirements at " + name});
 }
@@ -76,17 +74,17 @@ CommandResult run(const Context& ctx, const Args& args) {
         fmt::format("baseline version `{}` is not semver: {}", args.version, version.error())));
   }
   auto name = git::BaselineName::from_str(version->to_string());
-  if (!name) return util::unexpected(add::core_error(name.error()));
+  if (!name) return util::unexpected(core_error(name.error()));
 
-  auto loaded = Set::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
-  Set& set = *loaded;
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
+  LoadedSet& set = *loaded;
   auto by = set.git.committer_name();
-  if (!by) return util::unexpected(add::core_error(by.error()));
+  if (!by) return util::unexpected(core_error(by.error()));
   // Refused before any file is stamped, so a clash never leaves a commit that claims a
   // baseline without its tag; the dry run gives the same answer.
   if (auto free = set.git.check_new_baseline(*name); !free) {
-    return util::unexpected(add::core_error(free.error()));
+    return util::unexpected(core_error(free.error()));
   }
   const std::string tag = "vell/" + name->str();
 
@@ -95,7 +93,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     for (const auto& [id, path] : set.requirement_paths) stamped.push_back(path);
   } else {
     auto changed = set.stamp_baseline(*by, utc_date(std::chrono::system_clock::now()));
-    if (!changed) return util::unexpected(add::core_error(changed.error()));
+    if (!changed) return util::unexpected(core_error(changed.error()));
     stamped = std::move(*changed);
     if (!stamped.empty()) {
       if (auto committed = commit_stamped(set.root, stamped, name->str()); !committed) {
@@ -105,10 +103,10 @@ CommandResult run(const Context& ctx, const Args& args) {
     const std::string message = fmt::format("Requirements baseline {}\n\nProject: {}", name->str(),
                                             set.config.project.name);
     if (auto tagged = set.git.create_baseline_tag(*name, message); !tagged) {
-      return util::unexpected(add::core_error(tagged.error()));
+      return util::unexpected(core_error(tagged.error()));
     }
   }
-  for (auto& path : stamped) path = util::relative_to_root(path, ctx.options.repo_root);
+  for (auto& path : stamped) path = shown_path(path, ctx.options.repo_root);
 
   if (ctx.options.json) return exit_zero_after(print_json(ctx, tag, *by, stamped, args.dry_run));
   const std::vector<SuccessDetail> details = {

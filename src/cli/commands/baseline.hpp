@@ -4,8 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 #include "util/date.hpp"
 
 namespace vell::cli::commands::baseline {

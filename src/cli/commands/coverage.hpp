@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 #include "cli/value_sets.hpp"
 
 namespace vell::cli::commands::coverage {

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/load_set.hpp"
+#include "cli/output/lines.hpp"
+#include "cli/output/shown_path.hpp"
 #include "cli/output/style.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
@@ -13,7 +15,6 @@ namespace vell::cli::commands::diff {
 namespace {
 
 const Style kBold{Colour::kNone, true, false};
-const Style kDim{Colour::kNone, false, true};
 
 util::Expected<void, CommandError> print_json(const Context& ctx,
                                               const git::RequirementDiff& diff) {
@@ -43,22 +44,20 @@ util::Expected<void, CommandError> print_json(const Context& ctx,
 void print_group(const Context& ctx, std::string_view sign, std::string_view title,
                  const std::vector<std::string>& rows) {
   if (rows.empty()) return;
-  const bool styled = ctx.out.stdout_styled();
+  const bool styled = ctx.out.styled();
   std::string text =
       fmt::format("\n  {}  {}\n", paint(sign, kBold, styled), paint(title, kBold, styled));
-  for (const std::string& row : rows) {
-    text += fmt::format("     {}  {}\n", paint("·", kDim, styled), paint(row, kBold, styled));
-  }
+  for (const std::string& row : rows) text += format_row(row, styled);
   ctx.out.text(text);
 }
 
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = repository::RequirementSet<>::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   auto diff = loaded->git.diff_refs(args.from, args.to, loaded->requirements_dir);
-  if (!diff) return util::unexpected(add::core_error(diff.error()));
+  if (!diff) return util::unexpected(core_error(diff.error()));
 
   if (ctx.options.json) return exit_zero_after(print_json(ctx, *diff));
   if (diff->added.empty() && diff->removed.empty() && diff->modified.empty()) {

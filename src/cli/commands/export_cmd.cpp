@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/load_set.hpp"
+#include "cli/output/shown_path.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "export/exporter.hpp"
 #include "util/json_writer.hpp"
-#include "util/path.hpp"
 
 namespace vell::cli::commands::export_cmd {
 namespace {
@@ -27,8 +27,8 @@ exports::ExportFormat library_format(ExportFormat format) {
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = repository::RequirementSet<>::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   // Findings never change an export, so the set is written as loaded.
   const repository::RequirementSetData& set = *loaded;
 
@@ -39,7 +39,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     return util::unexpected(CommandError::error(written.error().message()));
   }
 
-  const std::filesystem::path shown = util::relative_to_root(target, ctx.options.repo_root);
+  const std::filesystem::path shown = shown_path(target, ctx.options.repo_root);
   const std::string name(exports::format_name(format));
   if (ctx.options.json) {
     util::JsonWriter writer;

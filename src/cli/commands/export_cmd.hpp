@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 #include "cli/value_sets.hpp"
 
 namespace vell::cli::commands::export_cmd {

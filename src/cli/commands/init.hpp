@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 #include "cli/skills/report.hpp"
 #include "util/json_writer.hpp"
 

@@ -1,7 +1,97 @@
 #include "cli/commands/lint.hpp"
 
-namespace vell::cli::commands::lint {
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
-CommandResult run(const Context&) { return util::unexpected(not_built("lint")); }
+#include "cli/command_error.hpp"
+#include "cli/commands/validate_step.hpp"
+#include "cli/load_set.hpp"
+#include "cli/output/findings_table.hpp"
+#include "cli/output/lines.hpp"
+#include "cli/output/shown_path.hpp"
+#include "core/repository/requirement_set.hpp"
+#include "core/scan/scan.hpp"
+#include "core/validation/link_diagnostics.hpp"
+#include "util/json_writer.hpp"
+
+namespace vell::cli::commands::lint {
+namespace {
+
+// Items that loaded; files that failed to load are findings, not checked items.
+struct Checked {
+  std::size_t count = 0;
+  std::string text;  // "1 requirement, 3 needs, 0 stakeholders"
+};
+
+Checked checked_items(const repository::RequirementSetData& set) {
+  return {set.requirements.size() + set.needs.size() + set.stakeholders.size(),
+          plural(set.requirements.size(), "requirement") + ", " + plural(set.needs.size(), "need") +
+              ", " + plural(set.stakeholders.size(), "stakeholder")};
+}
+
+std::size_t count_errors(const std::vector<model::Diagnostic>& diagnostics) {
+  std::size_t errors = 0;
+  for (const auto& diagnostic : diagnostics) {
+    if (diagnostic.severity() == model::Severity::kError) ++errors;
+  }
+  return errors;
+}
+
+util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t errors,
+                                                std::size_t checked,
+                                                const std::vector<model::Diagnostic>& diagnostics) {
+  util::JsonWriter writer;
+  writer.begin_object();
+  writer.key("errors");
+  writer.integer(errors);
+  writer.key("warnings");
+  writer.integer(diagnostics.size() - errors);
+  writer.key("checked");
+  writer.integer(checked);
+  writer.key("diagnostics");
+  writer.begin_array();
+  for (const auto& diagnostic : diagnostics) model::write_json(writer, diagnostic);
+  writer.end_array();
+  writer.end_object();
+  return ctx.out.print_json_document(writer);
+}
+
+}  // namespace
+
+CommandResult run(const Context& ctx) {
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
+  const Checked checked = checked_items(*loaded);
+
+  ValidationOutcome validated = validate(std::move(*loaded));
+  std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
+  // The link findings come after every finding of validation.
+  auto links = vell::scan::scan(validated.set.root, validated.set.config.scan);
+  if (!links) return util::unexpected(core_error(links.error()));
+  std::vector<model::Diagnostic> link_findings =
+      validation::link_diagnostics(validated.set, *links);
+  diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
+                     std::make_move_iterator(link_findings.end()));
+
+  show_paths(diagnostics, ctx.options.repo_root);
+  const std::size_t errors = count_errors(diagnostics);
+  const ExitCode code = errors > 0 ? 1 : 0;
+
+  if (ctx.options.json) {
+    if (auto printed = print_report(ctx, errors, checked.count, diagnostics); !printed) {
+      return util::unexpected(std::move(printed).error());
+    }
+    return code;
+  }
+  if (diagnostics.empty()) {
+    ctx.out.success("No lint findings (" + checked.text + ")");
+    return code;
+  }
+  const FindingCounts counts = lint_table(ctx.out, diagnostics, ctx.options.repo_root);
+  lint_summary(ctx.out, counts.errors, counts.warnings, checked.count);
+  return code;
+}
 
 }  // namespace vell::cli::commands::lint

@@ -1,8 +1,8 @@
 #pragma once
 // The `lint` command.
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 
 namespace vell::cli::commands::lint {
 

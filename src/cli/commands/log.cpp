@@ -5,7 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/load_set.hpp"
+#include "cli/output/shown_path.hpp"
 #include "cli/output/style.hpp"
 #include "core/model/entity_ref.hpp"
 #include "core/repository/requirement_set.hpp"
@@ -65,16 +66,16 @@ util::Expected<void, CommandError> print_json(const Context& ctx, const std::str
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = repository::RequirementSet<>::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   const std::filesystem::path* path =
       loaded->path_of(model::EntityRef(model::RequirementId(args.id)));
   if (path == nullptr) {
     return util::unexpected(
-        add::core_error(model::errors::RequirementNotFound{model::RequirementId(args.id)}));
+        core_error(model::errors::RequirementNotFound{model::RequirementId(args.id)}));
   }
   auto history = loaded->git.requirement_history(*path);
-  if (!history) return util::unexpected(add::core_error(history.error()));
+  if (!history) return util::unexpected(core_error(history.error()));
 
   if (ctx.options.json) return exit_zero_after(print_json(ctx, args.id, *history));
   if (history->empty()) {
@@ -83,7 +84,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     return ExitCode{0};
   }
   ctx.out.section(args.id, fmt::format("{} commits", history->size()));
-  const bool styled = ctx.out.stdout_styled();
+  const bool styled = ctx.out.styled();
   std::string text;
   for (const git::CommitInfo& commit : *history) {
     text +=

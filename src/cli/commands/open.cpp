@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "cli/commands/add_finish.hpp"
-#include "cli/commands/open_editor.hpp"
+#include "cli/authoring/new_item.hpp"
+#include "cli/authoring/run_editor.hpp"
+#include "cli/load_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/utf8.hpp"
 
@@ -23,21 +24,21 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (ctx.options.json) {
     return util::unexpected(CommandError::usage("`vell open` does not support --json"));
   }
-  using Set = repository::RequirementSet<>;
-  auto loaded = Set::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
 
   const model::RequirementId id(args.id);
   const auto* path = loaded->path_of(model::EntityRef(id));
-  if (path == nullptr)
-    return util::unexpected(add::core_error(model::errors::RequirementNotFound{id}));
+  if (path == nullptr) {
+    return util::unexpected(core_error(model::errors::RequirementNotFound{id}));
+  }
 
   const std::string editor = editor_program();
-  auto ended = run_editor(editor, *path);
+  auto ended = authoring::run_editor(editor, *path);
   if (!ended) return util::unexpected(CommandError::error(ended.error()));
   if (!ended->success()) {
     return util::unexpected(CommandError::error("editor `" + editor + "` exited with status " +
-                                                describe_status(*ended)));
+                                                authoring::describe_status(*ended)));
   }
   return ExitCode{0};
 }

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 
 namespace vell::cli::commands::open {
 

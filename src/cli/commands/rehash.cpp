@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/authoring/new_item.hpp"
+#include "cli/load_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
 #include "util/path.hpp"
@@ -10,7 +11,7 @@
 namespace vell::cli::commands::rehash {
 namespace {
 
-using Set = repository::RequirementSet<>;
+using Set = LoadedSet;
 
 util::Expected<void, CommandError> print_report(const Context& ctx,
                                                 const std::vector<repository::StaleHash>& updated,
@@ -38,8 +39,8 @@ util::Expected<void, CommandError> print_report(const Context& ctx,
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = Set::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   Set& set = *loaded;
 
   std::vector<repository::StaleHash> updated;
@@ -47,7 +48,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     updated = set.stale_hashes(args.all);
   } else {
     auto written = set.rehash(args.all);
-    if (!written) return util::unexpected(add::core_error(written.error()));
+    if (!written) return util::unexpected(core_error(written.error()));
     updated = std::move(*written);
   }
 

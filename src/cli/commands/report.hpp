@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 
 namespace vell::cli::commands::report {
 

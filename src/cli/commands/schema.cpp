@@ -34,7 +34,7 @@ CommandResult list_kinds(const Context& ctx) {
     }
     return exit_zero_after(ctx.out.json(list));
   }
-  const bool styled = ctx.out.stdout_styled();
+  const bool styled = ctx.out.styled();
   const Style bold{Colour::kNone, true, false};
   const Style dim{Colour::kNone, false, true};
   for (const core::FileKind& kind : core::file_kinds()) {
@@ -49,13 +49,11 @@ CommandResult list_kinds(const Context& ctx) {
 
 CommandResult run(const Context& ctx, const Args& args) {
   if (!args.kind) return list_kinds(ctx);
-  const core::FileKind* kind = core::find_file_kind(*args.kind);
-  if (kind == nullptr) {
+  auto document = core::json_schema(*args.kind);
+  if (!document) {
     return util::unexpected(CommandError::usage(
         fmt::format("unknown schema kind `{}`; expected one of: {}", *args.kind, kind_names())));
   }
-  auto document = core::json_schema(kind->name);
-  if (!document) return util::unexpected(not_built("schema " + std::string(kind->name)));
   return exit_zero_after(ctx.out.json(*document));
 }
 

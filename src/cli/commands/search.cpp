@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/load_set.hpp"
+#include "cli/output/shown_path.hpp"
 #include "cli/output/style.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_value.hpp"
-#include "util/path.hpp"
 #include "util/regex.hpp"
 #include "util/utf8.hpp"
 
@@ -134,9 +134,9 @@ std::string marked(const FieldMatch& match, bool styled) {
 }
 
 void print_text(const Context& ctx, const std::vector<Hit>& hits, std::string_view pattern) {
-  const bool styled = ctx.out.stdout_styled();
+  const bool styled = ctx.out.styled();
   if (hits.empty()) {
-    const bool err_styled = ctx.out.stderr_styled();
+    const bool err_styled = ctx.out.styled();
     ctx.out.error_text(fmt::format("  {} no matches for {}\n",
                                    paint("·", Style{Colour::kNone, false, true}, err_styled),
                                    quoted(pattern)));
@@ -201,8 +201,8 @@ CommandResult print_json(const Context& ctx, const std::vector<Hit>& hits) {
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = repository::RequirementSet<>::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   const repository::RequirementSetData& set = *loaded;
 
   auto matcher = util::Regex::compile(util::regex_escape(args.pattern),
@@ -215,10 +215,10 @@ CommandResult run(const Context& ctx, const Args& args) {
     auto found = search_fields(pairs, *matcher, args.field);
     if (!found) return util::unexpected(std::move(found).error());
     if (found->empty()) return {};
-    hits.push_back({std::move(subject),
-                    util::relative_to_root(path != nullptr ? *path : std::filesystem::path(),
-                                           ctx.options.repo_root),
-                    std::move(*found)});
+    hits.push_back(
+        {std::move(subject),
+         shown_path(path != nullptr ? *path : std::filesystem::path(), ctx.options.repo_root),
+         std::move(*found)});
     return {};
   };
   auto fail = [](const util::RegexError& error) {

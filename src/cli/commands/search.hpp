@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 
 namespace vell::cli::commands::search {
 

@@ -60,7 +60,7 @@ util::Expected<sk::Report, CommandError> execute(const Context& ctx, const Insta
 }
 
 void print(const Context& ctx, const sk::Report& report) {
-  ctx.out.text(sk::format_report(report, ctx.out.stdout_styled()));
+  ctx.out.text(sk::format_report(report, ctx.out.styled()));
 }
 
 CommandResult list(const Context& ctx) {
@@ -72,7 +72,7 @@ CommandResult list(const Context& ctx) {
     writer.end_array();
     return exit_zero_after(ctx.out.print_json_document(writer));
   }
-  ctx.out.text(sk::format_skill_list(infos, ctx.out.stdout_styled()));
+  ctx.out.text(sk::format_skill_list(infos, ctx.out.styled()));
   return ExitCode{0};
 }
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
-#include "cli/context.hpp"
 #include "cli/skills/report.hpp"
 #include "cli/value_sets.hpp"
 

@@ -8,12 +8,6 @@ namespace {
 
 constexpr std::size_t kLabelWidth = 20;
 
-std::string plural(std::size_t count, std::string_view word) {
-  std::string text = std::to_string(count) + " " + std::string(word);
-  if (count != 1) text += 's';
-  return text;
-}
-
 }  // namespace
 
 std::string format_success(std::string_view message, std::span<const SuccessDetail> details,
@@ -57,6 +51,27 @@ std::string format_lint_summary(std::size_t errors, std::size_t warnings, std::s
   std::string checked_part =
       paint("(" + std::to_string(checked) + " checked)", {Colour::kNone, false, true}, styled);
   return "\n  " + error_part + "  ·  " + warning_part + "  " + checked_part + "\n";
+}
+
+std::string plural(std::size_t count, std::string_view noun) {
+  std::string text = std::to_string(count) + " " + std::string(noun);
+  if (count != 1) text += 's';
+  return text;
+}
+
+std::string format_count(std::size_t count, bool styled) {
+  if (count == 0) return paint("0", {Colour::kNone, false, true}, styled);
+  return paint(std::to_string(count), {Colour::kNone, true, false}, styled);
+}
+
+std::string format_row(std::string_view text, bool styled) {
+  return "     " + paint("·", {Colour::kNone, false, true}, styled) + "  " +
+         paint(text, {Colour::kNone, true, false}, styled) + "\n";
+}
+
+std::string item_row_text(std::string_view id, const std::string* title) {
+  if (title == nullptr) return std::string(id);
+  return std::string(id) + "  " + *title;
 }
 
 std::string format_json_error(std::string_view message, bool usage) {

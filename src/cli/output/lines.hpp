@@ -25,6 +25,14 @@ std::string format_section(std::string_view title, std::string_view note, bool s
 // An empty line, then "  N errors  ·  N warnings  (N checked)".
 std::string format_lint_summary(std::size_t errors, std::size_t warnings, std::size_t checked,
                                 bool styled);
+// "{count} {noun}", with "s" added unless the count is exactly 1.
+std::string plural(std::size_t count, std::string_view noun);
+// A count in a summary line: bold, or a dim "0" when it is zero.
+std::string format_count(std::size_t count, bool styled);
+// "     ·  text": one item under a heading, the text in bold.
+std::string format_row(std::string_view text, bool styled);
+// "id  title" for an item that was found, the id alone for one that was not.
+std::string item_row_text(std::string_view id, const std::string* title);
 // The compact error object {"error":{"kind":...,"message":...}} with a line break.
 std::string format_json_error(std::string_view message, bool usage);
 

@@ -1,9 +1,10 @@
 #pragma once
-// The functions through which every command shows its results. One Output belongs to one run:
-// the colour decisions are made when it is built, never stored process-wide.
+// The streams of one run and their styles: JSON documents, error reports and the styled status
+// lines. Renderers of larger records (the findings table, say) are functions that take it.
+// Whether styles are emitted is decided once per process, from standard output, and holds for
+// standard error too, so that every run in one interpreter agrees.
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,30 +12,25 @@
 
 #include "cli/command_error.hpp"
 #include "cli/output/lines.hpp"
-#include "core/model/diagnostic.hpp"
 #include "util/expected.hpp"
 #include "util/json_value.hpp"
 #include "util/json_writer.hpp"
 
 namespace vell::cli {
 
-struct FindingCounts {
-  std::size_t errors = 0;
-  std::size_t warnings = 0;
-};
-
 class Output {
  public:
   // `terminal_width` is set only when standard output is a terminal.
-  Output(bool json, bool stdout_styled, bool stderr_styled,
-         std::optional<std::size_t> terminal_width);
+  Output(bool json, bool styled, std::optional<std::size_t> terminal_width);
 
-  // Decides the styles of both streams from the environment and the terminals, for one run.
+  // The output of one run: the process's style decision and standard output's width now.
   static Output for_run(bool json);
 
   bool json_mode() const { return json_; }
-  bool stdout_styled() const { return stdout_styled_; }
-  bool stderr_styled() const { return stderr_styled_; }
+  // Whether both streams carry styles.
+  bool styled() const { return styled_; }
+  // Standard output's width in columns when it is a terminal.
+  std::optional<std::size_t> terminal_width() const { return terminal_width_; }
 
   // Prints `value` as one pretty JSON document and a line break on standard output.
   util::Expected<void, CommandError> json(const util::JsonValue& value) const;
@@ -65,23 +61,13 @@ class Output {
   // Raw text on standard error, printed as given.
   void error_text(std::string_view text) const;
 
-  // The findings table on standard output; returns the counts per severity.
-  FindingCounts lint_table(std::span<const model::Diagnostic> diagnostics,
-                           const std::filesystem::path& repo_root) const;
-  // The one-line summary under the findings table.
-  void lint_summary(std::size_t errors, std::size_t warnings, std::size_t checked) const;
-
  private:
   bool json_;
-  bool stdout_styled_;
-  bool stderr_styled_;
+  bool styled_;
   std::optional<std::size_t> terminal_width_;
 };
 
-// The findings table as lines (no indentation, no line breaks), for printing and for tests.
-std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> diagnostics,
-                                           const std::filesystem::path& repo_root, bool styled,
-                                           std::optional<std::size_t> max_width,
-                                           FindingCounts& counts);
+// The style decision of this process, made on first use from standard output's environment.
+bool process_styled();
 
 }  // namespace vell::cli

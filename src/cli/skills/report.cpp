@@ -55,22 +55,6 @@ std::string_view instruction_word(const Written& entry) {
 
 }  // namespace
 
-std::string_view action_name(Action action) {
-  switch (action) {
-    case Action::kCreated:
-      return "created";
-    case Action::kUpdated:
-      return "updated";
-    case Action::kUnchanged:
-      return "unchanged";
-    case Action::kLinked:
-      return "linked";
-    case Action::kSkippedModified:
-      break;
-  }
-  return "skipped_modified";
-}
-
 void write_json(util::JsonWriter& out, const Written& written, KeyOrder order) {
   auto path = [&] {
     out.key("path");

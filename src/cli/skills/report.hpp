@@ -8,13 +8,25 @@
 #include <vector>
 
 #include "util/json_writer.hpp"
+#include "util/name_table.hpp"
 
 namespace vell::cli::skills {
 
 enum class Action { kCreated, kUpdated, kUnchanged, kLinked, kSkippedModified };
 
-// The JSON name of an action: "created", ..., "skipped_modified".
-std::string_view action_name(Action action);
+// The JSON names of the actions.
+inline constexpr util::NameEntry<Action> kActionNames[] = {
+    {"created", Action::kCreated},
+    {"updated", Action::kUpdated},
+    {"unchanged", Action::kUnchanged},
+    {"linked", Action::kLinked},
+    {"skipped_modified", Action::kSkippedModified}};
+static_assert(util::names_every_member(kActionNames, 5));
+
+// "created", ..., "skipped_modified".
+constexpr std::string_view action_name(Action action) {
+  return util::name_of(kActionNames, action);
+}
 
 struct Written {
   std::filesystem::path path;  // relative to the repository root when under it

@@ -15,10 +15,6 @@ constexpr std::size_t kMaxContinuationBytes = 3;
 
 }  // namespace
 
-std::string_view severity_name(Severity severity) {
-  return severity == Severity::kWarning ? "warning" : "error";
-}
-
 std::string UnknownRuleCode::message() const { return "unknown rule code " + code; }
 
 util::Expected<Diagnostic, UnknownRuleCode> Diagnostic::make(std::string_view code,
@@ -27,6 +23,11 @@ util::Expected<Diagnostic, UnknownRuleCode> Diagnostic::make(std::string_view co
   if (rule == nullptr) return util::unexpected(UnknownRuleCode{std::string(code)});
   // Keep the table's own text so the record never points into the caller's storage.
   return Diagnostic(rule->severity, rule->code, std::move(message));
+}
+
+bool Diagnostic::operator==(const Diagnostic& other) const {
+  return severity_ == other.severity_ && code_ == other.code_ && *message_ == *other.message_ &&
+         subject_ == other.subject_ && location_ == other.location_ && field_ == other.field_;
 }
 
 Diagnostic& Diagnostic::at(const std::filesystem::path& path, std::size_t line,

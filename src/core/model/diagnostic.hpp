@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,14 +14,22 @@
 #include "core/model/entity_ref.hpp"
 #include "util/expected.hpp"
 #include "util/json_writer.hpp"
+#include "util/name_table.hpp"
 
 namespace vell::model {
 
 /// How serious a finding is; always taken from the rule table.
 enum class Severity { kError, kWarning };
 
-/// The word used in JSON and text output: "error" or "warning".
-std::string_view severity_name(Severity severity);
+/// The words used in JSON and text output.
+inline constexpr util::NameEntry<Severity> kSeverityNames[] = {{"error", Severity::kError},
+                                                               {"warning", Severity::kWarning}};
+static_assert(util::names_every_member(kSeverityNames, 2));
+
+/// "error" or "warning".
+constexpr std::string_view severity_name(Severity severity) {
+  return util::name_of(kSeverityNames, severity);
+}
 
 /// A place in a file: line and column are both present or both absent.
 struct Location {
@@ -61,20 +70,25 @@ class Diagnostic {
   Severity severity() const { return severity_; }
   /// The rule code; refers to the rule table's static text.
   std::string_view code() const { return code_; }
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return *message_; }
   const std::optional<EntityRef>& subject() const { return subject_; }
   const std::optional<Location>& location() const { return location_; }
   const std::optional<std::string_view>& field() const { return field_; }
 
-  bool operator==(const Diagnostic&) const = default;
+  /// Equal when all parts are, the message compared by its text.
+  bool operator==(const Diagnostic& other) const;
 
  private:
   Diagnostic(Severity severity, std::string_view code, std::string message)
-      : severity_(severity), code_(code), message_(std::move(message)) {}
+      : severity_(severity),
+        code_(code),
+        message_(std::make_shared<const std::string>(std::move(message))) {}
 
   Severity severity_;
   std::string_view code_;
-  std::string message_;
+  // Copies share the text: a cycle of n requirements gives n findings that all carry the
+  // n-member list, which must cost one text, not n.
+  std::shared_ptr<const std::string> message_;
   std::optional<EntityRef> subject_;
   std::optional<Location> location_;
   std::optional<std::string_view> field_;

@@ -2,18 +2,6 @@
 
 namespace vell::model {
 
-std::string_view kind_name(EntityKind kind) {
-  switch (kind) {
-    case EntityKind::kRequirement:
-      return "requirement";
-    case EntityKind::kNeed:
-      return "need";
-    case EntityKind::kStakeholder:
-      return "stakeholder";
-  }
-  return "requirement";
-}
-
 const std::string& EntityRef::id() const {
   return std::visit([](const auto& id) -> const std::string& { return id.str(); }, id_);
 }

@@ -12,14 +12,24 @@
 #include "core/model/ids.hpp"
 #include "util/json_value.hpp"
 #include "util/json_writer.hpp"
+#include "util/name_table.hpp"
 
 namespace vell::model {
 
 /// The three kinds, in declaration order.
 enum class EntityKind { kRequirement, kNeed, kStakeholder };
 
-/// The kind's word in JSON: "requirement", "need" or "stakeholder".
-std::string_view kind_name(EntityKind kind);
+/// The kinds' words in JSON.
+inline constexpr util::NameEntry<EntityKind> kEntityKindNames[] = {
+    {"requirement", EntityKind::kRequirement},
+    {"need", EntityKind::kNeed},
+    {"stakeholder", EntityKind::kStakeholder}};
+static_assert(util::names_every_member(kEntityKindNames, 3));
+
+/// "requirement", "need" or "stakeholder".
+constexpr std::string_view kind_name(EntityKind kind) {
+  return util::name_of(kEntityKindNames, kind);
+}
 
 class EntityRef {
  public:

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/config/config.hpp"
+#include "core/evidence/records.hpp"
 #include "core/model/need.hpp"
 #include "core/model/requirement.hpp"
 #include "core/model/stakeholder.hpp"
@@ -20,7 +21,7 @@ constexpr std::array<FileKind, 5> kKinds = {{
     {"requirement", ".vell/requirements/**/<ID>.toml", &root_of<model::Requirement>},
     {"need", ".vell/needs/<ID>.toml", &root_of<model::Need>},
     {"stakeholder", ".vell/stakeholders/<ID>.toml", &root_of<model::Stakeholder>},
-    {"evidence", ".vell/evidence.toml", nullptr},
+    {"evidence", ".vell/evidence.toml", &root_of<evidence::EvidenceFile>},
 }};
 
 }  // namespace

@@ -12,7 +12,7 @@ struct FileKind {
   std::string_view name;
   /// Where the file sits in the default layout (the configured directories are not read).
   std::string_view file;
-  /// The file's record; null while this build has no description of it.
+  /// The file's record.
   const toml::RecordInfo& (*root)();
 };
 

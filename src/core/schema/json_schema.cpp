@@ -9,7 +9,7 @@ namespace vell::schema {
 
 std::optional<util::JsonValue> json_schema(std::string_view kind) {
   const FileKind* found = find_file_kind(kind);
-  if (found == nullptr || found->root == nullptr) return std::nullopt;
+  if (found == nullptr) return std::nullopt;
   const toml::RecordInfo& root = found->root();
 
   Generator generator;

@@ -12,8 +12,7 @@ namespace vell::schema {
 inline constexpr std::string_view kMetaSchema = "https://json-schema.org/draft/2020-12/schema";
 
 /// The document of the kind named exactly `kind` ("config", "requirement", "need",
-/// "stakeholder", "evidence"), built afresh; nothing for any other text, or for a kind whose
-/// record this build does not describe.
+/// "stakeholder", "evidence"), built afresh; nothing for any other text.
 std::optional<util::JsonValue> json_schema(std::string_view kind);
 
 }  // namespace vell::schema

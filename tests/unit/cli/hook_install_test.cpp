@@ -2,12 +2,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
 #include "cli/hook/pre_commit.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace vell::cli::hook {
 namespace {
@@ -18,33 +16,19 @@ const std::string kBlock =
 
 class HookInstallTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    dir_ = fs::temp_directory_path() / ("vell-hook-" + std::to_string(seed()));
-    fs::create_directories(dir_ / ".git");
-    dir_ = fs::canonical(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  void SetUp() override { fs::create_directories(dir_ / ".git"); }
   fs::path hook() const { return dir_ / ".git" / "hooks" / "pre-commit"; }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string read(const fs::path& path) { return test_support::read_text(path); }
   static void write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    test_support::write_text(path, text);
   }
   static unsigned mode(const fs::path& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
   }
-  fs::path dir_;
+  const test_support::ScratchDir scratch_{"vell-hook-"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(HookInstallTest, FirstRunInstallsAfterShebangAndSecondRunUpdatesIdentically) {

@@ -1,37 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "cli/commands/init.hpp"
 #include "core/config/load_config.hpp"
+#include "support/scratch_dir.hpp"
 #include "unit/cli/golden.hpp"
 
 namespace vell::cli::commands::init {
 namespace {
 namespace fs = std::filesystem;
 
+// A project folder named "my-proj" inside a scratch directory: init names the project after it.
 class TempRoot {
  public:
-  TempRoot() {
-    std::random_device seed;
-    path_ = fs::temp_directory_path() / ("vell-init-" + std::to_string(seed())) / "my-proj";
-    fs::create_directories(path_);
-  }
-  ~TempRoot() {
-    std::error_code ignored;
-    fs::remove_all(path_.parent_path(), ignored);
-  }
+  TempRoot() { fs::create_directories(path_); }
   const fs::path& path() const { return path_; }
   void write(const fs::path& relative, const std::string& text) const {
-    fs::create_directories((path_ / relative).parent_path());
-    std::ofstream(path_ / relative, std::ios::binary) << text;
+    test_support::write_text(path_ / relative, text);
   }
 
  private:
-  fs::path path_;
+  test_support::ScratchDir scratch_{"vell-init-"};
+  fs::path path_ = scratch_.path() / "my-proj";
 };
 
 TEST(InitTemplates, MatchGoldenFiles) {
@@ -61,6 +53,18 @@ TEST(TomlBasicString, EscapesQuotesBackslashesAndControls) {
       {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
   };
   for (const EscapeCase& c : cases) EXPECT_EQ(toml_basic_string(c.text), c.expected) << c.text;
+}
+
+// Where init spells out a table whose every key has a default, it writes those defaults, so a
+// changed default cannot leave new repositories behind.
+TEST(InitTemplates, ConfigSpellsOutTheDefaults) {
+  TempRoot root;
+  root.write(".vell/config.toml", config_text(config::RepositoryLayout{}.requirements_dir, "demo"));
+  auto config = config::load_config(root.path() / ".vell/config.toml");
+  ASSERT_TRUE(config.has_value()) << config.error().message();
+  EXPECT_EQ(config->repository, config::RepositoryLayout{});
+  EXPECT_EQ(config->identification, config::IdentificationScheme{});
+  EXPECT_EQ(config->scan, config::ScanConfig{});
 }
 
 TEST(InitTemplates, ConfigWithAwkwardValuesStillLoads) {

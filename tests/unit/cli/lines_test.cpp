@@ -21,7 +21,9 @@ std::string all_lines(bool styled) {
          format_warning("no commit to record it against", styled) +
          format_section("Downstream", "(depend on a changed item; review them)", styled) +
          format_section("Links", "", styled) + format_lint_summary(0, 0, 0, styled) +
-         format_lint_summary(1, 1, 5, styled) + format_lint_summary(2, 3, 40, styled);
+         format_lint_summary(1, 1, 5, styled) + format_lint_summary(2, 3, 40, styled) +
+         format_row("REQ-SYS-0001  Boot time", styled) + format_row("GONE-9", styled) + "counts " +
+         format_count(0, styled) + " " + format_count(3, styled) + "\n";
 }
 
 TEST(Lines, PlainTextMatchesTheGolden) {
@@ -30,6 +32,20 @@ TEST(Lines, PlainTextMatchesTheGolden) {
 
 TEST(Lines, StyledTextMatchesTheGolden) {
   EXPECT_EQ(all_lines(true), testing::golden("lines_styled.txt"));
+}
+
+TEST(Lines, PluralAddsAnSUnlessTheCountIsOne) {
+  EXPECT_EQ(plural(0, "need"), "0 needs");
+  EXPECT_EQ(plural(1, "need"), "1 need");
+  EXPECT_EQ(plural(2, "requirement"), "2 requirements");
+}
+
+TEST(Lines, ItemRowTextIsIdAndTitleOrTheIdAlone) {
+  const std::string title = "Boot time";
+  const std::string empty;
+  EXPECT_EQ(item_row_text("REQ-1", &title), "REQ-1  Boot time");
+  EXPECT_EQ(item_row_text("REQ-1", &empty), "REQ-1  ");
+  EXPECT_EQ(item_row_text("GONE-9", nullptr), "GONE-9");
 }
 
 struct JsonErrorCase {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/output/output.hpp"
+#include "cli/output/findings_table.hpp"
 #include "core/model/diagnostic.hpp"
 
 namespace vell::cli {

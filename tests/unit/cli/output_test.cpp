@@ -8,7 +8,7 @@ namespace {
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStdout;
 
-const Output kPlain(/*json=*/true, false, false, std::nullopt);
+const Output kPlain(/*json=*/true, false, std::nullopt);
 
 TEST(OutputJson, PrintsOnePrettyDocumentAndALineBreak) {
   util::JsonValue value = util::JsonValue::object();

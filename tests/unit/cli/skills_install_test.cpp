@@ -11,6 +11,7 @@
 #include "cli/skills/instructions.hpp"
 #include "cli/skills/manifest.hpp"
 #include "cli/skills/report.hpp"
+#include "support/scratch_dir.hpp"
 #include "unit/cli/golden.hpp"
 
 namespace vell::cli::skills {
@@ -19,24 +20,11 @@ namespace fs = std::filesystem;
 
 class SkillsDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    root_ = fs::temp_directory_path() / ("vell-skills-" + std::to_string(seed()));
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
   std::string read(const fs::path& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return test_support::read_text(root_ / relative);
   }
   void write(const fs::path& relative, const std::string& text) const {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << text;
+    test_support::write_text(root_ / relative, text);
   }
   std::vector<Written> copy(const fs::path& folder, std::optional<fs::path> link, bool force,
                             bool dry_run = false) const {
@@ -45,7 +33,8 @@ class SkillsDirTest : public ::testing::Test {
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message());
     return written;
   }
-  fs::path root_;
+  const test_support::ScratchDir scratch_{"vell-skills-"};
+  const fs::path root_ = scratch_.path();
 };
 
 std::vector<Action> actions_of(const std::vector<Written>& written) {

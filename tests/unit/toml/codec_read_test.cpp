@@ -87,6 +87,12 @@ const FailCase kFailCases[] = {
     {"float given a string",
      HEAD "[[parameters]]\nname = \"n\"\noperator = \"<\"\nvalue = 1\ntolerance = \"5\"\n",
      "invalid type: string \"5\", expected f64", "parameters.tolerance", 7, 13},
+    // An out-of-range float is valid TOML; reading it is what fails.
+    {"float beyond the f64 range",
+     HEAD "[[parameters]]\nname = \"n\"\noperator = \"<\"\nvalue = 1\ntolerance = -1e400\n",
+     "floating-point number overflowed", "parameters.tolerance", 7, 13},
+    {"free value beyond the f64 range", HEAD "[custom]\nx = 1e400\n",
+     "floating-point number overflowed", "custom.x", 4, 5},
     {"float given 2^64", HEAD "parameters = [[\"n\", \"<\", 1, \"mm\", 18446744073709551616]]\n",
      "invalid type: integer `18446744073709551616` as i128, expected f64", "parameters", 3, 35},
     {"missing required key of an array-of-tables element",

@@ -99,8 +99,8 @@ TEST(ErrorLocate, CountsLinesAndCharacters) {
       {"ab\r\ncd", 4, {2, 1}},  // CRLF ends a line at its line feed
       {"ab", 2, {1, 3}},        // at the end
       {"ab", 5, {1, 6}},        // beyond it
-      {"ab\n", 3, {1, 4}},      // the final line feed does not open a line of its own
-      {"ab\n", 6, {1, 7}},      //
+      {"ab\n", 3, {2, 1}},      // just past a final line feed: the empty line after it
+      {"ab\n", 6, {2, 4}},      // beyond it: that line, one column per byte beyond
   };
   for (const Case& c : cases) {
     EXPECT_EQ(locate(c.text, c.offset), c.expected) << c.text << " @" << c.offset;

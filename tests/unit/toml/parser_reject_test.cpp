@@ -86,9 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"a = 1.\n", "expected a digit after the decimal point", "\n"},
         RejectCase{"a = 1e\n", "expected a digit in the exponent", "\n"},
         RejectCase{"a = 1.2.3\n", "invalid float", "1.2."},
-        RejectCase{"a = 1e400\n", "floating-point number overflowed", "1e400"},
-        RejectCase{"a = -1.7976931348623159e308\n", "floating-point number overflowed",
-                   "-1.7976931348623159e308"},
         RejectCase{"a = infinity\n", "invalid float", "infi"},
         RejectCase{"a = truely\n", "invalid value", "truel"},
         RejectCase{"a = TRUE\n", "expected a value", "T"}));

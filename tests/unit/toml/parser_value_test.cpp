@@ -133,6 +133,8 @@ TEST(ParserFloats, ReadValuesUnderflowToZeroAndSpecials) {
       {"1e-400", 0.0},
       {"-1e-400", -0.0},
       {"0.0000001e-9999999999999999", 0.0},
+      {"1e400", HUGE_VAL},  // beyond the range: the record reader decides whether that is wrong
+      {"-1.7976931348623159e308", -HUGE_VAL},
       {"+inf", HUGE_VAL},
       {"-inf", -HUGE_VAL},
       {"0e0", 0.0},

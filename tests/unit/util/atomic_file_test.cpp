@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_dir.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::util {
@@ -19,16 +20,6 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vell-util-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    ::chmod(dir_.c_str(), 0700);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   std::string contents(const fs::path& path) {
     auto bytes = read_file(path);
     return bytes ? *bytes : "<error: " + bytes.error().message + ">";
@@ -42,7 +33,8 @@ class AtomicFileTest : public ::testing::Test {
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
   }
-  fs::path dir_;
+  const test_support::ScratchDir scratch_{"vell-util-"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(AtomicFileTest, OsErrorTextForm) {
@@ -76,6 +68,17 @@ TEST_F(AtomicFileTest, NewFilesGetDefaultModeLessUmask) {
   ::umask(mask);
   ASSERT_TRUE(replace_file_atomically(dir_ / "new.toml", "x").has_value());
   EXPECT_EQ(mode_of(dir_ / "new.toml"), 0644u & ~mask);
+}
+
+TEST_F(AtomicFileTest, CreatedFilesGetReadWriteForAllLessTheMask) {
+  const mode_t saved = ::umask(022);
+  for (const mode_t mask : std::initializer_list<mode_t>{022, 002, 077, 0}) {
+    ::umask(mask);
+    const fs::path file = dir_ / ("REQ-" + std::to_string(mask) + ".toml");
+    ASSERT_TRUE(create_file_exclusively(file, "x").has_value());
+    EXPECT_EQ(mode_of(file), 0666u & ~mask) << std::oct << mask;
+  }
+  ::umask(saved);
 }
 
 TEST_F(AtomicFileTest, ReplaceThroughSymlinkWritesTheTarget) {

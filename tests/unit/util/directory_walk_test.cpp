@@ -64,8 +64,8 @@ std::vector<std::string> visited(const fs::path& root, WalkOptions options = {})
   auto walked = walk_directory(
       root,
       [&](const WalkEntry& entry) {
-        paths.push_back(entry.path.lexically_relative(root).string() + " " +
-                        type_name(entry.type) + (entry.is_link ? " @" : ""));
+        paths.push_back(entry.path.lexically_relative(root).string() + " " + type_name(entry.type) +
+                        (entry.is_link ? " @" : ""));
         return WalkStep::Continue;
       },
       options);
@@ -75,12 +75,13 @@ std::vector<std::string> visited(const fs::path& root, WalkOptions options = {})
 
 TEST(DirectoryWalk, YieldsEveryEntryDepthFirstInComponentOrder) {
   ScratchDir dir;
-  for (const char* name : {"a-b", "a/b", "a/c/d", "B", ".hidden/x", "\xC3\xA9"}) dir.write(name, "");
+  for (const char* name : {"a-b", "a/b", "a/c/d", "B", ".hidden/x", "\xC3\xA9"})
+    dir.write(name, "");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   EXPECT_EQ(visited(dir.path()),
             (std::vector<std::string>{".hidden dir", ".hidden/x file", "B file", "a dir",
-                                      "a/b file", "a/c dir", "a/c/d file", "a-b file",
-                                      "fifo other", "\xC3\xA9 file"}));
+                                      "a/b file", "a/c dir", "a/c/d file", "a-b file", "fifo other",
+                                      "\xC3\xA9 file"}));
 }
 
 TEST(DirectoryWalk, LinksAreFollowedOrYieldedAsLinks) {
@@ -105,11 +106,10 @@ TEST(DirectoryWalk, LinkBackToADirectoryOnTheDescentIsNotEntered) {
   fs::create_directory_symlink(dir.path(), dir / "top/root");
   Recorder recorder(dir.path());
   ASSERT_TRUE(walk_directory(dir.path(), recorder).has_value());
-  EXPECT_EQ(recorder.log,
-            (std::vector<std::string>{"enter .", "top dir", "enter top", "top/inner dir",
-                                      "enter top/inner", "top/inner/file file",
-                                      "top/inner/up dir @", "leave top/inner", "top/root dir @",
-                                      "leave top", "leave ."}));
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{
+                              "enter .", "top dir", "enter top", "top/inner dir", "enter top/inner",
+                              "top/inner/file file", "top/inner/up dir @", "leave top/inner",
+                              "top/root dir @", "leave top", "leave ."}));
 }
 
 TEST(DirectoryWalk, PruneSkipsADirectoryAndStopEndsTheWalk) {
@@ -119,8 +119,8 @@ TEST(DirectoryWalk, PruneSkipsADirectoryAndStopEndsTheWalk) {
   recorder.prune = {"a"};
   recorder.stop_at = "b/2";
   ASSERT_TRUE(walk_directory(dir.path(), recorder).has_value());
-  EXPECT_EQ(recorder.log, (std::vector<std::string>{"enter .", "a dir", "b dir", "enter b",
-                                                    "b/2 file"}));
+  EXPECT_EQ(recorder.log,
+            (std::vector<std::string>{"enter .", "a dir", "b dir", "enter b", "b/2 file"}));
 }
 
 TEST(DirectoryWalk, MissingRootIsAnOpenErrorThatTheVisitorMaySkip) {

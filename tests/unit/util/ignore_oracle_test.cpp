@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "util/ignore_rules.hpp"
+#include "util/ignore_walk.hpp"
 #include "util/process.hpp"
 
 namespace vell::util {
@@ -131,19 +132,39 @@ class IgnoreOracleTest : public ::testing::Test {
     return files;
   }
 
+  // The files the walker yields below the work tree written by git_answer.
+  std::set<std::string> walk_answer(const fs::path& work) {
+    IgnoreWalkOptions options;
+    options.global_excludes_file = [this](const fs::path&) {
+      return std::optional<fs::path>(dir_ / "xdg/git/ignore");
+    };
+    std::set<std::string> files;
+    walk_ignoring(work, options, [&](const WalkEntry& entry) {
+      if (entry.type == EntryType::File) {
+        files.insert(entry.path.native().substr(work.native().size() + 1));
+      }
+    });
+    return files;
+  }
+
   fs::path dir_;
 };
 
 std::set<std::string> rules_answer(const Tree& tree) {
   IgnoreRules rules;
-  rules.set_repository("/r", IgnoreFile::parse(tree.exclude), IgnoreFile::parse(tree.global));
   std::set<std::string> kept;
   std::function<void(const std::string&)> walk = [&](const std::string& dir) {
     const std::string abs = dir.empty() ? "/r" : "/r/" + dir;
     auto gitignore = tree.gitignores.find(dir);
+    std::optional<IgnoreRepository> repository;
+    if (dir.empty()) {
+      repository =
+          IgnoreRepository{abs, IgnoreFile::parse(tree.exclude), IgnoreFile::parse(tree.global)};
+    }
     rules.push_directory(
         abs, IgnoreFile(),
-        gitignore == tree.gitignores.end() ? IgnoreFile() : IgnoreFile::parse(gitignore->second));
+        gitignore == tree.gitignores.end() ? IgnoreFile() : IgnoreFile::parse(gitignore->second),
+        std::move(repository));
     if (auto files = tree.files.find(dir); files != tree.files.end()) {
       for (const std::string& name : files->second) {
         if (rules.match(join(abs, name), false) != IgnoreMatch::kIgnore) {
@@ -175,6 +196,7 @@ TEST_F(IgnoreOracleTest, AgreesWithGitOnRandomTrees) {
     const Tree tree = random_tree(rng);
     const std::set<std::string> expected = git_answer(tree, dir_ / std::to_string(seed));
     EXPECT_EQ(rules_answer(tree), expected) << "seed " << seed << "\n" << describe(tree);
+    EXPECT_EQ(walk_answer(dir_ / std::to_string(seed)), expected) << "seed " << seed;
   }
 }
 

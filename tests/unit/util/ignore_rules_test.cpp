@@ -25,21 +25,37 @@ TEST(IgnorePatternTest, LinesOfAnIgnoreFile) {
 }
 
 TEST(IgnoreRulesTest, DotIgnoreWinsAndGitRulesNeedARepository) {
+  const IgnoreFile dot_ignore = IgnoreFile::parse("!keep.log\n");
+  const IgnoreFile gitignore = IgnoreFile::parse("*.log\n");
+  {
+    // Outside a repository only the .ignore files count.
+    IgnoreRules rules;
+    rules.push_directory("/r", dot_ignore, gitignore);
+    EXPECT_EQ(rules.match("/r/a.log", false), IgnoreMatch::kNone);
+    EXPECT_EQ(rules.match("/r/keep.log", false), IgnoreMatch::kWhitelist);
+  }
   IgnoreRules rules;
-  rules.push_directory("/r", IgnoreFile::parse("!keep.log\n"), IgnoreFile::parse("*.log\n"));
+  rules.push_directory(
+      "/r", dot_ignore, gitignore,
+      IgnoreRepository{"/r", IgnoreFile::parse("/sub/x\n"), IgnoreFile::parse("*.tmp\n")});
   rules.push_directory("/r/sub", IgnoreFile(), IgnoreFile::parse("!*.log\n"));
-  // Outside a repository only the .ignore files count.
-  EXPECT_EQ(rules.match("/r/sub/a.log", false), IgnoreMatch::kNone);
-  EXPECT_EQ(rules.match("/r/keep.log", false), IgnoreMatch::kWhitelist);
-
-  rules.set_repository("/r", IgnoreFile::parse("/sub/x\n"), IgnoreFile::parse("*.tmp\n"));
+  EXPECT_TRUE(rules.in_repository());
   EXPECT_EQ(rules.match("/r/a.log", false), IgnoreMatch::kIgnore);
   EXPECT_EQ(rules.match("/r/sub/a.log", false), IgnoreMatch::kWhitelist);  // deeper wins
   EXPECT_EQ(rules.match("/r/sub/keep.log", false), IgnoreMatch::kWhitelist);
   EXPECT_EQ(rules.match("/r/sub/x", true), IgnoreMatch::kIgnore);
   EXPECT_EQ(rules.match("/r/sub/b.tmp", false), IgnoreMatch::kIgnore);
+
+  // A nested work tree has rules of its own; the outer .gitignore files stop at its root.
+  rules.push_directory("/r/sub/inner", IgnoreFile(), IgnoreFile(),
+                       IgnoreRepository{"/r/sub/inner", IgnoreFile(), IgnoreFile()});
+  EXPECT_EQ(rules.match("/r/sub/inner/b.tmp", false), IgnoreMatch::kNone);
+  EXPECT_EQ(rules.match("/r/sub/inner/keep.log", false), IgnoreMatch::kWhitelist);
+  rules.pop_directory();
   rules.pop_directory();
   EXPECT_EQ(rules.match("/r/sub/a.log", false), IgnoreMatch::kIgnore);
+  rules.pop_directory();
+  EXPECT_FALSE(rules.in_repository());
 }
 
 TEST(IgnoreRulesTest, PathBelowIsComponentWise) {

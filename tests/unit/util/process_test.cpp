@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_dir.hpp"
+
 namespace vell::util {
 namespace {
 
@@ -15,21 +17,13 @@ namespace fs = std::filesystem;
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vell-process-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   ProcessOutput sh(const std::string& script, const fs::path& dir = {}) {
     auto result = run_process("sh", {"-c", script}, dir);
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message);
     return result ? *result : ProcessOutput{};
   }
-  fs::path dir_;
+  const test_support::ScratchDir scratch_{"vell-process-"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ProcessTest, CapturesBothStreamsAndExitStatus) {

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the configuration tests: fixture paths, documents assembled from the
-// minimal configuration with some tables replaced, and a compact view of reader errors.
+// shared configuration fixture with some tables replaced, and a compact view of reader errors.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/config/config.hpp"
+#include "support/config_fixture.hpp"
 #include "toml/codec.hpp"
 
 namespace vell::config::testing {
@@ -25,43 +26,10 @@ inline std::filesystem::path golden_dir() {
   return std::filesystem::path(VELL_TEST_DATA) / "golden/config";
 }
 
-/// The tables of the minimal valid configuration, each with its header, in file order.
-inline const std::map<std::string, std::string>& minimal_tables() {
-  static const std::map<std::string, std::string> tables = {
-      {"01 schema_version", "schema_version = 1\n"},
-      {"02 project", "[project]\nname = \"p\"\nversion = \"1.0.0\"\n"},
-      {"03 identification", "[identification]\n"},
-      {"04 categories", "[categories]\n"},
-      {"05 types", "[types]\nallowed = [\"Functional\"]\n"},
-      {"06 verification",
-       "[verification]\nmethods = [\"Test\"]\nlevels = [\"System\"]\nphases = [\"Dev\"]\n"},
-      {"07 lifecycle", "[lifecycle]\nstates = [\"Draft\"]\ndefault_state = \"Draft\"\n"},
-      {"08 priority", "[priority]\nlevels = [\"Medium\"]\n"},
-      {"09 criticality", "[criticality]\nlevels = [\"Low\"]\n"},
-      {"10 validation",
-       "[validation]\nrequire_rationale = false\nrequire_verification_method = false\n"
-       "forbid_orphans = false\nforbid_circular_traces = false\nallow_tbd = true\n"
-       "allow_tbr = true\n"},
-  };
-  return tables;
-}
-
-/// The minimal configuration with tables replaced (a replacement names the table without its
-/// number, e.g. "project"; nullopt drops it) and `tail` appended at the end. Replacements
-/// that are plain key lines rather than tables go right after `schema_version`, where they
-/// still belong to the root table.
+/// The shared configuration fixture with tables replaced (see test_support::config_document).
 inline std::string document(const std::map<std::string, std::optional<std::string>>& replaced,
                             const std::string& tail = "") {
-  std::string keys;
-  std::string tables;
-  for (const auto& [numbered, body] : minimal_tables()) {
-    const std::string name = numbered.substr(3);
-    auto found = replaced.find(name);
-    const std::optional<std::string> text = found == replaced.end() ? body : found->second;
-    if (!text) continue;
-    (text->empty() || text->front() == '[' ? tables : keys) += *text;
-  }
-  return keys + tables + tail;
+  return test_support::config_document(replaced, tail);
 }
 
 /// The minimal configuration with top-level `keys` (key = value lines) after schema_version.

@@ -61,7 +61,7 @@ TEST_F(LoadConfigTest, InitTemplateLoadsWithEveryDefault) {
 }
 
 TEST_F(LoadConfigTest, MinimalConfigurationLoadsWithEveryDefault) {
-  auto config = load_config(testing::fixture_dir() / "minimal.toml");
+  auto config = load_config(test_support::config_fixture_path());
   ASSERT_TRUE(config.has_value()) << config.error().message();
   EXPECT_EQ(config_json(*config), read_text(testing::golden_dir() / "minimal.json"));
   EXPECT_EQ(config->repository, RepositoryLayout{});
@@ -103,6 +103,9 @@ TEST_F(LoadConfigTest, FailuresByKind) {
        "{path} has schema_version 2, but this vell supports schema_version 1"},
       {"two_with_other_faults", "schema_version = 2\nowner = \"x\"\ntypes = 5\n[[scan]]\n",
        Kind::kUnsupported, "{path} has schema_version 2, but this vell supports schema_version 1"},
+      // The probe skips the other keys, so a float out of range does not hide the version.
+      {"two_with_float_overflow", "schema_version = 2\nfoo = 1e400\n", Kind::kUnsupported,
+       "{path} has schema_version 2, but this vell supports schema_version 1"},
       {"max_u32", "schema_version = 4294967295\n", Kind::kUnsupported,
        "{path} has schema_version 4294967295, but this vell supports schema_version 1"},
       {"only_inside_a_table", "[project]\nschema_version = 1\n", Kind::kUnsupported,

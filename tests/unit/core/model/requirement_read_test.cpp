@@ -157,7 +157,7 @@ TEST(RequirementRead, ReportsTheFirstFault) {
        "parameters.value", "18446744073709551616"},
       {"parameter value float overflow",
        file("", "\n[[parameters]]\nname = \"n\"\noperator = \"=\"\nvalue = 1e400\n"),
-       "floating-point number overflowed", "", "1e400"},  // the parser's own error: no key path
+       "floating-point number overflowed", "parameters.value", "1e400"},  // read, not parsed
       {"tolerance beyond u64",
        file("",
             "\n[[parameters]]\nname = \"n\"\noperator = \"=\"\nvalue = 1\n"

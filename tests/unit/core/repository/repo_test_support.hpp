@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/diagnostic.hpp"
+#include "support/config_fixture.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace vell::repository::testing {
@@ -32,26 +33,16 @@ class ScratchDir : public test_support::ScratchDir {
   }
 };
 
-/// A small valid configuration; `identification` lines go under `[identification]`, and a
-/// non-empty `repository` becomes the body of a `[repository]` table.
+/// The shared configuration fixture with one category `SYS`; `identification` lines go under
+/// `[identification]`, and a non-empty `repository` becomes the body of a `[repository]` table.
 inline std::string minimal_config(std::string_view identification = "",
                                   std::string_view repository = "") {
-  std::string text = "schema_version = 1\n\n";
-  if (!repository.empty()) text += "[repository]\n" + std::string(repository) + "\n";
-  text += "[project]\nname = \"demo\"\nversion = \"1.0.0\"\n\n";
-  text += "[identification]\n" + std::string(identification) + "\n";
-  text +=
-      "[categories.SYS]\nname = \"System\"\nlevel = 1\n\n"
-      "[types]\nallowed = [\"Functional\"]\n\n"
-      "[verification]\nmethods = [\"Test\"]\nlevels = [\"System\"]\n"
-      "phases = [\"Development\"]\n\n"
-      "[lifecycle]\nstates = [\"Draft\"]\ndefault_state = \"Draft\"\n\n"
-      "[priority]\nlevels = [\"Medium\"]\n\n"
-      "[criticality]\nlevels = [\"Non-Critical\"]\n\n"
-      "[validation]\nrequire_rationale = false\nrequire_verification_method = false\n"
-      "forbid_orphans = false\nforbid_circular_traces = false\nallow_tbd = true\n"
-      "allow_tbr = true\n";
-  return text;
+  std::string tail;
+  if (!repository.empty()) tail = "\n[repository]\n" + std::string(repository) + "\n";
+  return test_support::config_document(
+      {{"identification", "[identification]\n" + std::string(identification) + "\n\n"},
+       {"categories", "[categories.SYS]\nname = \"System\"\nlevel = 1\n\n"}},
+      tail);
 }
 
 /// "CODE severity | path[:line:col] | subject | field | message", with `root` shown as <root>.

@@ -16,10 +16,10 @@ namespace {
 
 using util::JsonValue;
 
-constexpr const char* kBuiltKinds[] = {"config", "requirement", "need", "stakeholder"};
+constexpr const char* kKinds[] = {"config", "requirement", "need", "stakeholder", "evidence"};
 
 TEST(JsonSchema, DocumentsMatchGolden) {
-  for (const char* kind : kBuiltKinds) {
+  for (const char* kind : kKinds) {
     const auto document = json_schema(kind);
     ASSERT_TRUE(document) << kind;
     EXPECT_EQ(testing::pretty(*document) + "\n", testing::read_golden(std::string(kind) + ".json"))
@@ -50,7 +50,7 @@ TEST(JsonSchema, KindTableOrderAndFiles) {
 
 // Every "$ref" names an entry of the same document's "$defs", and every entry is used.
 TEST(JsonSchema, ReferencesStayInsideTheirDocument) {
-  for (const char* kind : kBuiltKinds) {
+  for (const char* kind : kKinds) {
     const auto document = json_schema(kind);
     ASSERT_TRUE(document);
     const JsonValue::Object& defs = document->as_object().at("$defs").as_object();
@@ -82,7 +82,7 @@ TEST(JsonSchema, ReferencesStayInsideTheirDocument) {
 }
 
 TEST(JsonSchema, EachCallBuildsAnEqualDocument) {
-  for (const char* kind : kBuiltKinds) EXPECT_EQ(json_schema(kind), json_schema(kind)) << kind;
+  for (const char* kind : kKinds) EXPECT_EQ(json_schema(kind), json_schema(kind)) << kind;
 }
 
 }  // namespace

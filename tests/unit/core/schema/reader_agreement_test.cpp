@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/config/load_config.hpp"
+#include "core/evidence/evidence_store.hpp"
 #include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
 #include "core/model/stakeholder_document.hpp"
@@ -30,8 +31,20 @@ std::string read_text(const fs::path& path) {
   return text.str();
 }
 
+// The evidence reader takes a repository root; the file is put where it looks.
+bool reads_evidence(const fs::path& path) {
+  const fs::path root = fs::temp_directory_path() / ("schema-evidence-" + path.stem().string());
+  fs::remove_all(root);
+  fs::create_directories(root / ".vell");
+  fs::copy_file(path, root / ".vell" / "evidence.toml");
+  const bool read = evidence::Evidence::load(root).has_value();
+  fs::remove_all(root);
+  return read;
+}
+
 bool reads(const std::string& kind, const fs::path& path) {
   if (kind == "config") return config::load_config(path).has_value();
+  if (kind == "evidence") return reads_evidence(path);
   const std::string text = read_text(path);
   if (kind == "requirement") return model::read_requirement(text).has_value();
   if (kind == "need") return model::read_need(text).has_value();
@@ -40,7 +53,7 @@ bool reads(const std::string& kind, const fs::path& path) {
 
 TEST(ReaderAgreement, ReadersAcceptExactlyTheFilesNamedSo) {
   const fs::path root = fs::path(VELL_TEST_DATA) / "golden" / "schema" / "files";
-  for (const std::string kind : {"config", "requirement", "need", "stakeholder"}) {
+  for (const std::string kind : {"config", "requirement", "need", "stakeholder", "evidence"}) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(root / kind)) {
       const std::string name = entry.path().filename().string();

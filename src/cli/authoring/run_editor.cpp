@@ -1,0 +1,44 @@
+#include "cli/authoring/run_editor.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+#include "util/file_error.hpp"
+
+extern char** environ;
+
+namespace vell::cli::authoring {
+
+std::string describe_status(const EditorStatus& status) {
+  if (status.signal != 0) return "signal: " + std::to_string(status.signal);
+  return "exit status: " + std::to_string(status.exit_code);
+}
+
+util::Expected<EditorStatus, std::string> run_editor(const std::string& program,
+                                                     const std::filesystem::path& file) {
+  // posix_spawnp reports a program that cannot be executed as a spawn error on glibc, so
+  // "cannot start" stays apart from "ran and failed" (which a fork-and-exec child would blur
+  // into exit code 127).
+  std::string argv0 = program;
+  std::string argv1 = file.native();
+  char* argv[] = {argv0.data(), argv1.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (spawned != 0) return util::unexpected(util::os_error_text(spawned));
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return util::unexpected(util::os_error_text(errno));
+  }
+  EditorStatus result;
+  if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  } else {
+    result.exit_code = WEXITSTATUS(status);
+  }
+  return result;
+}
+
+}  // namespace vell::cli::authoring

@@ -1,0 +1,73 @@
+#include "cli/output/findings_table.hpp"
+
+#include <string_view>
+
+#include "cli/output/lines.hpp"
+#include "cli/output/stream.hpp"
+#include "cli/output/style.hpp"
+#include "cli/output/table.hpp"
+#include "util/path.hpp"
+
+namespace vell::cli {
+namespace {
+
+std::string location_text(const model::Diagnostic& diagnostic,
+                          const std::filesystem::path& repo_root) {
+  const auto& location = diagnostic.location();
+  if (!location) return "-";
+  std::string text = util::relative_to_root(location->path, repo_root).string();
+  if (location->line) text += ":" + std::to_string(*location->line);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> diagnostics,
+                                           const std::filesystem::path& repo_root, bool styled,
+                                           std::optional<std::size_t> max_width,
+                                           FindingCounts& counts) {
+  const Style bold{Colour::kNone, true, false};
+  TextTable table;
+  table.set_header(
+      {{"Location", bold}, {"ID", bold}, {"Severity", bold}, {"Code", bold}, {"Message", bold}});
+  for (const model::Diagnostic& diagnostic : diagnostics) {
+    bool is_error = diagnostic.severity() == model::Severity::kError;
+    (is_error ? counts.errors : counts.warnings) += 1;
+    table.add_row({
+        {location_text(diagnostic, repo_root), {Colour::kDarkGrey, false, false}},
+        {diagnostic.subject() ? diagnostic.subject()->id() : "-", bold},
+        {is_error ? "error" : "warning", {is_error ? Colour::kRed : Colour::kYellow, false, false}},
+        {std::string(diagnostic.code()), {}},
+        {diagnostic.message(), {}},
+    });
+  }
+  return table.render(styled, max_width);
+}
+
+FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> diagnostics,
+                         const std::filesystem::path& repo_root) {
+  FindingCounts counts;
+  std::string text;
+  // Each line is indented by two spaces, so the table gets two columns less than the terminal.
+  // Cells are styled only on a terminal, whatever forces styles elsewhere.
+  const std::optional<std::size_t> terminal = out.terminal_width();
+  std::optional<std::size_t> width;
+  if (terminal) width = *terminal > 2 ? *terminal - 2 : *terminal;
+  const bool styled = out.styled() && terminal.has_value();
+  for (const std::string& line : render_lint_table(diagnostics, repo_root, styled, width, counts)) {
+    std::string_view view = line;
+    if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
+    text += "  ";
+    text += view;
+    text += '\n';
+  }
+  print(Stream::kStdout, text);
+  return counts;
+}
+
+void lint_summary(const Output& out, std::size_t errors, std::size_t warnings,
+                  std::size_t checked) {
+  print(Stream::kStdout, format_lint_summary(errors, warnings, checked, out.styled()));
+}
+
+}  // namespace vell::cli

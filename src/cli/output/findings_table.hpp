@@ -1,0 +1,35 @@
+#pragma once
+// Findings as a table with a one-line summary under it, the text form of lint and of every
+// command that reports diagnostics.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/output/output.hpp"
+#include "core/model/diagnostic.hpp"
+
+namespace vell::cli {
+
+struct FindingCounts {
+  std::size_t errors = 0;
+  std::size_t warnings = 0;
+};
+
+// The findings table as lines (no indentation, no line breaks), for printing and for tests.
+std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> diagnostics,
+                                           const std::filesystem::path& repo_root, bool styled,
+                                           std::optional<std::size_t> max_width,
+                                           FindingCounts& counts);
+
+// Prints the findings table on standard output; returns the counts per severity.
+FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> diagnostics,
+                         const std::filesystem::path& repo_root);
+
+// Prints the one-line summary under the findings table.
+void lint_summary(const Output& out, std::size_t errors, std::size_t warnings, std::size_t checked);
+
+}  // namespace vell::cli

@@ -1,0 +1,76 @@
+#include "core/evidence/evidence_store.hpp"
+
+#include <cerrno>
+
+#include "toml/reader.hpp"
+#include "toml/writer.hpp"
+#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
+
+namespace vell::evidence {
+namespace {
+
+constexpr std::uint32_t kSchemaVersion = 1;
+
+model::VellError io_error(const std::filesystem::path& path, const util::FileError& error) {
+  return model::errors::Io{path, model::Cause{error.message, {}}};
+}
+
+}  // namespace
+
+std::filesystem::path evidence_path(const std::filesystem::path& root) {
+  return root / ".vell" / "evidence.toml";
+}
+
+model::Result<Evidence> Evidence::load(const std::filesystem::path& root) {
+  const std::filesystem::path path = evidence_path(root);
+  auto text = util::read_text_file(path);
+  if (!text) {
+    if (text.error().code == ENOENT) return Evidence{};
+    return util::unexpected(io_error(path, text.error()));
+  }
+  auto file = toml::read_document<EvidenceFile>(*text);
+  if (!file) {
+    return util::unexpected(
+        model::VellError(model::errors::TomlParse{path, model::Cause{file.error().render(), {}}}));
+  }
+  if (file->schema_version != kSchemaVersion) {
+    return util::unexpected(model::VellError(
+        model::errors::UnsupportedSchemaVersion{path, file->schema_version, kSchemaVersion}));
+  }
+  // Of two records with one key the later in the file counts.
+  Evidence evidence;
+  for (ActivityEvidence& record : file->activity) {
+    const std::string id = record.id;
+    evidence.activity_evidence.insert_or_assign(id, std::move(record));
+  }
+  for (Review& review : file->review) {
+    const model::RequirementId id = review.requirement;
+    evidence.reviews.insert_or_assign(id, std::move(review));
+  }
+  return evidence;
+}
+
+std::string Evidence::render(std::string_view written_by) const {
+  EvidenceFile file;
+  file.schema_version = kSchemaVersion;
+  file.written_by = std::string(written_by);
+  file.activity.reserve(activity_evidence.size());
+  for (const auto& [id, record] : activity_evidence) file.activity.push_back(record);
+  file.review.reserve(reviews.size());
+  for (const auto& [id, review] : reviews) file.review.push_back(review);
+  return std::string(kEvidenceHeader) + "\n" + toml::write_document(file);
+}
+
+model::Result<void> Evidence::save(const std::filesystem::path& root,
+                                   std::string_view written_by) const {
+  const std::filesystem::path path = evidence_path(root);
+  // Written beside the old file and renamed over it: a crash or a full disk never leaves
+  // committed evidence half-written.
+  if (auto written = util::replace_file_atomically(path, render(written_by)); !written) {
+    return util::unexpected(io_error(path, written.error()));
+  }
+  return {};
+}
+
+}  // namespace vell::evidence

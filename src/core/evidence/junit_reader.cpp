@@ -1,0 +1,172 @@
+#include "core/evidence/junit_reader.hpp"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "util/byte_source.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::evidence {
+namespace {
+
+constexpr std::string_view kNoName = "<testcase> without a name attribute";
+
+struct Failure {
+  std::string message;
+  std::optional<util::FileError> input;  // the file itself failed, not its markup
+};
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::optional<TestState> state_from_attribute(std::string_view value) {
+  static constexpr std::array<std::string_view, 4> kFailed = {"fail", "failed", "failure", "error"};
+  static constexpr std::array<std::string_view, 6> kSkipped = {
+      "skip", "skipped", "notrun", "not run", "disabled", "suppressed"};
+  const std::string word = ascii_lower(util::trim_whitespace(value));
+  for (std::string_view failed : kFailed) {
+    if (word == failed) return TestState::kFailed;
+  }
+  for (std::string_view skipped : kSkipped) {
+    if (word == skipped) return TestState::kSkipped;
+  }
+  return std::nullopt;
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+    out.append(text, start, at - start);
+    out += to;
+    start = at + from.size();
+  }
+  if (start == 0) return;
+  out.append(text, start);
+  text = std::move(out);
+}
+
+// Declarations of further concatenated documents need no handling: at the top level they
+// are processing instructions, which are ignored, and nothing of a document is left pending
+// once its elements are closed. Inside CDATA, comments or text "<?xml" is just content.
+util::Expected<std::vector<TestResult>, Failure> collect(util::XmlReader& reader) {
+  std::vector<TestResult> results;
+  std::optional<TestResult> pending;
+  while (true) {
+    auto event = reader.next();
+    if (!event) {
+      util::XmlError error = std::move(event).error();
+      return util::unexpected(Failure{error.text(), std::move(error.input)});
+    }
+    switch (*event) {
+      case util::XmlEvent::kStart:
+      case util::XmlEvent::kEmpty: {
+        const std::string_view local = util::xml_local_name(reader.name());
+        if (local == "testcase") {
+          auto record = testcase(std::move(reader.attributes()));
+          if (!record) return util::unexpected(Failure{std::move(record).error(), {}});
+          if (*event == util::XmlEvent::kEmpty) {
+            results.push_back(std::move(*record));
+          } else {
+            pending = std::move(*record);
+          }
+        } else if (pending && (local == "failure" || local == "error")) {
+          pending->state = TestState::kFailed;
+        } else if (pending && local == "skipped" && pending->state == TestState::kPassed) {
+          pending->state = TestState::kSkipped;
+        }
+        break;
+      }
+      case util::XmlEvent::kEnd:
+        if (util::xml_local_name(reader.name()) == "testcase" && pending) {
+          results.push_back(std::move(*pending));
+          pending.reset();
+        }
+        break;
+      case util::XmlEvent::kEndOfInput:
+        return results;  // a test case still open is dropped
+      default:
+        break;
+    }
+  }
+}
+
+// Undoes one level of escaping in place.
+void decode_in_place(std::string& out) {
+  if (out.find('&') == std::string::npos) return;
+  replace_all(out, "&gt;", ">");
+  replace_all(out, "&lt;", "<");
+  replace_all(out, "&quot;", "\"");
+  replace_all(out, "&apos;", "'");
+  replace_all(out, "&amp;", "&");
+}
+
+}  // namespace
+
+std::string decode_entities(std::string_view text) {
+  std::string out(text);
+  decode_in_place(out);
+  return out;
+}
+
+util::Expected<TestResult, std::string> testcase(
+    const std::vector<util::XmlAttribute>& attributes) {
+  return testcase(std::vector<util::XmlAttribute>(attributes));
+}
+
+util::Expected<TestResult, std::string> testcase(std::vector<util::XmlAttribute>&& attributes) {
+  TestResult result;
+  bool named = false;
+  for (util::XmlAttribute& attribute : attributes) {
+    const std::string_view key = util::xml_local_name(attribute.name);
+    if (key == "name") {
+      result.name = std::move(attribute.value);
+      decode_in_place(result.name);
+      named = true;
+    } else if (key == "classname") {
+      result.classname = std::move(attribute.value);
+      decode_in_place(result.classname);
+    } else if (key == "file") {
+      result.file = std::move(attribute.value);
+    } else if (key == "value_param") {
+      result.value_param = std::move(attribute.value);
+    } else if (key == "result" || key == "status") {
+      if (auto state = state_from_attribute(attribute.value)) result.state = *state;
+    }
+  }
+  if (!named) return util::unexpected(std::string(kNoName));
+  return result;
+}
+
+util::Expected<std::vector<TestResult>, std::string> parse_junit(std::string_view text) {
+  util::TextSource source(text);
+  util::XmlReader reader(source);
+  auto results = collect(reader);
+  if (!results) return util::unexpected(std::move(results.error().message));
+  return std::move(*results);
+}
+
+model::Result<std::vector<TestResult>> read_junit(const std::filesystem::path& path) {
+  auto io_error = [&](const util::FileError& error) {
+    return util::unexpected(model::VellError(model::errors::Io{path, {error.message, {}}}));
+  };
+  auto source = util::Utf8FileSource::open(path);
+  if (!source) return io_error(source.error());
+  util::XmlReader reader(*source);
+  auto results = collect(reader);
+  if (results) return std::move(*results);
+  if (results.error().input) return io_error(*results.error().input);
+  // A file that is unreadable or not UTF-8 further on is an I/O fault, whatever markup
+  // error came first.
+  if (auto rest = reader.drain(); !rest) return io_error(rest.error());
+  return util::unexpected(
+      model::VellError(model::errors::TestResults{path, std::move(results.error().message)}));
+}
+
+}  // namespace vell::evidence

@@ -1,0 +1,35 @@
+#pragma once
+// Reading JUnit XML result files, as the many runners that write them do it: several
+// documents in one file, namespace prefixes, outcomes as child elements or as a result or
+// status attribute, names escaped twice. The file is streamed, never held as a tree.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/evidence/test_result.hpp"
+#include "core/model/vell_error.hpp"
+#include "util/expected.hpp"
+#include "util/xml_reader.hpp"
+
+namespace vell::evidence {
+
+/// The test cases of a result file in the order they end. An unreadable file or one that is
+/// not UTF-8 fails with Io; malformed XML or a test case without a name with TestResults.
+model::Result<std::vector<TestResult>> read_junit(const std::filesystem::path& path);
+
+/// The test cases of a result text, or the message of the first fault.
+util::Expected<std::vector<TestResult>, std::string> parse_junit(std::string_view text);
+
+/// The record of one testcase tag from its attributes (local names compared), or
+/// "<testcase> without a name attribute".
+util::Expected<TestResult, std::string> testcase(const std::vector<util::XmlAttribute>& attributes);
+/// The same, taking the attribute values over instead of copying them.
+util::Expected<TestResult, std::string> testcase(std::vector<util::XmlAttribute>&& attributes);
+
+/// Undoes one level of escaping by the five predefined entities ("&amp;" last, so an entity
+/// escaped twice comes out as the entity); numeric references are left alone.
+std::string decode_entities(std::string_view text);
+
+}  // namespace vell::evidence

@@ -1,0 +1,235 @@
+#include "core/evidence/match_results.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "core/evidence/name_pattern.hpp"
+#include "core/evidence/result_index.hpp"
+#include "util/path.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::evidence {
+namespace {
+
+using scan::SourceLink;
+
+bool is_word_character(char32_t c) { return c == '_' || util::is_alphabetic(c) || util::is_numeric(c); }
+
+// The character that ends right before byte `end` of `text`.
+char32_t character_before(std::string_view text, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  return util::decode_code_point(text, start).value;
+}
+
+std::string display_path(const std::filesystem::path& path) {
+  std::string text = util::utf8_lossy(path.native());
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+// The file stem when it is UTF-8, else nothing.
+std::optional<std::string> utf8_stem(const std::filesystem::path& path) {
+  const std::string stem = path.stem().native();
+  if (stem.empty() || !util::is_valid_utf8(stem)) return std::nullopt;
+  return stem;
+}
+
+bool is_plausible(const TestResult& result, const SourceLink& link,
+                  const std::set<std::string>& integration_stems) {
+  const std::string haystack = result.classname + " " + result.name;
+  std::string stem_part = utf8_stem(link.path).value_or("");
+  stem_part = stem_part.substr(0, stem_part.find('.'));
+  if (link.path.extension() == ".rs") {
+    if (is_rs_integration_test(link.path)) {
+      return contains_word(haystack, stem_part) || result.classname == "integration";
+    }
+    if (result.classname == "integration") return false;
+    return std::none_of(integration_stems.begin(), integration_stems.end(),
+                        [&](const std::string& stem) {
+                          return result.classname.ends_with("::" + stem);
+                        });
+  }
+  return contains_word(haystack, stem_part) ||
+         haystack.find(display_path(link.path)) != std::string::npos;
+}
+
+std::string candidate_text(const TestResult& result) {
+  return result.classname.empty() ? result.name : result.classname + "::" + result.name;
+}
+
+// The results that answer one link, or the ambiguity that keeps them from counting.
+// `answering` holds the positions of the results that answer the link by name.
+std::variant<std::vector<const TestResult*>, Ambiguity> results_for(
+    const SourceLink& link, const std::vector<std::size_t>& answering,
+    const std::vector<TestResult>& results, const std::set<std::string>& integration_stems) {
+  std::vector<const TestResult*> matched;
+  for (std::size_t i : answering) matched.push_back(&results[i]);
+
+  const bool any_file = std::any_of(matched.begin(), matched.end(),
+                                    [](const TestResult* r) { return r->file.has_value(); });
+  if (any_file) {
+    std::erase_if(matched, [&](const TestResult* r) {
+      return r->file && !same_file(*r->file, link.path);
+    });
+  }
+
+  std::vector<const TestResult*> plausible;
+  for (const TestResult* r : matched) {
+    if (is_plausible(*r, link, integration_stems)) plausible.push_back(r);
+  }
+  if (!plausible.empty()) matched = std::move(plausible);
+
+  if (!link.group) {
+    std::set<std::string> sources;
+    for (const TestResult* r : matched) {
+      sources.insert(r->file ? *r->file : std::string(base_name(r->classname)));
+    }
+    if (sources.size() >= 2) {
+      std::set<std::string> candidates;
+      for (const TestResult* r : matched) candidates.insert(candidate_text(*r));
+      if (candidates.size() >= 2) {
+        return Ambiguity{display_path(link.path) + ":" + std::to_string(link.line) + " " +
+                             *link.test_name,
+                         {candidates.begin(), candidates.end()}};
+      }
+    }
+  }
+  return matched;
+}
+
+std::string test_entry(const TestResult& result, const SourceLink& link) {
+  std::string text = result.name;
+  if (const std::size_t chain = text.rfind(" > "); chain != std::string::npos) {
+    text = text.substr(chain + 3);
+  }
+  if (link.suite) {
+    const std::string qualifier = *link.suite + ".";
+    if (const std::size_t at = text.find(qualifier); at != std::string::npos) {
+      text = text.substr(at + qualifier.size());
+    }
+  }
+  if (const std::size_t slash = text.rfind('/'); slash != std::string::npos && result.value_param) {
+    const std::string_view instance = std::string_view(text).substr(slash + 1);
+    if (std::all_of(instance.begin(), instance.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      text = text.substr(0, slash) + "/" + *result.value_param;
+    }
+  }
+  return display_path(link.path) + "::" + text;
+}
+
+}  // namespace
+
+bool contains_word(std::string_view text, std::string_view word) {
+  if (word.empty()) return false;
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + word.size())) {
+    const std::size_t end = at + word.size();
+    const bool free_before = at == 0 || !is_word_character(character_before(text, at));
+    const bool free_after =
+        end == text.size() || !is_word_character(util::decode_code_point(text, end).value);
+    if (free_before && free_after) return true;
+  }
+  return false;
+}
+
+bool is_rs_integration_test(const std::filesystem::path& path) {
+  if (path.extension() != ".rs") return false;
+  return std::any_of(path.begin(), path.end(),
+                     [](const std::filesystem::path& part) { return part == "tests"; });
+}
+
+bool same_file(std::string_view reported, const std::filesystem::path& link_path) {
+  std::vector<std::string_view> reported_parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= reported.size(); ++i) {
+    if (i == reported.size() || reported[i] == '/' || reported[i] == '\\') {
+      const std::string_view part = reported.substr(start, i - start);
+      if (!part.empty() && part != ".") reported_parts.push_back(part);
+      start = i + 1;
+    }
+  }
+  std::vector<std::string> link_parts;
+  for (const std::filesystem::path& part : link_path) {
+    const std::string& text = part.native();
+    if (text.empty() || text == "." || !util::is_valid_utf8(text)) continue;
+    link_parts.push_back(text);
+  }
+  if (reported_parts.empty() || link_parts.empty()) return false;
+  const std::size_t shorter = std::min(reported_parts.size(), link_parts.size());
+  return std::equal(reported_parts.end() - static_cast<std::ptrdiff_t>(shorter),
+                    reported_parts.end(),
+                    link_parts.end() - static_cast<std::ptrdiff_t>(shorter));
+}
+
+std::optional<std::string> combined_hash(const std::vector<const SourceLink*>& links) {
+  std::set<std::string> hashes;
+  for (const SourceLink* link : links) {
+    if (!link->source_hash) return std::nullopt;
+    hashes.insert(*link->source_hash);
+  }
+  std::string joined;
+  for (const std::string& hash : hashes) joined += (joined.empty() ? "" : "+") + hash;
+  return joined;
+}
+
+std::map<std::string, ActivityRun> match_results(const std::vector<SourceLink>& links,
+                                                 const std::vector<TestResult>& results) {
+  std::map<std::string, std::vector<const SourceLink*>> by_activity;
+  std::set<std::string> integration_stems;
+  // Each link's name pattern is built once, and all links are matched in one pass.
+  std::vector<NamePattern> patterns;
+  std::vector<std::size_t> pattern_of(links.size(), 0);
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const SourceLink& link = links[i];
+    by_activity[link.activity].push_back(&link);
+    if (is_rs_integration_test(link.path)) {
+      if (auto stem = utf8_stem(link.path)) integration_stems.insert(*stem);
+    }
+    if (!link.test_name) continue;
+    pattern_of[i] = patterns.size();
+    patterns.emplace_back(link_test_name(*link.test_name, link.suite), link.aliases,
+                          link.case_name, link.group);
+  }
+  std::vector<const NamePattern*> pattern_pointers;
+  pattern_pointers.reserve(patterns.size());
+  for (const NamePattern& pattern : patterns) pattern_pointers.push_back(&pattern);
+  const std::vector<std::vector<std::size_t>> answering =
+      ResultIndex(pattern_pointers).match(results);
+
+  std::map<std::string, ActivityRun> runs;
+  for (const auto& [activity, activity_links] : by_activity) {
+    ActivityRun run;
+    std::set<std::string> tests;
+    bool matched_any = false;
+    for (const SourceLink* link : activity_links) {
+      if (!link->test_name) continue;
+      const std::size_t position = static_cast<std::size_t>(link - links.data());
+      auto answer =
+          results_for(*link, answering[pattern_of[position]], results, integration_stems);
+      if (auto* ambiguity = std::get_if<Ambiguity>(&answer)) {
+        matched_any = true;
+        run.ambiguous.push_back(std::move(*ambiguity));
+        continue;
+      }
+      auto& matched = std::get<std::vector<const TestResult*>>(answer);
+      if (!matched.empty()) matched_any = true;
+      std::erase_if(matched, [](const TestResult* r) { return r->state == TestState::kSkipped; });
+      if (matched.empty()) {
+        run.missing.push_back(*link->test_name);
+        continue;
+      }
+      for (const TestResult* r : matched) {
+        if (r->state == TestState::kFailed) run.any_failed = true;
+        tests.insert(test_entry(*r, *link));
+      }
+    }
+    if (!matched_any) continue;
+    run.tests.assign(tests.begin(), tests.end());
+    run.tests_hash = combined_hash(activity_links);
+    runs.emplace(activity, std::move(run));
+  }
+  return runs;
+}
+
+}  // namespace vell::evidence

@@ -1,0 +1,182 @@
+#include "core/evidence/name_pattern.hpp"
+
+#include "util/utf8.hpp"
+
+namespace vell::evidence {
+namespace {
+
+constexpr std::string_view kDisabled = "DISABLED_";
+
+std::string without_disabled(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t at = text.find(kDisabled); at != std::string_view::npos;
+       at = text.find(kDisabled, start)) {
+    out.append(text.substr(start, at - start));
+    start = at + kDisabled.size();
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
+const util::Regex& placeholder() {
+  static const util::Regex regex =
+      util::Regex::compile(R"(%[sdifjoc#]|\$\{[^}]*\}|\$\w+|\{\w+\})").value();
+  return regex;
+}
+
+const util::Regex& params() {
+  static const util::Regex regex =
+      util::Regex::compile(R"(^(.*?[\w$])(?:\(.*\))?(?:\[[^\]]*\])?(?:/\d+)?$)").value();
+  return regex;
+}
+
+bool separator_byte(std::string_view text, std::size_t index) {
+  // Separators are ASCII, so a byte that continues or starts a longer sequence is none.
+  return is_name_separator(static_cast<unsigned char>(text[index]));
+}
+
+// `name` equals `text` or ends it right after a separator.
+bool ends_with_name(std::string_view text, std::string_view name) {
+  if (text == name) return true;
+  if (text.size() <= name.size() || !text.ends_with(name)) return false;
+  return separator_byte(text, text.size() - name.size() - 1);
+}
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// `name` occurs in `text` between separators (or the ends).
+bool contains_bounded(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find(name); at != std::string_view::npos;
+       at = text.find(name, at + 1)) {
+    const std::size_t after = at + name.size();
+    const bool starts = at == 0 || separator_byte(text, at - 1);
+    const bool ends = after == text.size() || separator_byte(text, after);
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string link_test_name(std::string_view test_name, const std::optional<std::string>& suite) {
+  if (!suite) return without_disabled(test_name);
+  return without_disabled(*suite) + "." + without_disabled(test_name);
+}
+
+std::optional<util::Regex> template_regex(std::string_view text) {
+  auto found = placeholder().find_all(text);
+  if (!found || found->empty()) return std::nullopt;
+  std::string pattern = "(?:^|[.:/> #$])";
+  std::size_t previous = 0;
+  for (const util::Captures& match : *found) {
+    const util::Span span = match.span();
+    pattern += util::regex_escape(text.substr(previous, span.begin - previous));
+    pattern += ".+?";
+    previous = span.end;
+  }
+  pattern += util::regex_escape(text.substr(previous));
+  pattern += "$";
+  auto compiled = util::Regex::compile(pattern);
+  if (!compiled) return std::nullopt;
+  return std::move(*compiled);
+}
+
+std::string_view base_name(std::string_view text) {
+  auto plain_ascii = [](char c) { return c > ' ' && c < 0x7F; };
+  std::string_view rest = text;
+  if (rest.empty() || !plain_ascii(rest.front()) || !plain_ascii(rest.back())) {
+    rest = util::trim_whitespace(text);
+  }
+  if (rest.ends_with("()")) rest.remove_suffix(2);
+  // Without an argument list, a bracket or a slash nothing can be cut off: a name ending in
+  // an ASCII word character or '$' is its own base (the common case, spared the expression).
+  auto word_end = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '$';
+  };
+  if (!rest.empty() && word_end(rest.back()) &&
+      rest.find_first_of("([/") == std::string_view::npos) {
+    return rest;
+  }
+  auto match = params().search(rest);
+  if (match && *match) {
+    if (auto group = (*match)->group(1)) return *group;
+  }
+  return rest;
+}
+
+std::vector<std::string> candidate_names(const TestResult& result) {
+  std::vector<std::string> names{without_disabled(result.name)};
+  if (!result.classname.empty() && !result.name.starts_with(result.classname)) {
+    names.push_back(without_disabled(result.classname + "." + result.name));
+  }
+  return names;
+}
+
+NamePattern::NamePattern(std::string name, const std::vector<std::string>& aliases,
+                         std::optional<std::string> case_name, bool group)
+    : case_name_(std::move(case_name)), group_(group) {
+  patterns_.reserve(aliases.size() + 1);
+  auto regex = template_regex(name);
+  patterns_.push_back({std::move(name), std::move(regex)});
+  for (const std::string& alias : aliases) patterns_.push_back({alias, template_regex(alias)});
+}
+
+bool NamePattern::matches_name(std::string_view text) const {
+  for (const Entry& entry : patterns_) {
+    if (entry.regex) {
+      // A match that runs out of its budget counts as no match.
+      if (entry.regex->is_match(text).value_or(false)) return true;
+    } else if (ends_with_name(text, entry.text)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NamePattern::matches(const TestResult& result,
+                          const std::vector<std::string>& candidates) const {
+  for (const std::string& candidate : candidates) {
+    if (matches_candidate(result, candidate)) return true;
+  }
+  return false;
+}
+
+bool NamePattern::matches_candidate(const TestResult& result, std::string_view candidate) const {
+  if (group_) {
+    return contains_bounded(result.classname + " " + std::string(candidate), patterns_[0].text);
+  }
+  if (!case_name_) return matches_name(base_name(candidate));
+  if (matches_case(candidate, *case_name_)) return true;
+  return result.value_param == *case_name_ && matches_name(base_name(candidate));
+}
+
+bool NamePattern::matches_case(std::string_view candidate, std::string_view case_name) const {
+  if (patterns_[0].regex) return matches_name(candidate) && contains(candidate, case_name);
+  if (const std::size_t open = candidate.find('['); open != std::string_view::npos) {
+    std::string_view inner = candidate.substr(open + 1);
+    if (!inner.empty() && inner.ends_with(']')) inner.remove_suffix(1);
+    if (!matches_name(candidate.substr(0, open))) return false;
+    if (inner == case_name) return true;
+    for (std::string_view piece : util::split(inner, '-')) {
+      if (piece == case_name) return true;
+    }
+    return false;
+  }
+  if (const std::size_t slash = candidate.rfind('/'); slash != std::string_view::npos) {
+    const std::string_view suffix = candidate.substr(slash + 1);
+    if (!matches_name(candidate.substr(0, slash))) return false;
+    std::string underscored(case_name);
+    for (char& c : underscored) {
+      if (c == ' ') c = '_';
+    }
+    return suffix == case_name || suffix == underscored;
+  }
+  return false;
+}
+
+}  // namespace vell::evidence

@@ -1,0 +1,123 @@
+// Evidence::apply and Evidence::review: the two ways records change between load and save.
+
+#include <algorithm>
+
+#include "core/evidence/evidence_store.hpp"
+#include "core/evidence/upstream.hpp"
+
+namespace vell::evidence {
+namespace {
+
+bool recordable(const ActivityRun& run) {
+  return run.any_failed || (run.missing.empty() && run.ambiguous.empty() && !run.tests.empty());
+}
+
+// Whether two records differ in what a reported change is about; the commit and the tests'
+// hash never decide it, and upstream snapshots only when both have one.
+bool differs(const ActivityEvidence& a, const ActivityEvidence& b) {
+  if (a.requirement != b.requirement || a.requirement_hash != b.requirement_hash ||
+      a.outcome != b.outcome || a.tests != b.tests || a.unchanged_tests != b.unchanged_tests) {
+    return true;
+  }
+  return !a.upstream.empty() && !b.upstream.empty() && a.upstream != b.upstream;
+}
+
+}  // namespace
+
+std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
+                                            const std::map<std::string, ActivityRun>& runs,
+                                            const std::optional<std::string>& commit) {
+  // An activity that several requirements list belongs to the greatest identifier.
+  std::map<std::string, const model::Requirement*> owners;
+  for (const auto& [id, requirement] : set.requirements) {
+    for (const model::VerificationActivity& activity : requirement.verification.activities) {
+      owners.insert_or_assign(activity.id, &requirement);
+    }
+  }
+
+  std::vector<EvidenceChange> changes;
+  for (const auto& [activity, run] : runs) {
+    auto owner = owners.find(activity);
+    if (owner == owners.end() || !recordable(run)) continue;
+    const model::Requirement& requirement = *owner->second;
+    const std::string hash = requirement.compute_content_hash();
+    auto existing = activity_evidence.find(activity);
+    const ActivityEvidence* previous =
+        existing == activity_evidence.end() ? nullptr : &existing->second;
+
+    ActivityEvidence next;
+    next.id = activity;
+    next.requirement = requirement.id;
+    next.requirement_hash = hash;
+    next.outcome = run.any_failed ? Outcome::kFailed : Outcome::kPassed;
+    next.tests = run.tests;
+    next.commit = commit;
+    next.tests_hash = run.tests_hash;
+    if (previous == nullptr || previous->requirement != requirement.id) {
+      next.upstream = upstream_hashes(set, requirement.id);
+    } else if (previous->requirement_hash == hash) {
+      // The snapshot stays until the requirement itself changes, so a change above it keeps
+      // showing until someone reviews it.
+      next.upstream =
+          previous->upstream.empty() ? upstream_hashes(set, requirement.id) : previous->upstream;
+      next.unchanged_tests =
+          previous->unchanged_tests &&
+          (!previous->tests_hash || (run.tests_hash && *run.tests_hash == *previous->tests_hash));
+    } else {
+      next.upstream = upstream_hashes(set, requirement.id);
+      next.unchanged_tests =
+          previous->tests_hash && run.tests_hash && *previous->tests_hash == *run.tests_hash;
+      if (next.unchanged_tests) reviews.erase(requirement.id);
+    }
+
+    if (previous == nullptr) {
+      changes.push_back(Added{next});
+      activity_evidence.emplace(activity, std::move(next));
+    } else if (differs(*previous, next)) {
+      changes.push_back(Updated{*previous, next});
+      existing->second = std::move(next);
+    } else if (previous->tests_hash != next.tests_hash ||
+               (previous->upstream.empty() && !next.upstream.empty())) {
+      existing->second.tests_hash = next.tests_hash;
+      existing->second.upstream = next.upstream;
+      dirty = true;
+    }
+  }
+
+  for (auto it = activity_evidence.begin(); it != activity_evidence.end();) {
+    if (owners.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    changes.push_back(Removed{std::move(it->second)});
+    it = activity_evidence.erase(it);
+  }
+
+  const std::size_t reviews_before = reviews.size();
+  std::erase_if(reviews, [&](const auto& entry) { return !set.requirements.contains(entry.first); });
+  if (reviews.size() != reviews_before) dirty = true;
+
+  std::stable_sort(changes.begin(), changes.end(),
+                   [](const EvidenceChange& a, const EvidenceChange& b) {
+                     return change_activity(a) < change_activity(b);
+                   });
+  return changes;
+}
+
+std::optional<Review> Evidence::review(const ValidatedSet& set, const model::RequirementId& id,
+                                       std::string date, std::optional<std::string> commit,
+                                       std::optional<std::string> note) {
+  auto found = set.requirements.find(id);
+  if (found == set.requirements.end()) return std::nullopt;
+  Review stored;
+  stored.requirement = id;
+  stored.requirement_hash = found->second.compute_content_hash();
+  stored.upstream = upstream_hashes(set, id);
+  stored.date = std::move(date);
+  stored.commit = std::move(commit);
+  stored.note = std::move(note);
+  reviews.insert_or_assign(id, stored);
+  return stored;
+}
+
+}  // namespace vell::evidence

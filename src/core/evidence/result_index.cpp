@@ -1,0 +1,111 @@
+#include "core/evidence/result_index.hpp"
+
+#include <algorithm>
+
+namespace vell::evidence {
+namespace {
+
+bool is_separator_byte(char c) { return is_name_separator(static_cast<unsigned char>(c)); }
+
+// Calls `visit` with the text and each of its endings that starts right after a separator.
+template <class Visit>
+void for_each_ending(std::string_view text, Visit&& visit) {
+  visit(text);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_separator_byte(text[i])) visit(text.substr(i + 1));
+  }
+}
+
+// Calls `visit` with each separator-free word of the text.
+template <class Visit>
+void for_each_word(std::string_view text, Visit&& visit) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || is_separator_byte(text[i])) {
+      visit(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+}
+
+}  // namespace
+
+ResultIndex::ResultIndex(const std::vector<const NamePattern*>& patterns) : patterns_(patterns) {
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    const auto link = static_cast<std::uint32_t>(i);
+    const NamePattern& pattern = *patterns[i];
+    const auto& entries = pattern.patterns();
+    if (pattern.group()) {
+      // A bounded occurrence of the group name starts with a whole word of the text.
+      const std::string_view name = entries.front().text;
+      const auto separator = std::find_if(name.begin(), name.end(), is_separator_byte);
+      if (name.empty() || separator == name.begin()) {
+        everywhere_.push_back(link);
+      } else {
+        words_[name.substr(0, static_cast<std::size_t>(separator - name.begin()))].push_back(link);
+      }
+      continue;
+    }
+    const bool has_template = std::any_of(entries.begin(), entries.end(),
+                                          [](const auto& entry) { return entry.regex.has_value(); });
+    if (has_template) {
+      everywhere_.push_back(link);
+      continue;
+    }
+    for (const NamePattern::Entry& entry : entries) {
+      shortest_name_ = names_.empty() ? entry.text.size() : std::min(shortest_name_, entry.text.size());
+      longest_name_ = std::max(longest_name_, entry.text.size());
+      Links& links = names_[entry.text];
+      if (links.empty() || links.back() != link) links.push_back(link);
+    }
+  }
+}
+
+std::vector<std::vector<std::size_t>> ResultIndex::match(
+    const std::vector<TestResult>& results) const {
+  std::vector<std::vector<std::size_t>> matched(patterns_.size());
+  // The result each link was last offered, so that a link checks a result once.
+  std::vector<std::size_t> offered(patterns_.size(), results.size());
+  for (std::size_t r = 0; r < results.size(); ++r) {
+    const TestResult& result = results[r];
+    const std::vector<std::string> candidates = candidate_names(result);
+    auto offer = [&](std::uint32_t link) {
+      if (offered[link] == r) return;
+      offered[link] = r;
+      if (patterns_[link]->matches(result, candidates)) matched[link].push_back(r);
+    };
+    auto look_up = [&](const std::unordered_map<std::string_view, Links>& index,
+                       std::string_view text) {
+      if (auto found = index.find(text); found != index.end()) {
+        for (std::uint32_t link : found->second) offer(link);
+      }
+    };
+    auto look_up_name = [&](std::string_view text) {
+      if (text.size() >= shortest_name_ && text.size() <= longest_name_) look_up(names_, text);
+    };
+    for (const std::string& candidate : candidates) {
+      // The texts the rules compare with a plain name: the candidate, its base name and the
+      // parts before a parameter bracket and before the last slash.
+      const std::string_view text = candidate;
+      for_each_ending(text, look_up_name);
+      const std::string_view base = base_name(text);
+      if (base != text) for_each_ending(base, look_up_name);
+      if (const std::size_t open = text.find('['); open != std::string_view::npos) {
+        for_each_ending(text.substr(0, open), look_up_name);
+      }
+      if (const std::size_t slash = text.rfind('/'); slash != std::string_view::npos) {
+        for_each_ending(text.substr(0, slash), look_up_name);
+      }
+      if (!words_.empty()) {
+        for_each_word(text, [&](std::string_view word) { look_up(words_, word); });
+      }
+    }
+    if (!words_.empty()) {
+      for_each_word(result.classname, [&](std::string_view word) { look_up(words_, word); });
+    }
+    for (std::uint32_t link : everywhere_) offer(link);
+  }
+  return matched;
+}
+
+}  // namespace vell::evidence

@@ -1,0 +1,67 @@
+#include "core/evidence/upstream.hpp"
+
+#include <set>
+
+namespace vell::evidence {
+namespace {
+
+// The snapshot recorded for the requirement's current wording.
+UpstreamMap recorded_snapshot(const model::RequirementId& id,
+                              const model::Requirement& requirement,
+                              std::string_view current_hash, const Evidence& evidence) {
+  if (auto review = evidence.reviews.find(id);
+      review != evidence.reviews.end() && review->second.requirement_hash == current_hash) {
+    return review->second.upstream;
+  }
+  UpstreamMap snapshot;
+  for (const model::VerificationActivity& activity : requirement.verification.activities) {
+    auto record = evidence.activity_evidence.find(activity.id);
+    if (record == evidence.activity_evidence.end() || record->second.requirement != id ||
+        record->second.requirement_hash != current_hash) {
+      continue;
+    }
+    // An activity listed later wins.
+    for (const auto& [item, hash] : record->second.upstream) snapshot.insert_or_assign(item, hash);
+  }
+  return snapshot;
+}
+
+}  // namespace
+
+UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id) {
+  UpstreamMap result;
+  std::vector<model::RequirementId> stack{id};
+  std::set<model::RequirementId> visited;
+  while (!stack.empty()) {
+    const model::RequirementId current = std::move(stack.back());
+    stack.pop_back();
+    if (!visited.insert(current).second) continue;
+    auto found = set.requirements.find(current);
+    if (found == set.requirements.end()) continue;
+    const model::Requirement& requirement = found->second;
+    if (current != id) result.insert_or_assign(current.str(), requirement.compute_content_hash());
+    for (const model::NeedId& need_id : requirement.trace.satisfies) {
+      if (auto need = set.needs.find(need_id); need != set.needs.end()) {
+        result.insert_or_assign(need_id.str(), need->second.compute_content_hash());
+      }
+    }
+    for (const model::RequirementId& parent : requirement.trace.parents) stack.push_back(parent);
+  }
+  return result;
+}
+
+std::vector<std::string> upstream_changes(const ValidatedSet& set, const model::RequirementId& id,
+                                          const model::Requirement& requirement,
+                                          std::string_view current_hash, const Evidence& evidence) {
+  const UpstreamMap snapshot = recorded_snapshot(id, requirement, current_hash, evidence);
+  if (snapshot.empty()) return {};
+  const UpstreamMap current = upstream_hashes(set, id);
+  std::vector<std::string> changed;  // in snapshot order, which is already sorted and unique
+  for (const auto& [item, hash] : snapshot) {
+    auto now = current.find(item);
+    if (now != current.end() && now->second != hash) changed.push_back(item);
+  }
+  return changed;
+}
+
+}  // namespace vell::evidence

@@ -1,0 +1,28 @@
+#pragma once
+// What stands above a requirement: its ancestors through `parents` and the needs they (or it)
+// satisfy, with their content hashes, and which of them changed since a snapshot was taken.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/evidence/evidence_store.hpp"
+#include "core/evidence/records.hpp"
+#include "core/model/ids.hpp"
+#include "core/model/requirement.hpp"
+#include "core/repository/requirement_set.hpp"
+
+namespace vell::evidence {
+
+/// The ancestors through `parents` (transitively, the requirement itself excluded) and every
+/// need that the requirement or one of them satisfies, each with its current content hash.
+UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id);
+
+/// The identifiers, sorted, of upstream items whose hash differs from the recorded snapshot:
+/// the current review's, or else the union of the snapshots of the requirement's current
+/// evidence records.
+std::vector<std::string> upstream_changes(const ValidatedSet& set, const model::RequirementId& id,
+                                          const model::Requirement& requirement,
+                                          std::string_view current_hash, const Evidence& evidence);
+
+}  // namespace vell::evidence

@@ -1,0 +1,68 @@
+#include "core/evidence/verify_run.hpp"
+
+#include <algorithm>
+
+#include "core/evidence/junit_reader.hpp"
+#include "core/evidence/match_results.hpp"
+#include "core/repository/requirement_set.hpp"
+
+namespace vell::evidence {
+
+bool VerifyRun::any_failed() const {
+  return std::any_of(runs.begin(), runs.end(), [](const auto& run) { return run.second.any_failed; });
+}
+
+bool VerifyRun::any_ambiguous() const {
+  return std::any_of(runs.begin(), runs.end(),
+                     [](const auto& run) { return !run.second.ambiguous.empty(); });
+}
+
+int VerifyRun::exit_code(VerifyMode mode) const {
+  const bool stale = mode == VerifyMode::kCheck && !changes.empty();
+  return any_failed() || any_ambiguous() || stale || nothing_matched() ? 1 : 0;
+}
+
+model::Result<VerifyRun> verify_results(const ValidatedSet& set,
+                                        const std::vector<scan::SourceLink>& links,
+                                        const std::vector<std::filesystem::path>& result_files,
+                                        VerifyMode mode, std::string_view written_by) {
+  std::vector<TestResult> results;
+  for (const std::filesystem::path& file : result_files) {
+    auto read = read_junit(file);
+    if (!read) return util::unexpected(std::move(read).error());
+    if (results.empty()) {
+      results = std::move(*read);  // the usual single file is taken over, not copied
+    } else {
+      results.insert(results.end(), std::make_move_iterator(read->begin()),
+                     std::make_move_iterator(read->end()));
+    }
+  }
+
+  VerifyRun run;
+  run.test_results = results.size();
+  run.runs = match_results(links, results);
+  results = {};
+
+  auto evidence = Evidence::load(set.root);
+  if (!evidence) return util::unexpected(std::move(evidence).error());
+  if (auto head = set.git.head_commit()) run.commit = head->str();
+  run.changes = evidence->apply(set, run.runs, run.commit);
+
+  if (mode == VerifyMode::kWrite && (!run.changes.empty() || evidence->dirty)) {
+    if (auto saved = evidence->save(set.root, written_by); !saved) {
+      return util::unexpected(std::move(saved).error());
+    }
+    run.written = true;
+  }
+
+  for (const scan::SourceLink& link : links) {
+    if (!link.test_name) {
+      run.unattached.push_back(&link);
+    } else if (!run.runs.contains(link.activity)) {
+      run.not_in_results.push_back(&link);
+    }
+  }
+  return run;
+}
+
+}  // namespace vell::evidence

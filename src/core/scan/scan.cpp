@@ -1,0 +1,98 @@
+#include "core/scan/scan.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "core/git/excludes_file.hpp"
+#include "core/scan/scan_text.hpp"
+#include "util/file_error.hpp"
+#include "util/ignore_walk.hpp"
+#include "util/path.hpp"
+#include "util/read_file.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::scan {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every configured pattern is an exclusion: the walker's "!" form of it.
+model::Result<util::IgnoreFile> exclusion_globs(const std::vector<std::string>& patterns) {
+  util::IgnoreFile globs;
+  for (const std::string& pattern : patterns) {
+    const std::string line = "!" + pattern;
+    auto text = util::ignore_line_pattern(line);
+    if (!text) continue;
+    auto glob = util::IgnorePattern::parse(*text);
+    if (!glob) {
+      return util::unexpected(
+          model::VellError(model::errors::InvalidScanPattern{pattern, std::move(glob).error()}));
+    }
+    globs.add(std::move(glob).value());
+  }
+  return globs;
+}
+
+// The scan path joined to the root (an absolute one replaces it), without "." components.
+fs::path scan_start(const fs::path& root, const std::string& scan_path) {
+  fs::path joined = root / scan_path;
+  fs::path start;
+  for (const fs::path& component : joined) {
+    if (component.empty() || component == ".") continue;
+    start /= component;
+  }
+  return start;
+}
+
+// The last "."-separated part of a name that does not start with its only dot.
+std::optional<std::string_view> extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+bool listed(std::string_view name, const std::vector<std::string>& extensions) {
+  auto ext = extension(name);
+  if (!ext || !util::is_valid_utf8(*ext)) return false;
+  return std::find(extensions.begin(), extensions.end(), *ext) != extensions.end();
+}
+
+}  // namespace
+
+model::Result<std::vector<SourceLink>> scan(const fs::path& root,
+                                            const config::ScanConfig& config) {
+  std::error_code error;
+  const fs::path canonical = fs::canonical(root, error);
+  if (error) {
+    return util::unexpected(model::VellError(
+        model::errors::Io{root, model::Cause{util::os_error_text(error.value()), {}}}));
+  }
+  auto globs = exclusion_globs(config.exclude);
+  if (!globs) return util::unexpected(std::move(globs).error());
+
+  std::vector<SourceLink> links;
+  if (config.extensions.empty()) return links;
+  util::IgnoreWalkOptions options{
+      std::move(globs).value(), canonical,
+      [](const fs::path& work_tree) { return git::global_excludes_file(work_tree); }};
+  const std::function<void(const util::WalkEntry&)> visit = [&](const util::WalkEntry& entry) {
+    if (entry.type != util::EntryType::File || entry.is_link) return;
+    if (!listed(entry.name, config.extensions)) return;
+    auto text = util::read_file(entry.path);
+    if (!text || !util::is_valid_utf8(*text)) return;
+    std::vector<SourceLink> found = scan_text(util::relative_to_root(entry.path, canonical), *text);
+    links.insert(links.end(), std::make_move_iterator(found.begin()),
+                 std::make_move_iterator(found.end()));
+  };
+  for (const std::string& scan_path : config.paths) {
+    util::walk_ignoring(scan_start(canonical, scan_path), options, visit);
+  }
+  std::stable_sort(links.begin(), links.end());
+  links.erase(std::unique(links.begin(), links.end()), links.end());
+  return links;
+}
+
+}  // namespace vell::scan

@@ -1,0 +1,17 @@
+#pragma once
+// The rules every requirement is checked against on its own: vocabularies, policy switches,
+// statement wording, stored hash, references and verification activities.
+
+#include <vector>
+
+#include "core/model/diagnostic.hpp"
+#include "core/repository/requirement_set.hpp"
+
+namespace vell::validation {
+
+/// The findings of every requirement, in identifier order and, within a requirement, in rule
+/// order. Each carries the requirement as subject, its file as location (no line yet) and the
+/// dotted key path of the offending value as field. Never fails.
+std::vector<model::Diagnostic> lint_requirements(const repository::RequirementSetData& set);
+
+}  // namespace vell::validation

@@ -1,0 +1,16 @@
+#pragma once
+// Turning the key path of a finding into a line and column of its file.
+
+#include <vector>
+
+#include "core/model/diagnostic.hpp"
+
+namespace vell::validation {
+
+/// Gives each finding that has a field path and a file location without a line the line and
+/// column (in characters) of the deepest key of that path the file contains. Each file is
+/// read and parsed at most once per call; a file that cannot be read or parsed, or that has
+/// none of the path's keys, leaves its findings without a line. The order is kept.
+void resolve_lines(std::vector<model::Diagnostic>& diagnostics);
+
+}  // namespace vell::validation

@@ -1,0 +1,483 @@
+#include "util/xml_reader.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "util/utf8.hpp"
+
+namespace vell::util {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kMinimumRead = 4;  // what a byte source may be asked for at least
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Byte classes, looked up instead of compared: the reader spends its time in these loops.
+enum ByteClass : unsigned char {
+  kForbiddenInName = 1,  // no name of any markup this reader accepts holds it
+  kTagStop = 2,          // a quote, '<' or '>': what the scan for the end of a tag stops at
+  kAttention = 4,        // an attribute value character that is not copied as it is
+};
+
+constexpr std::array<unsigned char, 256> byte_classes() {
+  std::array<unsigned char, 256> classes{};
+  for (char c : {'<', '>', '"', '\'', '=', '&', '/'}) {
+    classes[static_cast<unsigned char>(c)] |= kForbiddenInName;
+  }
+  for (char c : {'<', '>', '"', '\''}) classes[static_cast<unsigned char>(c)] |= kTagStop;
+  for (char c : {'<', '&', '\r', '\n', '\t'}) classes[static_cast<unsigned char>(c)] |= kAttention;
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> kByteClasses = byte_classes();
+
+bool has_class(char c, ByteClass byte_class) {
+  return (kByteClasses[static_cast<unsigned char>(c)] & byte_class) != 0;
+}
+
+bool needs_attention(char c) { return has_class(c, kAttention); }
+
+bool is_valid_name(std::string_view name) {
+  return !name.empty() &&
+         std::none_of(name.begin(), name.end(), [](char c) { return has_class(c, kForbiddenInName); });
+}
+
+std::size_t characters_in(std::string_view bytes) {
+  return static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::optional<char32_t> numeric_reference(std::string_view digits) {
+  unsigned base = 10;
+  if (!digits.empty() && digits.front() == 'x') {
+    base = 16;
+    digits.remove_prefix(1);
+  }
+  if (digits.empty()) return std::nullopt;
+  char32_t value = 0;
+  for (char c : digits) {
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * base + digit;
+    if (value > 0x10FFFF) return std::nullopt;
+  }
+  if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+  return value;
+}
+
+std::optional<char> predefined_entity(std::string_view name) {
+  if (name == "lt") return '<';
+  if (name == "gt") return '>';
+  if (name == "amp") return '&';
+  if (name == "apos") return '\'';
+  if (name == "quot") return '"';
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string XmlError::text() const {
+  if (input) return message;
+  return fmt::format("{} at line {}, column {}", message, line, column);
+}
+
+std::string_view xml_local_name(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+XmlReader::XmlReader(ByteSource& source, std::size_t chunk_size) : source_(source) {
+  buffer_.resize(std::max(chunk_size, 2 * kMinimumRead));
+}
+
+Expected<void, XmlError> XmlReader::fill() {
+  if (pos_ > 0) {
+    // Positions are kept only as line feeds and the characters after the last one, counted
+    // with memchr: most bytes are never looked at twice.
+    const std::string_view gone(buffer_.data(), pos_);
+    std::size_t last_line_start = std::string_view::npos;
+    for (const char* at = static_cast<const char*>(std::memchr(gone.data(), '\n', gone.size()));
+         at != nullptr;
+         at = static_cast<const char*>(std::memchr(at + 1, '\n', gone.size() - static_cast<std::size_t>(at + 1 - gone.data())))) {
+      ++lines_before_;
+      last_line_start = static_cast<std::size_t>(at - gone.data()) + 1;
+    }
+    if (last_line_start != std::string_view::npos) {
+      columns_before_ = characters_in(gone.substr(last_line_start));
+    } else {
+      columns_before_ += characters_in(gone);
+    }
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  // Growing only when the unfinished token fills the whole buffer keeps rescans of a token
+  // to a number logarithmic in its size.
+  if (buffer_.size() - end_ < kMinimumRead) buffer_.resize(buffer_.size() * 2);
+  while (!at_end_ && buffer_.size() - end_ >= kMinimumRead) {
+    auto got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+    if (!got) {
+      XmlError error;
+      error.message = got.error().message;
+      error.input = std::move(got).error();
+      return unexpected(std::move(error));
+    }
+    if (*got == 0) {
+      at_end_ = true;
+    } else {
+      end_ += *got;
+    }
+  }
+  return {};
+}
+
+Expected<bool, XmlError> XmlReader::ensure(std::size_t count) {
+  while (end_ - pos_ < count) {
+    if (at_end_) return false;
+    if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
+  }
+  return true;
+}
+
+XmlError XmlReader::error_at(std::size_t offset, std::string message) const {
+  const std::string_view before(buffer_.data(), std::min(offset, end_));
+  const std::size_t line_feeds =
+      static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  XmlError error;
+  error.message = std::move(message);
+  error.line = lines_before_ + line_feeds + 1;
+  error.column = line_feeds > 0 ? characters_in(before.substr(before.rfind('\n') + 1)) + 1
+                                 : columns_before_ + characters_in(before) + 1;
+  return error;
+}
+
+Expected<XmlEvent, XmlError> XmlReader::next() {
+  text_ = {};
+  if (!started_) {
+    auto enough = ensure(kByteOrderMark.size());
+    if (!enough) return unexpected(std::move(enough).error());
+    if (std::string_view(buffer_.data() + pos_, end_ - pos_).starts_with(kByteOrderMark)) {
+      pos_ += kByteOrderMark.size();
+      columns_before_ = 0;
+      lines_before_ = 0;
+      // The mark is no character of the text: positions start after it.
+      buffer_.erase(0, pos_);
+      buffer_.resize(buffer_.size() + pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    started_ = true;
+  }
+  if (inside_ != Inside::kMarkup) return read_section(inside_);
+
+  auto available = ensure(1);
+  if (!available) return unexpected(std::move(available).error());
+  if (!*available) return XmlEvent::kEndOfInput;
+  if (buffer_[pos_] == '<') return read_markup();
+
+  const std::string_view rest(buffer_.data() + pos_, end_ - pos_);
+  const std::size_t length = std::min(rest.find('<'), rest.size());
+  text_ = rest.substr(0, length);
+  pos_ += length;
+  return XmlEvent::kText;
+}
+
+Expected<XmlEvent, XmlError> XmlReader::read_section(Inside inside) {
+  const std::string_view terminator = inside == Inside::kCData ? "]]>" : "-->";
+  const XmlEvent event = inside == Inside::kCData ? XmlEvent::kCData : XmlEvent::kComment;
+  inside_ = inside;
+  while (true) {
+    const std::string_view rest(buffer_.data() + pos_, end_ - pos_);
+    const std::size_t found = rest.find(terminator);
+    if (found != std::string_view::npos) {
+      text_ = rest.substr(0, found);
+      pos_ += found + terminator.size();
+      inside_ = Inside::kMarkup;
+      return event;
+    }
+    if (at_end_) {
+      return unexpected(error_at(end_, inside == Inside::kCData
+                                           ? "unexpected end of input inside a CDATA section"
+                                           : "unexpected end of input inside a comment"));
+    }
+    // Hand out what cannot belong to a terminator cut by the end of the buffer.
+    if (rest.size() > terminator.size() - 1) {
+      text_ = rest.substr(0, rest.size() - (terminator.size() - 1));
+      pos_ += text_.size();
+      return event;
+    }
+    if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
+  }
+}
+
+Expected<XmlEvent, XmlError> XmlReader::read_markup() {
+  auto enough = ensure(2);
+  if (!enough) return unexpected(std::move(enough).error());
+  if (!*enough) return unexpected(error_at(pos_, "unexpected end of input after `<`"));
+  const char second = buffer_[pos_ + 1];
+  if (second == '/') return read_end_tag();
+  if (second == '?') return read_processing_instruction();
+  if (second != '!') return read_tag();
+
+  auto starts_with = [&](std::string_view literal) -> Expected<bool, XmlError> {
+    auto got = ensure(literal.size());
+    if (!got) return unexpected(std::move(got).error());
+    return *got && std::string_view(buffer_.data() + pos_, literal.size()) == literal;
+  };
+  for (const auto& [literal, inside] :
+       {std::pair{std::string_view("<!--"), Inside::kComment},
+        std::pair{std::string_view("<![CDATA["), Inside::kCData}}) {
+    auto matches = starts_with(literal);
+    if (!matches) return unexpected(std::move(matches).error());
+    if (*matches) {
+      pos_ += literal.size();
+      return read_section(inside);
+    }
+  }
+  auto doctype = starts_with("<!DOCTYPE");
+  if (!doctype) return unexpected(std::move(doctype).error());
+  if (*doctype) return read_doctype();
+  return unexpected(error_at(pos_, "malformed markup declaration"));
+}
+
+Expected<XmlEvent, XmlError> XmlReader::read_tag() {
+  // Find the closing '>' outside quoted attribute values.
+  std::size_t close = 0;
+  while (true) {
+    char quote = 0;
+    for (std::size_t i = pos_ + 1; i < end_; ++i) {
+      const char c = buffer_[i];
+      if (!has_class(c, kTagStop)) continue;
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '<') {
+        return unexpected(error_at(i, "unexpected `<` inside a tag"));
+      } else if (c == '>') {
+        close = i;
+        break;
+      }
+    }
+    if (close != 0) break;
+    if (at_end_) return unexpected(error_at(end_, "unexpected end of input inside a tag"));
+    if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
+  }
+
+  const bool empty = buffer_[close - 1] == '/' && close - 1 > pos_;
+  const std::size_t content_end = empty ? close - 1 : close;
+  std::size_t name_end = pos_ + 1;
+  while (name_end < content_end && !is_space(buffer_[name_end]) && buffer_[name_end] != '/') {
+    ++name_end;
+  }
+  const std::string_view name(buffer_.data() + pos_ + 1, name_end - pos_ - 1);
+  if (!is_valid_name(name)) return unexpected(error_at(pos_ + 1, "malformed element name"));
+  name_.assign(name);
+  attributes_.clear();
+  if (auto read = read_attributes(name_end, content_end); !read) {
+    return unexpected(std::move(read).error());
+  }
+  pos_ = close + 1;
+  if (empty) return XmlEvent::kEmpty;
+  open_.push_back(name_);
+  return XmlEvent::kStart;
+}
+
+Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size_t end) {
+  std::size_t i = begin;
+  auto skip_space = [&] {
+    const std::size_t from = i;
+    while (i < end && is_space(buffer_[i])) ++i;
+    return i > from;
+  };
+  while (true) {
+    const bool spaced = skip_space();
+    if (i == end) return {};
+    if (!spaced) return unexpected(error_at(i, "expected white space before an attribute"));
+    const std::size_t name_begin = i;
+    while (i < end && !is_space(buffer_[i]) && buffer_[i] != '=') ++i;
+    const std::string_view name(buffer_.data() + name_begin, i - name_begin);
+    if (!is_valid_name(name)) return unexpected(error_at(name_begin, "malformed attribute"));
+    skip_space();
+    if (i == end || buffer_[i] != '=') {
+      return unexpected(error_at(name_begin, fmt::format("attribute `{}` has no value", name)));
+    }
+    ++i;
+    skip_space();
+    if (i == end || (buffer_[i] != '"' && buffer_[i] != '\'')) {
+      return unexpected(error_at(i, fmt::format("value of attribute `{}` is not quoted", name)));
+    }
+    const char quote = buffer_[i];
+    const std::size_t value_begin = i + 1;
+    const std::size_t value_end =
+        std::string_view(buffer_.data(), end).find(quote, value_begin);
+    if (value_end == std::string_view::npos) {
+      return unexpected(error_at(i, fmt::format("value of attribute `{}` is not closed", name)));
+    }
+    for (const XmlAttribute& earlier : attributes_) {
+      if (earlier.name == name) {
+        return unexpected(error_at(name_begin, fmt::format("duplicate attribute `{}`", name)));
+      }
+    }
+    auto value = attribute_value(value_begin, value_end);
+    if (!value) return unexpected(std::move(value).error());
+    attributes_.push_back({std::string(name), std::move(*value)});
+    i = value_end + 1;
+  }
+}
+
+Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, std::size_t end) {
+  std::string out;
+  out.reserve(end - begin);
+  const std::string_view value(buffer_.data(), end);
+  for (std::size_t i = begin; i < end; ++i) {
+    // Copy the run up to the next character that needs attention in one go.
+    std::size_t special = i;
+    while (special < end && !needs_attention(buffer_[special])) ++special;
+    out.append(value.substr(i, special - i));
+    i = special;
+    if (i == end) break;
+    const char c = buffer_[i];
+    switch (c) {
+      case '<':
+        return unexpected(error_at(i, "`<` in an attribute value"));
+      case '\r':
+        if (i + 1 < end && buffer_[i + 1] == '\n') ++i;
+        out += ' ';
+        break;
+      case '\n':
+      case '\t':
+        out += ' ';
+        break;
+      case '&': {
+        const std::size_t semicolon = std::string_view(buffer_.data(), end).find(';', i);
+        if (semicolon == std::string_view::npos || semicolon == i + 1) {
+          return unexpected(error_at(i, "malformed reference"));
+        }
+        const std::string_view reference(buffer_.data() + i + 1, semicolon - i - 1);
+        if (reference.front() == '#') {
+          const auto code_point = numeric_reference(reference.substr(1));
+          if (!code_point) {
+            return unexpected(error_at(i, fmt::format("invalid character reference `&{};`",
+                                                      reference)));
+          }
+          append_utf8(out, *code_point);
+        } else if (const auto character = predefined_entity(reference)) {
+          out += *character;
+        } else if (is_valid_name(reference) &&
+                   std::none_of(reference.begin(), reference.end(), is_space)) {
+          return unexpected(error_at(i, fmt::format("unknown entity `&{};`", reference)));
+        } else {
+          return unexpected(error_at(i, "malformed reference"));
+        }
+        i = semicolon;
+        break;
+      }
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
+  std::size_t close = std::string_view::npos;
+  while ((close = std::string_view(buffer_.data(), end_).find('>', pos_ + 2)) ==
+         std::string_view::npos) {
+    if (at_end_) return unexpected(error_at(end_, "unexpected end of input inside an end tag"));
+    if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
+  }
+  std::string_view content(buffer_.data() + pos_ + 2, close - pos_ - 2);
+  while (!content.empty() && is_space(content.back())) content.remove_suffix(1);
+  if (!is_valid_name(content) || std::any_of(content.begin(), content.end(), is_space)) {
+    return unexpected(error_at(pos_, "malformed end tag"));
+  }
+  if (open_.empty()) {
+    return unexpected(error_at(pos_, fmt::format("unexpected end tag `</{}>`", content)));
+  }
+  if (open_.back() != content) {
+    return unexpected(error_at(pos_, fmt::format("mismatched end tag: expected `</{}>`, found `</{}>`",
+                                                 open_.back(), content)));
+  }
+  name_ = std::move(open_.back());
+  open_.pop_back();
+  pos_ = close + 1;
+  return XmlEvent::kEnd;
+}
+
+Expected<XmlEvent, XmlError> XmlReader::read_processing_instruction() {
+  std::size_t close = std::string_view::npos;
+  while ((close = std::string_view(buffer_.data(), end_).find("?>", pos_ + 2)) ==
+         std::string_view::npos) {
+    if (at_end_) {
+      return unexpected(error_at(end_, "unexpected end of input inside a processing instruction"));
+    }
+    if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
+  }
+  const std::string_view body(buffer_.data() + pos_ + 2, close - pos_ - 2);
+  std::size_t target_end = 0;
+  while (target_end < body.size() && !is_space(body[target_end])) ++target_end;
+  const std::string_view target = body.substr(0, target_end);
+  if (!is_valid_name(target)) {
+    return unexpected(error_at(pos_, "malformed processing instruction"));
+  }
+  name_.assign(target);
+  std::string_view content = body.substr(target_end);
+  while (!content.empty() && is_space(content.front())) content.remove_prefix(1);
+  text_ = content;
+  pos_ = close + 2;
+  return XmlEvent::kProcessingInstruction;
+}
+
+Expected<XmlEvent, XmlError> XmlReader::read_doctype() {
+  constexpr std::size_t kOpening = std::string_view("<!DOCTYPE").size();
+  while (true) {
+    char quote = 0;
+    int brackets = 0;
+    for (std::size_t i = pos_ + kOpening; i < end_; ++i) {
+      const char c = buffer_[i];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        ++brackets;
+      } else if (c == ']') {
+        --brackets;
+      } else if (c == '>' && brackets <= 0) {
+        text_ = std::string_view(buffer_.data() + pos_ + kOpening, i - pos_ - kOpening);
+        pos_ = i + 1;
+        return XmlEvent::kDoctype;
+      }
+    }
+    if (at_end_) {
+      return unexpected(error_at(end_, "unexpected end of input inside a document type"));
+    }
+    if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
+  }
+}
+
+Expected<void, FileError> XmlReader::drain() {
+  while (!at_end_) {
+    auto got = source_.read(buffer_.data(), buffer_.size());
+    if (!got) return unexpected(std::move(got).error());
+    at_end_ = *got == 0;
+  }
+  pos_ = end_ = 0;
+  return {};
+}
+
+}  // namespace vell::util

@@ -1,0 +1,116 @@
+#pragma once
+// A small streaming XML pull reader. It reads its input in chunks and hands out one event at a
+// time, so a file of any size is read in memory proportional to its largest tag.
+//
+// Strict about markup: end tags must match their start tags, an attribute may not repeat in a
+// tag, attribute values are normalised by the XML 1.0 rules and only character references and
+// the five predefined entities are known. Lenient about documents: text and several elements
+// may stand at the top level, elements still open at the end of the input are no error, and
+// text, CDATA and comments are passed on raw, unchecked. A document type declaration is
+// skipped and never interpreted, so no entity it declares is ever expanded and no external
+// resource is ever read.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/byte_source.hpp"
+#include "util/expected.hpp"
+#include "util/file_error.hpp"
+
+namespace vell::util {
+
+enum class XmlEvent {
+  kStart,                  // <name ...>
+  kEmpty,                  // <name .../>, not followed by an end event
+  kEnd,                    // </name>
+  kText,                   // character data, raw; long runs come in several pieces
+  kCData,                  // the content of a CDATA section, raw; may come in several pieces
+  kComment,                // the content of a comment, raw; may come in several pieces
+  kProcessingInstruction,  // <?target content?>, the XML declaration included
+  kDoctype,                // <!DOCTYPE ...>, skipped unread
+  kEndOfInput,             // repeated on every further call
+};
+
+struct XmlAttribute {
+  std::string name;   // as written, prefix included
+  std::string value;  // normalised: references replaced, tab and line ends made spaces
+};
+
+/// A failure: malformed markup (with its 1-based line and column), or the input's own failure.
+struct XmlError {
+  std::string message;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::optional<FileError> input;  // set when the byte source failed
+
+  /// The message with its position, e.g. "mismatched end tag ... at line 3, column 5".
+  std::string text() const;
+};
+
+/// The part of a qualified name after the first ':' (the whole name when there is none).
+std::string_view xml_local_name(std::string_view name);
+
+class XmlReader {
+ public:
+  /// Reads from `source`, which must outlive the reader. `chunk_size` is the first buffer
+  /// size; the buffer grows only to hold a tag larger than it.
+  explicit XmlReader(ByteSource& source, std::size_t chunk_size = 64 * 1024);
+
+  /// The next event; after an error the reader must not be used further.
+  Expected<XmlEvent, XmlError> next();
+
+  /// Of the last kStart, kEmpty or kEnd event the element name; of kProcessingInstruction
+  /// the target. Valid until the next call of next().
+  std::string_view name() const { return name_; }
+  /// The attributes of the last kStart or kEmpty event, in the order written.
+  const std::vector<XmlAttribute>& attributes() const { return attributes_; }
+  /// The same attributes, for a consumer that takes their values over (next() clears them).
+  std::vector<XmlAttribute>& attributes() { return attributes_; }
+  /// The raw content of the last kText, kCData, kComment, kProcessingInstruction or kDoctype
+  /// event. Valid until the next call of next().
+  std::string_view text() const { return text_; }
+  /// The number of open elements after the last event (a start counts its own element).
+  std::size_t depth() const { return open_.size(); }
+
+  /// Reads the rest of the input without parsing it, so that a failure of the input itself
+  /// (unreadable, not UTF-8) can be told from the markup error that stopped the reading.
+  Expected<void, FileError> drain();
+
+ private:
+  enum class Inside { kMarkup, kCData, kComment };
+
+  Expected<void, XmlError> fill();
+  Expected<bool, XmlError> ensure(std::size_t count);
+  XmlError error_at(std::size_t offset, std::string message) const;
+
+  Expected<XmlEvent, XmlError> read_section(Inside inside);
+  Expected<XmlEvent, XmlError> read_markup();
+  Expected<XmlEvent, XmlError> read_tag();
+  Expected<XmlEvent, XmlError> read_end_tag();
+  Expected<XmlEvent, XmlError> read_processing_instruction();
+  Expected<XmlEvent, XmlError> read_doctype();
+  Expected<void, XmlError> read_attributes(std::size_t begin, std::size_t end);
+  Expected<std::string, XmlError> attribute_value(std::size_t begin, std::size_t end);
+
+  ByteSource& source_;
+  std::string buffer_;
+  std::size_t pos_ = 0;   // next unread byte
+  std::size_t end_ = 0;   // one past the last byte read into the buffer
+  bool at_end_ = false;   // the source is exhausted
+  bool started_ = false;  // a leading byte-order mark was looked for
+  Inside inside_ = Inside::kMarkup;
+
+  // Position of buffer_[0] in the whole input, for messages.
+  std::size_t lines_before_ = 0;    // line feeds before buffer_[0]
+  std::size_t columns_before_ = 0;  // characters between the last of them and buffer_[0]
+
+  std::vector<std::string> open_;
+  std::string name_;
+  std::string_view text_;
+  std::vector<XmlAttribute> attributes_;
+};
+
+}  // namespace vell::util

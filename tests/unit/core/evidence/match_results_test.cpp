@@ -1,0 +1,195 @@
+#include "core/evidence/match_results.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vell::evidence {
+namespace {
+
+struct L {
+  std::string activity;
+  std::string path;
+  std::optional<std::string> test_name;
+  std::optional<std::string> hash = "h1";
+  std::optional<std::string> suite = {};
+  std::optional<std::string> case_name = {};
+  bool group = false;
+};
+
+struct R {
+  std::string name;
+  std::string classname = "";
+  std::optional<std::string> file = {};
+  TestState state = TestState::kPassed;
+  std::optional<std::string> value_param = {};
+};
+
+std::vector<scan::SourceLink> make_links(const std::vector<L>& specs) {
+  std::vector<scan::SourceLink> links;
+  std::size_t line = 1;
+  for (const L& s : specs) {
+    scan::SourceLink link;
+    link.activity = s.activity;
+    link.path = s.path;
+    link.line = line++;
+    link.test_name = s.test_name;
+    link.suite = s.suite;
+    link.case_name = s.case_name;
+    link.group = s.group;
+    if (s.test_name) {
+      link.test_line = link.line + 1;
+      link.source_hash = s.hash;
+    }
+    links.push_back(std::move(link));
+  }
+  return links;
+}
+
+std::vector<TestResult> make_results(const std::vector<R>& specs) {
+  std::vector<TestResult> results;
+  for (const R& s : specs) results.push_back({s.name, s.classname, s.file, s.value_param, s.state});
+  return results;
+}
+
+std::string join(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& text : texts) out += (out.empty() ? "" : ", ") + text;
+  return out;
+}
+
+std::string render(const std::map<std::string, ActivityRun>& runs) {
+  std::string out;
+  for (const auto& [activity, run] : runs) {
+    out += activity + ": tests [" + join(run.tests) + "]" + (run.any_failed ? " failed" : "");
+    if (!run.missing.empty()) out += " missing [" + join(run.missing) + "]";
+    for (const Ambiguity& a : run.ambiguous) out += " ambiguous " + a.link + " [" + join(a.candidates) + "]";
+    out += " hash " + run.tests_hash.value_or("-") + "\n";
+  }
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::vector<L> links;
+  std::vector<R> results;
+  std::string expected;
+};
+
+TEST(MatchResultsTest, JoinsLinksAndResultsIntoRuns) {
+  const auto failed = TestState::kFailed;
+  const auto skipped = TestState::kSkipped;
+  const Case cases[] = {
+      {"no matched link, no run; links without a test, no run",
+       {{"VA-1", "t.py", "test_a"}, {"VA-2", "t.py", std::nullopt}},
+       {{"test_other"}},
+       ""},
+      {"one link matched, the other missing",
+       {{"VA-1", "tests/t.py", "test_a", "h2"}, {"VA-1", "tests/t.py", "test_b", "h1"}},
+       {{"test_a", "tests.t"}},
+       "VA-1: tests [tests/t.py::test_a] missing [test_b] hash h1+h2\n"},
+      {"all results skipped: missing, but the run exists",
+       {{"VA-1", "t.py", "test_a"}},
+       {{"test_a", "", {}, skipped}},
+       "VA-1: tests [] missing [test_a] hash h1\n"},
+      {"same test in two classes is ambiguous",
+       {{"VA-1", "src/x.py", "test_a"}},
+       {{"test_a", "pkg.B"}, {"test_a", "pkg.A"}},
+       "VA-1: tests [] ambiguous src/x.py:1 test_a [pkg.A::test_a, pkg.B::test_a] hash h1\n"},
+      {"a rerun that passed and failed is one entry and fails",
+       {{"VA-1", "t.py", "test_a"}},
+       {{"test_a", "t"}, {"test_a", "t", {}, failed}},
+       "VA-1: tests [t.py::test_a] failed hash h1\n"},
+      {"two files, one candidate: not ambiguous",
+       {{"VA-1", "tests/test_x.py", "test_a"}},
+       {{"test_a", "C", "tests/test_x.py"}, {"test_a", "C", "/ci/work/tests/test_x.py"}},
+       "VA-1: tests [tests/test_x.py::test_a] hash h1\n"},
+      {"group links are never ambiguous",
+       {{"VA-1", "p.ts", "Parser", "h1", {}, {}, true}},
+       {{"Parser > a", "x"}, {"Parser > b", "y"}},
+       "VA-1: tests [p.ts::a, p.ts::b] hash h1\n"},
+      {"reported files must name the link's file",
+       {{"VA-1", "tests/test_x.py", "test_a"}},
+       {{"test_a", "K", "./tests/test_x.py"}, {"test_a", "K", "tests\\test_x.py", failed},
+        {"test_a", "K3", "other/test_y.py", failed}, {"test_a", "K4", "./", failed}},
+       "VA-1: tests [tests/test_x.py::test_a] failed hash h1\n"},
+      {"results from the link's file are preferred",
+       {{"VA-1", "tests/test_api.py", "test_a"}},
+       {{"test_a", "tests.test_api.TestX"}, {"test_a", "other.TestX", {}, failed}},
+       "VA-1: tests [tests/test_api.py::test_a] hash h1\n"},
+      {"path text in the name counts as plausible",
+       {{"VA-1", "src/lib.ts", "works"}},
+       {{"src/lib.ts > works", "jest"}, {"works", "other", {}, failed}},
+       "VA-1: tests [src/lib.ts::works] hash h1\n"},
+      {"Rust unit test prefers results not from integration tests",
+       {{"VA-1", "src/lib.rs", "it_adds"}, {"VA-2", "tests/api.rs", "it_adds"}},
+       {{"it_adds", "crate::math"}, {"it_adds", "crate::api", {}, failed}},
+       "VA-1: tests [src/lib.rs::it_adds] hash h1\nVA-2: tests [tests/api.rs::it_adds] failed hash h1\n"},
+      {"Rust integration test accepts the integration class",
+       {{"VA-1", "tests/cli.rs", "runs"}},
+       {{"runs", "integration"}, {"runs", "crate::other", {}, failed}},
+       "VA-1: tests [tests/cli.rs::runs] hash h1\n"},
+      {"test entries: describe chain, suite, value parameter",
+       {{"VA-1", "p.ts", "it works"},
+        {"VA-2", "s.cc", "test_y", "h1", "S"},
+        {"VA-3", "f.cc", "Foo", "h1", {}, "7"},
+        {"VA-4", "g.cc", "Bar", "h1", {}, "x"}},
+       {{"A > B > it works", "p"},
+        {"S.test_y", "x"},
+        {"Foo/0", "f", {}, TestState::kPassed, "7"},
+        {"Bar/x", "g", {}, TestState::kPassed, "7"}},
+       "VA-1: tests [p.ts::it works] hash h1\nVA-2: tests [s.cc::test_y] hash h1\n"
+       "VA-3: tests [f.cc::Foo/7] hash h1\nVA-4: tests [g.cc::Bar/x] hash h1\n"},
+      {"tests_hash absent when a link has none, a link without test included",
+       {{"VA-1", "t.py", "test_a"}, {"VA-1", "t.py", std::nullopt}},
+       {{"test_a"}},
+       "VA-1: tests [t.py::test_a] hash -\n"},
+      {"results keep their order and index lookups see aliases and suffixes",
+       {{"VA-1", "m.rs", "parse"}},
+       {{"crate::m::parse", "m"}, {"m::parse(1)", "m"}, {"zparse", "m"}},
+       "VA-1: tests [m.rs::crate::m::parse, m.rs::m::parse(1)] hash h1\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(render(match_results(make_links(c.links), make_results(c.results))), c.expected)
+        << c.what;
+  }
+}
+
+TEST(MatchResultsTest, SameFileComparesComponentTails) {
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"tests/test_x.py", "tests/test_x.py", true},   {"./tests/test_x.py", "tests/test_x.py", true},
+      {"tests\\test_x.py", "tests/test_x.py", true},  {"/abs/tests/test_x.py", "tests/test_x.py", true},
+      {"test_x.py", "tests/test_x.py", true},         {"other/test_x.py", "tests/test_x.py", false},
+      {"./", "tests/test_x.py", false},               {"", "tests/test_x.py", false},
+      {"Tests/test_x.py", "tests/test_x.py", false},  {"a/b.py", "/repo/a/b.py", true},
+  };
+  for (const auto& [reported, path, same] : cases) {
+    EXPECT_EQ(same_file(reported, path), same) << reported << " vs " << path;
+  }
+}
+
+TEST(MatchResultsTest, ContainsWordNeedsNonWordNeighbours) {
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"tests.test_api.TestX x", "test_api", true}, {"my_test_api", "test_api", false},
+      {"test_apis test_api", "test_api", true},     {"é_x xé", "x", false},
+      {"x1", "x", false},                          {"a", "", false},
+      {"(api)", "api", true},
+  };
+  for (const auto& [text, word, found] : cases) {
+    EXPECT_EQ(contains_word(text, word), found) << text << " / " << word;
+  }
+}
+
+TEST(MatchResultsTest, RunJsonLeavesOutAnEmptyAmbiguityList) {
+  ActivityRun run;
+  run.tests = {"a::b"};
+  util::JsonWriter out(util::JsonStyle::kCompact);
+  write_json(out, run);
+  EXPECT_EQ(*out.finish(), R"({"tests":["a::b"],"any_failed":false,"missing":[]})");
+  run.ambiguous.push_back({"p:1 t", {"A::t", "B::t"}});
+  util::JsonWriter with(util::JsonStyle::kCompact);
+  write_json(with, run);
+  EXPECT_EQ(*with.finish(),
+            R"({"tests":["a::b"],"any_failed":false,"missing":[],"ambiguous":[{"link":"p:1 t","candidates":["A::t","B::t"]}]})");
+}
+
+}  // namespace
+}  // namespace vell::evidence

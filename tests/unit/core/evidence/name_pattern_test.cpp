@@ -1,0 +1,123 @@
+#include "core/evidence/name_pattern.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vell::evidence {
+namespace {
+
+struct Link {
+  std::string test_name;
+  std::optional<std::string> suite;
+  std::vector<std::string> aliases;
+  std::optional<std::string> case_name;
+  bool group = false;
+};
+
+struct Case {
+  const char* what;
+  Link link;
+  TestResult result;
+  bool matches;
+};
+
+TestResult named(std::string name, std::string classname = "",
+                 std::optional<std::string> value_param = std::nullopt) {
+  TestResult result;
+  result.name = std::move(name);
+  result.classname = std::move(classname);
+  result.value_param = std::move(value_param);
+  return result;
+}
+
+TEST(NamePatternTest, DecidesWhetherAResultAnswersALink) {
+  const Link plain{"test_x", {}, {}, {}, false};
+  const Case cases[] = {
+      // Plain names and separators.
+      {"same name in any class", plain, named("test_x", "pkg.Mod"), true},
+      {"ending after ::", plain, named("mod::test_x"), true},
+      {"ending after a describe chain", plain, named("A > B > test_x"), true},
+      {"ending after an underscore", plain, named("my_test_x"), false},
+      {"name only in the middle", plain, named("test_x_more"), false},
+      {"parameterised result through base_name", plain, named("test_x[a-b]"), true},
+      {"numeric instance suffix", plain, named("Suite.test_x/3"), true},
+      {"argument list", plain, named("test_x(int, char)"), true},
+      // Suites and the class-qualified candidate.
+      {"suite through the class name", {"test_x", "TestY", {}, {}, false},
+       named("test_x", "pkg.TestY"), true},
+      {"suite in another class", {"test_x", "TestY", {}, {}, false}, named("test_x", "pkg.TestZ"),
+       false},
+      {"no second candidate when the name starts with the class",
+       {"test_x", "TestY", {}, {}, false}, named("TestY-test_x", "TestY"), false},
+      {"disabled prefix removed on both sides",
+       {"DISABLED_Works", "DISABLED_Suite", {}, {}, false}, named("DISABLED_Works", "DISABLED_Suite"),
+       true},
+      // Templates.
+      {"printf placeholder filled", {"adds %i and %i", {}, {}, {}, false},
+       named("adds 1 and 2"), true},
+      {"template behind a module prefix", {"adds %i and %i", {}, {}, {}, false},
+       named("math.adds 1 and 2"), true},
+      {"placeholder left empty", {"adds %i and %i", {}, {}, {}, false}, named("adds  and 2"),
+       false},
+      {"template needs a separator before it", {"adds $a", {}, {}, {}, false}, named("xadds 1"),
+       false},
+      {"plain text is no template", {"costs 100%", {}, {}, {}, false}, named("costs 100%"), true},
+      // Aliases.
+      {"display name alias", {"testPlus", {}, {"adds two numbers"}, {}, false},
+       named("adds two numbers", "CalcTest"), true},
+      {"alias is not stripped of DISABLED_", {"t", {}, {"DISABLED_shown"}, {}, false},
+       named("shown"), false},
+      // Cases: bracket rule.
+      {"case as a dash piece", {"test_p", {}, {}, "2", false}, named("test_p[1-2]"), true},
+      {"case as the whole bracket", {"test_p", {}, {}, "1-2", false}, named("test_p[1-2]"), true},
+      {"case not in the bracket", {"test_p", {}, {}, "3", false}, named("test_p[1-2]"), false},
+      {"bracket refused, value_param fallback", {"test_p", {}, {}, "3", false},
+       named("test_p[1-2]", "", "3"), true},
+      {"bracket without closing", {"test_p", {}, {}, "a", false}, named("test_p[a"), true},
+      // Cases: slash rule.
+      {"case after the last slash, spaces as underscores", {"TestSum", {}, {}, "my case", false},
+       named("TestSum/my_case"), true},
+      {"case after the last slash as written", {"TestSum", {}, {}, "neg", false},
+       named("pkg.TestSum/neg"), true},
+      {"other subtest", {"TestSum", {}, {}, "neg", false}, named("TestSum/pos"), false},
+      // Cases: template rule and fallback.
+      {"template case contained in the name", {"adds %i", {}, {}, "7", false}, named("adds 7"),
+       true},
+      {"template case missing", {"adds %i", {}, {}, "7", false}, named("adds 8"), false},
+      {"numeric suffix with value_param", {"Foo", {}, {}, "7", false},
+       named("Suite/Foo/0", "", "7"), true},
+      {"plain name without rule needs the fallback", {"Foo", {}, {}, "7", false}, named("Foo"),
+       false},
+      {"plain name with value_param", {"Foo", {}, {}, "7", false}, named("Foo", "", "7"), true},
+      // Groups.
+      {"group by class", {"Parser", {}, {}, {}, true}, named("parses", "Parser tests"), true},
+      {"group inside the name", {"Parser", {}, {}, {}, true}, named("x.Parser.parses"), true},
+      {"group needs separators", {"Parser", {}, {}, {}, true}, named("parses", "ParserX"), false},
+      {"group ignores its case", {"Parser", {}, {}, "zzz", true}, named("Parser > a"), true},
+      {"group ignores aliases", {"Parser", {}, {"Lexer"}, {}, true}, named("Lexer > a"), false},
+  };
+  for (const Case& c : cases) {
+    const NamePattern pattern(link_test_name(c.link.test_name, c.link.suite), c.link.aliases,
+                              c.link.case_name, c.link.group);
+    EXPECT_EQ(pattern.matches(c.result, candidate_names(c.result)), c.matches) << c.what;
+  }
+}
+
+TEST(NamePatternTest, BaseNameStripsParameterDecorations) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"test_x()", "test_x"},       {"test_x[abc-1]", "test_x"}, {"Foo/12", "Foo"},
+      {" spaced ", "spaced"},       {"shout!", "shout!"},        {"f(1)[id]/0", "f"},
+      {"$", "$"},                   {"a()()", "a"},              {"Foo/x", "Foo/x"},
+  };
+  for (const auto& [text, base] : cases) EXPECT_EQ(base_name(text), base) << text;
+}
+
+TEST(NamePatternTest, OnlyTemplatesGetAnExpression) {
+  EXPECT_FALSE(template_regex("plain name"));
+  EXPECT_FALSE(template_regex("50% off"));
+  for (const char* text : {"%s", "${a.b}", "$name", "{word}", "%#"}) {
+    EXPECT_TRUE(template_regex(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace vell::evidence

@@ -1,0 +1,82 @@
+// Where findings point: columns count characters, CRLF files resolve like LF files, and a
+// file that cannot be read or parsed any more keeps its findings, without lines.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "validation_fixture.hpp"
+
+namespace vell::validation {
+namespace {
+
+using testing::Repo;
+using testing::Req;
+
+// Line 8 holds non-ASCII text before the stakeholder key; line 9 is a dotted key.
+const Req kUnicode = {
+    .values = {{"state", "\"Gone\""}},
+    .top =
+        "validation = { method = \"Pr\u00fcfung \u2713 \u2014 ok\", stakeholder = \"STK-9\" }\n"
+        "trace.parents = [\"\u00dcnknown\"]\n"};
+
+const std::vector<std::string> kUnicodeFindings = {
+    "VL004 error | <root>/.vell/requirements/REQ-1.toml:5:1 | REQ-1 | state | invalid lifecycle "
+    "state `Gone`",
+    "VL015 error | <root>/.vell/requirements/REQ-1.toml:9:7 | REQ-1 | trace.parents | unknown "
+    "parents reference `\u00dcnknown`",
+    "VL023 error | <root>/.vell/requirements/REQ-1.toml:8:43 | REQ-1 | validation.stakeholder | "
+    "validation.stakeholder `STK-9` is not a known stakeholder",
+};
+
+TEST(Lines, ColumnsCountCharactersNotBytes) {
+  Repo repo;
+  repo.requirement(kUnicode);
+  EXPECT_EQ(repo.findings(), kUnicodeFindings);
+}
+
+TEST(Lines, CrlfFilesResolveLikeLfFiles) {
+  std::string text = testing::requirement_text(kUnicode);
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Repo repo;
+  repo.file(".vell/requirements/REQ-1.toml", crlf);
+  EXPECT_EQ(repo.findings(), kUnicodeFindings);
+}
+
+TEST(Lines, FilesThatNoLongerParseKeepTheirFindingsWithoutLines) {
+  Repo repo;
+  repo.requirement(kUnicode);
+  repo.requirement({.id = "REQ-2", .values = {{"priority", "\"Top\""}}});
+  repository::RequirementSet<> set = repo.load();
+  // Changed between loading and validating: one is no TOML any more, one no UTF-8.
+  repo.file(".vell/requirements/REQ-1.toml", "id = \n");
+  repo.file(".vell/requirements/REQ-2.toml", "id = \"\xff\"\n");
+  EXPECT_EQ(repo.describe_all(validate(std::move(set)).diagnostics),
+            (std::vector<std::string>{
+                "VL004 error | <root>/.vell/requirements/REQ-1.toml | REQ-1 | state | invalid "
+                "lifecycle state `Gone`",
+                "VL015 error | <root>/.vell/requirements/REQ-1.toml | REQ-1 | trace.parents | "
+                "unknown parents reference `\u00dcnknown`",
+                "VL023 error | <root>/.vell/requirements/REQ-1.toml | REQ-1 | "
+                "validation.stakeholder | validation.stakeholder `STK-9` is not a known "
+                "stakeholder",
+                "VL005 error | <root>/.vell/requirements/REQ-2.toml | REQ-2 | priority | invalid "
+                "priority `Top`",
+            }));
+}
+
+TEST(Lines, ValidatedSetKeepsTheItemsAndHandsOverTheLoadFindings) {
+  Repo repo;
+  repo.requirement({});
+  repo.file(".vell/requirements/broken.toml", "id = \n");
+  Validation validated = validate(repo.load());
+  EXPECT_TRUE(validated.set.diagnostics.empty());
+  EXPECT_EQ(validated.set.requirements.size(), 1u);
+  ASSERT_EQ(validated.diagnostics.size(), 1u);
+  EXPECT_EQ(validated.diagnostics[0].code(), "VL100");
+}
+
+}  // namespace
+}  // namespace vell::validation

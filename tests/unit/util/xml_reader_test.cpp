@@ -1,0 +1,200 @@
+#include "util/xml_reader.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vell::util {
+namespace {
+
+// The events of `xml` as one line each; pieces of one text, CDATA section or comment are
+// joined, so that the log does not depend on where the chunks fell.
+std::string log_events(std::string_view xml, std::size_t chunk_size) {
+  TextSource source(xml);
+  XmlReader reader(source, chunk_size);
+  std::string log;
+  std::string piece_kind;
+  std::string piece;
+  auto flush = [&] {
+    if (!piece_kind.empty()) log += piece_kind + "(" + piece + ")\n";
+    piece_kind.clear();
+    piece.clear();
+  };
+  while (true) {
+    auto event = reader.next();
+    if (!event) {
+      flush();
+      return log + "error: " + event.error().text() + "\n";
+    }
+    std::string kind;
+    switch (*event) {
+      case XmlEvent::kText: kind = "text"; break;
+      case XmlEvent::kCData: kind = "cdata"; break;
+      case XmlEvent::kComment: kind = "comment"; break;
+      default: break;
+    }
+    if (!kind.empty()) {
+      if (kind != piece_kind) flush();
+      piece_kind = kind;
+      piece += reader.text();
+      continue;
+    }
+    flush();
+    switch (*event) {
+      case XmlEvent::kStart:
+      case XmlEvent::kEmpty: {
+        log += (*event == XmlEvent::kStart ? "start " : "empty ") + std::string(reader.name());
+        for (const XmlAttribute& attribute : reader.attributes()) {
+          log += " " + attribute.name + "=[" + attribute.value + "]";
+        }
+        log += " depth " + std::to_string(reader.depth()) + "\n";
+        break;
+      }
+      case XmlEvent::kEnd:
+        log += "end " + std::string(reader.name()) + " depth " + std::to_string(reader.depth()) + "\n";
+        break;
+      case XmlEvent::kProcessingInstruction:
+        log += "pi " + std::string(reader.name()) + " [" + std::string(reader.text()) + "] depth " +
+               std::to_string(reader.depth()) + "\n";
+        break;
+      case XmlEvent::kDoctype:
+        log += "doctype\n";
+        break;
+      case XmlEvent::kEndOfInput:
+        return log + "eof depth " + std::to_string(reader.depth()) + "\n";
+      default:
+        break;
+    }
+  }
+}
+
+struct EventCase {
+  const char* what;
+  std::string xml;
+  std::string log;
+};
+
+TEST(XmlReaderTest, EventsDoNotDependOnChunkBoundaries) {
+  const EventCase cases[] = {
+      {"empty input", "", "eof depth 0\n"},
+      {"empty-element tag stays one event", "<a/><b x='1' />",
+       "empty a depth 0\nempty b x=[1] depth 0\neof depth 0\n"},
+      {"nesting and depth", "<a><b>t</b></a>",
+       "start a depth 1\nstart b depth 2\ntext(t)\nend b depth 1\nend a depth 0\neof depth 0\n"},
+      {"attribute normalisation", "<a v=\"x\ty\r\nz\nw&#10;&lt;&amp;&quot;&apos;&#x41;&gt;\"/>",
+       "empty a v=[x y z w\n<&\"'A>] depth 0\neof depth 0\n"},
+      {"prefixed names kept whole", "<p:case p:name=\"n\"></p:case>",
+       "start p:case p:name=[n] depth 1\nend p:case depth 0\neof depth 0\n"},
+      {"text and several elements at the top level", "junk<a/>more<b/>",
+       "text(junk)\nempty a depth 0\ntext(more)\nempty b depth 0\neof depth 0\n"},
+      {"element left open at the end", "<a><b>", "start a depth 1\nstart b depth 2\neof depth 2\n"},
+      {"CDATA is raw and may hold markup", "<a><![CDATA[<?xml x?><b>]]]]></a>",
+       "start a depth 1\ncdata(<?xml x?><b>]])\nend a depth 0\neof depth 0\n"},
+      {"comments and processing instructions", "<?xml version=\"1.0\"?><!-- <a> --><?pi  data?>",
+       "pi xml [version=\"1.0\"] depth 0\ncomment( <a> )\npi pi [data] depth 0\neof depth 0\n"},
+      {"document type skipped with its internal subset",
+       "<!DOCTYPE a [<!ENTITY e \"<>\">]><a/>", "doctype\nempty a depth 0\neof depth 0\n"},
+      {"byte-order mark dropped", "\xEF\xBB\xBF<a/>", "empty a depth 0\neof depth 0\n"},
+      {"text is not decoded or checked", "<a>&bogus; \x01</a>",
+       "start a depth 1\ntext(&bogus; \x01)\nend a depth 0\neof depth 0\n"},
+      {"white space inside tags", "<a\n  b = 'c'\n></a >",
+       "start a b=[c] depth 1\nend a depth 0\neof depth 0\n"},
+  };
+  for (const EventCase& c : cases) {
+    for (std::size_t chunk : {std::size_t{8}, std::size_t{13}, std::size_t{1} << 16}) {
+      EXPECT_EQ(log_events(c.xml, chunk), c.log) << c.what << ", chunk " << chunk;
+    }
+  }
+}
+
+TEST(XmlReaderTest, MalformedMarkupFailsWithItsPosition) {
+  const EventCase cases[] = {
+      {"mismatched end tag", "<a>\n  <b></a>",
+       "mismatched end tag: expected `</b>`, found `</a>` at line 2, column 6"},
+      {"end tag without start", "</a>", "unexpected end tag `</a>` at line 1, column 1"},
+      {"repeated attribute", "<a x='1' x=\"2\"/>", "duplicate attribute `x` at line 1, column 10"},
+      {"unknown entity", "<a x='&nbsp;'/>", "unknown entity `&nbsp;` at line 1, column 7"},
+      {"reference without semicolon", "<a x='&amp'/>", "malformed reference at line 1, column 7"},
+      {"empty reference", "<a x='&;'/>", "malformed reference at line 1, column 7"},
+      {"character reference to nothing", "<a x='&#0;'/>",
+       "invalid character reference `&#0;` at line 1, column 7"},
+      {"character reference to a surrogate", "<a x='&#xD800;'/>",
+       "invalid character reference `&#xD800;` at line 1, column 7"},
+      {"character reference out of range", "<a x='&#x110000;'/>",
+       "invalid character reference `&#x110000;` at line 1, column 7"},
+      {"less-than in a value", "<a t=\"<<c>>\"/>", "`<` in an attribute value at line 1, column 7"},
+      {"attribute without value", "<a x/>", "attribute `x` has no value at line 1, column 4"},
+      {"unquoted value", "<a x=1/>", "value of attribute `x` is not quoted at line 1, column 6"},
+      {"attributes not separated", "<a x='1'y='2'/>",
+       "expected white space before an attribute at line 1, column 9"},
+      {"unterminated CDATA", "<a><![CDATA[abc",
+       "unexpected end of input inside a CDATA section at line 1, column 16"},
+      {"unterminated comment", "<!-- abc", "unexpected end of input inside a comment at line 1, column 9"},
+      {"end of input inside a tag", "<a b='c'", "unexpected end of input inside a tag at line 1, column 9"},
+      {"lone less-than at the end", "text<", "unexpected end of input after `<` at line 1, column 5"},
+      {"less-than inside a tag", "<a <b>", "unexpected `<` inside a tag at line 1, column 4"},
+      {"empty element name", "< a/>", "malformed element name at line 1, column 2"},
+      {"unknown declaration", "<!ELEMENT a ANY>", "malformed markup declaration at line 1, column 1"},
+      {"entity declared in the document type is not expanded",
+       "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a v='&x;'/>",
+       "unknown entity `&x;` at line 1, column 61"},
+  };
+  for (const EventCase& c : cases) {
+    for (std::size_t chunk : {std::size_t{8}, std::size_t{1} << 16}) {
+      const std::string log = log_events(c.xml, chunk);
+      const std::size_t at = log.find("error: ");
+      ASSERT_NE(at, std::string::npos) << c.what << ": " << log;
+      EXPECT_EQ(log.substr(at + 7), c.log + "\n") << c.what << ", chunk " << chunk;
+    }
+  }
+}
+
+TEST(XmlReaderTest, ColumnsCountCharactersAcrossChunks) {
+  const std::string xml = "<a>\n" + std::string(100, 'x') + "\xC3\xA9</b>";
+  for (std::size_t chunk : {std::size_t{8}, std::size_t{1} << 16}) {
+    EXPECT_EQ(log_events(xml, chunk),
+              "start a depth 1\ntext(\n" + std::string(100, 'x') +
+                  "\xC3\xA9)\nerror: mismatched end tag: expected `</a>`, found `</b>` at line 2, "
+                  "column 102\n");
+  }
+}
+
+TEST(XmlReaderTest, FileSourceChecksUtf8AcrossChunks) {
+  char pattern[] = "/tmp/vell-xml-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  auto read_all = [&](const std::string& bytes) -> std::string {
+    {
+      std::ofstream(dir / "f.xml", std::ios::binary) << bytes;
+    }
+    auto source = Utf8FileSource::open(dir / "f.xml");
+    if (!source) return "open: " + source.error().message;
+    XmlReader reader(*source, 8);
+    std::string texts;
+    while (true) {
+      auto event = reader.next();
+      if (!event) return "error: " + event.error().text();
+      if (*event == XmlEvent::kEndOfInput) return texts;
+      if (*event == XmlEvent::kText) texts += reader.text();
+    }
+  };
+  // Two- to four-byte characters at every offset against the 8-byte chunks.
+  std::string valid = "<a>";
+  for (int i = 0; i < 12; ++i) valid += "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  EXPECT_EQ(read_all(valid), valid.substr(3));
+  EXPECT_EQ(read_all("<a>abcde\xE2\x82"), "error: file content is not valid UTF-8");
+  EXPECT_EQ(read_all("<a>abcdefgh\xFF</a>"), "error: file content is not valid UTF-8");
+  EXPECT_EQ(read_all("<a>\xED\xA0\x80</a>"), "error: file content is not valid UTF-8");
+  EXPECT_EQ(read_all("").size(), 0u);
+  std::filesystem::remove_all(dir);
+  auto missing = Utf8FileSource::open(dir / "nothing.xml");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, ENOENT);
+}
+
+}  // namespace
+}  // namespace vell::util
