@@ -49,6 +49,45 @@ def test_clean_repository_prints_the_checked_items(vell, repo):
     assert list(report) == ["errors", "warnings", "checked", "diagnostics"]
 
 
+STALE = "v1:" + "0" * 64
+
+
+def test_warnings_alone_exit_0_with_a_dim_zero_errors(vell, repo, vell_env):
+    need = repo / ".vell" / "needs" / "NEED-0002.toml"
+    need.write_text(need.read_text() + f'content_hash = "{STALE}"\n')
+    text = vell("lint", cwd=repo, env={**vell_env, "CLICOLOR_FORCE": "1"})
+    assert (text.returncode, text.stderr) == (0, "")
+    assert text.stdout.endswith(
+        "\n  \x1b[2m0 errors\x1b[0m  ·  \x1b[1;33m1 warning\x1b[0m  \x1b[2m(4 checked)\x1b[0m\n")
+
+    as_json = vell("--json", "lint", cwd=repo)
+    assert as_json.returncode == 0
+    report = json.loads(as_json.stdout)
+    assert (report["errors"], report["warnings"], report["checked"]) == (0, 1, 4)
+    [finding] = report["diagnostics"]
+    message = finding.pop("message")
+    assert message.startswith("content hash is stale (stored v1:00000000, computed v1:")
+    assert finding == {
+        "severity": "warning", "code": "VL021",
+        "subject": {"kind": "need", "id": "NEED-0002"},
+        "location": {"path": ".vell/needs/NEED-0002.toml", "line": 5, "column": 1},
+    }
+
+
+def test_one_error_among_warnings_exits_1(vell, repo):
+    for n in (1, 2):
+        need = repo / ".vell" / "needs" / f"NEED-000{n}.toml"
+        need.write_text(need.read_text() + f'content_hash = "{STALE}"\n')
+    requirement = repo / ".vell" / "requirements" / "SYS" / "REQ-SYS-0001.toml"
+    requirement.write_text(requirement.read_text().replace('"Medium"', '"Urgent"'))
+    for args in (["lint"], ["lint", "--json"]):
+        assert vell(*args, cwd=repo, env=plain_env()).returncode == 1, args
+    report = json.loads(vell("lint", "--json", cwd=repo).stdout)
+    assert [(d["code"], d["severity"]) for d in report["diagnostics"]] == [
+        ("VL005", "error"), ("VL021", "warning"), ("VL021", "warning")]
+    assert (report["errors"], report["warnings"]) == (1, 2)
+
+
 @pytest.fixture
 def broken(repo):
     """The clean repository with one requirement file that no longer parses."""

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "cli/command_error.hpp"
-#include "cli/commands/validate_step.hpp"
 #include "cli/load_set.hpp"
 #include "cli/output/findings_table.hpp"
 #include "cli/output/lines.hpp"
@@ -14,6 +13,7 @@
 #include "core/repository/requirement_set.hpp"
 #include "core/scan/scan.hpp"
 #include "core/validation/link_diagnostics.hpp"
+#include "core/validation/validate.hpp"
 #include "util/json_writer.hpp"
 
 namespace vell::cli::commands::lint {
@@ -65,7 +65,7 @@ CommandResult run(const Context& ctx) {
   if (!loaded) return util::unexpected(std::move(loaded).error());
   const Checked checked = checked_items(*loaded);
 
-  ValidationOutcome validated = validate(std::move(*loaded));
+  validation::Validation validated = validation::validate(std::move(*loaded));
   std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
   // The link findings come after every finding of validation.
   auto links = vell::scan::scan(validated.set.root, validated.set.config.scan);

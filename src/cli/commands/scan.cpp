@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "cli/commands/scan_report.hpp"
-#include "cli/commands/validate_step.hpp"
 #include "cli/load_set.hpp"
 #include "cli/output/shown_path.hpp"
 #include "core/scan/scan.hpp"
 #include "core/validation/link_diagnostics.hpp"
+#include "core/validation/validate.hpp"
 
 namespace vell::cli::commands::scan {
 
@@ -16,7 +16,7 @@ CommandResult run(const Context& ctx) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   // Only the link findings are shown here; validation's own findings are dropped.
-  ValidationOutcome validated = validate(std::move(*loaded));
+  validation::Validation validated = validation::validate(std::move(*loaded));
 
   auto links = vell::scan::scan(validated.set.root, validated.set.config.scan);
   if (!links) return util::unexpected(core_error(links.error()));

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/validate_step.hpp"
 #include "cli/load_set.hpp"
-#include "util/path.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/style.hpp"
 #include "core/evidence/verify_run.hpp"
 #include "core/scan/scan.hpp"
+#include "core/validation/validate.hpp"
 #include "util/json_writer.hpp"
+#include "util/path.hpp"
 
 namespace vell::cli::commands::verify {
 namespace {
@@ -176,7 +176,7 @@ CommandResult run(const Context& ctx, const VerifyArgs& args) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   // The findings are lint's business; verify needs the validated set only.
-  const ValidationOutcome validated = validate(std::move(*loaded));
+  const validation::Validation validated = validation::validate(std::move(*loaded));
   const evidence::ValidatedSet& set = validated.set;
 
   auto links = scan::scan(set.root, set.config.scan);
