@@ -154,3 +154,212 @@ def test_impact_reads_the_base_through_the_git_layer(vell, tmp_path):
         assert failed.returncode == 3
         assert failed.stdout == ""
     assert not (root / "x").exists()
+
+
+# One requirement per status and per hand-written status; the evidence is written by hand
+# against the hashes `vell rehash` stores, so every suspect reason can be staged exactly.
+LINKED_SOURCE = "".join(f"// vell: verifies {a}\nTEST(Checks, {a.replace('-', '')}) {{}}\n\n"
+                        for a in ("VA-01", "VA-02", "VA-03", "VA-05", "VA-07", "VA-08", "VA-09",
+                                  "VA-10"))
+
+
+def with_parent(text, parent):
+    return text + f'\n[trace]\nparents = ["{parent}"]\n'
+
+
+@pytest.fixture
+def status_repo(tmp_path):
+    r = lambda n: f"REQ-SYS-00{n:02d}"  # noqa: E731
+    files = {
+        # verified by a passed record of the current wording
+        r(1): requirement(r(1), activities=[("VA-01", None)], satisfies=["NEED-0001"]),
+        # passed against another wording
+        r(2): requirement(r(2), activities=[("VA-02", None)]),
+        # a failed linked activity and a manual "Failed"
+        r(3): requirement(r(3), activities=[("VA-03", None), ("VA-03M", "Failed")]),
+        # a manual status that only counts as started (case matters)
+        r(4): requirement(r(4), activities=[("VA-04", "passed")]),
+        # linked, never run
+        r(5): requirement(r(5), activities=[("VA-05", None)]),
+        # no activities
+        r(6): requirement(r(6)),
+        # no success criteria, but a reason to be suspect
+        r(7): requirement(r(7), criteria=False, activities=[("VA-07", None)]),
+        # re-verified by unchanged tests, not reviewed
+        r(8): requirement(r(8), activities=[("VA-08", None)]),
+        # the same, reviewed
+        r(9): requirement(r(9), activities=[("VA-09", None)]),
+        # its parent changed since it was verified
+        r(10): with_parent(requirement(r(10), activities=[("VA-10", None)]), r(1)),
+        r(11): requirement(r(11), activities=[("VA-11", "Passed")]),
+        r(12): requirement(r(12), activities=[("VA-12", "Waived")]),
+        # a blank status is no status
+        r(13): requirement(r(13), activities=[("VA-13", "  ")]),
+    }
+    files = {f"requirements/{rid}.toml": text for rid, text in files.items()}
+    files.update({
+        "needs/NEED-0001.toml": need("NEED-0001", ["STK-0001"]),
+        "needs/NEED-0002.toml": need("NEED-0002"),
+        "needs/NEED-0003.toml": need("NEED-0003", ["STK-0001"]),
+        "stakeholders/STK-0001.toml": 'id = "STK-0001"\nname = "Operator"\n',
+    })
+    root = authoring_repo(tmp_path, "requirements", "needs", "stakeholders", files=files)
+    (root / "tests").mkdir()
+    (root / "tests" / "checks.cc").write_text(LINKED_SOURCE)
+    return root
+
+
+def stored_hashes(vell, root):
+    """Every requirement's content hash, as `vell rehash` writes it into the file."""
+    assert vell("rehash", "--all", cwd=root).returncode == 0
+    hashes = {}
+    for path in (root / ".vell" / "requirements").iterdir():
+        for line in path.read_text().splitlines():
+            if line.startswith("content_hash = "):
+                hashes[path.stem] = line.split('"')[1]
+    return hashes
+
+
+def evidence_file(activities, reviews=()):
+    text = "schema_version = 1\n"
+    for aid, rid, digest, outcome, extra in activities:
+        text += (f'\n[[activity]]\nid = "{aid}"\nrequirement = "{rid}"\n'
+                 f'requirement_hash = "{digest}"\noutcome = "{outcome}"\ntests = []\n{extra}')
+    for rid, digest in reviews:
+        text += f'\n[[review]]\nrequirement = "{rid}"\nrequirement_hash = "{digest}"\ndate = "2026-01-02"\n'
+    return text
+
+
+@pytest.fixture
+def staged(vell, status_repo):
+    h = stored_hashes(vell, status_repo)
+    stale = "v1:" + "0" * 64
+    (status_repo / ".vell" / "evidence.toml").write_text(evidence_file(
+        [("VA-01", "REQ-SYS-0001", h["REQ-SYS-0001"], "passed", ""),
+         ("VA-02", "REQ-SYS-0002", stale, "passed", ""),
+         # a failure counts whatever wording it was recorded against
+         ("VA-03", "REQ-SYS-0003", stale, "failed", ""),
+         ("VA-07", "REQ-SYS-0007", stale, "passed", ""),
+         ("VA-08", "REQ-SYS-0008", h["REQ-SYS-0008"], "passed", "unchanged_tests = true\n"),
+         ("VA-09", "REQ-SYS-0009", h["REQ-SYS-0009"], "passed", "unchanged_tests = true\n"),
+         ("VA-10", "REQ-SYS-0010", h["REQ-SYS-0010"], "passed",
+          f'upstream = {{ "REQ-SYS-0001" = "{stale}" }}\n')],
+        reviews=[("REQ-SYS-0009", h["REQ-SYS-0009"])]))
+    return status_repo
+
+
+def test_coverage_gives_every_status_and_reason(vell, staged):
+    done = vell("coverage", cwd=staged, env=plain_env())
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout == (
+        "\n  Needs  Satisfied 1  ·  Unsatisfied 2  (3 total)\n"
+        "\n  Unsatisfied needs — (none)  (no requirement satisfies this need)\n"
+        "     ·  NEED-0002  Need NEED-0002\n"
+        "\n  Unsatisfied needs — STK-0001  (no requirement satisfies this need)\n"
+        "     ·  NEED-0003  Need NEED-0003\n"
+        "  Reqs   Verified 4  ·  Suspect 4  ·  Failed 1  ·  In Progress 1  ·  Planned 2  ·  Gap 1"
+        "  (13 total)\n"
+        "\n  Failed  (a verification activity failed)\n"
+        "     ·  REQ-SYS-0003  (VA-03 failed, VA-03M failed)\n"
+        "\n  Suspect  (evidence no longer settles it; each line says why)\n"
+        "     ·  REQ-SYS-0002  (VA-02 suspect)\n"
+        "     ·  REQ-SYS-0007  (VA-07 suspect)\n"
+        "     ·  REQ-SYS-0008  (VA-08 passed again with unchanged tests; update them, or"
+        " `vell review REQ-SYS-0008`)\n"
+        "     ·  REQ-SYS-0010  (REQ-SYS-0001 changed; check it still fits, then"
+        " `vell review REQ-SYS-0010`)\n"
+        "\n  Gap  (no activities or success criteria defined)\n"
+        "     ·  REQ-SYS-0006\n"
+        "\n  Planned  (activities defined, none executed)\n"
+        "     ·  REQ-SYS-0005\n"
+        "     ·  REQ-SYS-0013\n"
+        "\n  In Progress  (partially executed, not all terminal)\n"
+        "     ·  REQ-SYS-0004\n"
+        "\n")
+
+
+def test_coverage_json_states_reasons_and_strict_exit(vell, staged):
+    done = vell("--json", "coverage", "--strict", "--allow", "planned", "--allow", "in-progress",
+                cwd=staged)
+    assert (done.returncode, done.stderr) == (1, "")
+    report = json.loads(done.stdout)
+    assert report["summary"] == {"verified": 4, "suspect": 4, "failed": 1, "in_progress": 1,
+                                 "planned": 2, "gap": 1}
+    rows = {row["id"]: row for row in report["requirements"]}
+    assert [row["id"] for row in report["requirements"]] == sorted(rows)
+    assert rows["REQ-SYS-0003"] == {
+        "id": "REQ-SYS-0003", "status": "failed",
+        "activities": [["VA-03", {"state": "failed"}],
+                       ["VA-03M", {"state": "manual", "status": "Failed"}]],
+        "activity_states": [{"id": "VA-03", "state": "failed"},
+                            {"id": "VA-03M", "state": "manual", "status": "Failed"}]}
+    cases = [  # id, status, activity states, suspect reasons (None: the key is left out)
+        ("REQ-SYS-0001", "verified", [{"state": "passed"}], None),
+        ("REQ-SYS-0002", "suspect", [{"state": "suspect"}],
+         [{"reason": "requirement_changed", "activities": ["VA-02"]}]),
+        ("REQ-SYS-0004", "in_progress", [{"state": "manual", "status": "passed"}], None),
+        ("REQ-SYS-0005", "planned", [{"state": "not_run"}], None),
+        ("REQ-SYS-0006", "gap", [], None),
+        ("REQ-SYS-0007", "suspect", [{"state": "suspect"}],
+         [{"reason": "requirement_changed", "activities": ["VA-07"]}]),
+        ("REQ-SYS-0008", "suspect", [{"state": "suspect"}],
+         [{"reason": "tests_unchanged", "activities": ["VA-08"]}]),
+        ("REQ-SYS-0009", "verified", [{"state": "passed"}], None),
+        ("REQ-SYS-0010", "suspect", [{"state": "passed"}],
+         [{"reason": "upstream_changed", "items": ["REQ-SYS-0001"]}]),
+        ("REQ-SYS-0011", "verified", [{"state": "manual", "status": "Passed"}], None),
+        ("REQ-SYS-0012", "verified", [{"state": "manual", "status": "Waived"}], None),
+        ("REQ-SYS-0013", "planned", [{"state": "manual", "status": None}], None),
+    ]
+    for rid, status, states, reasons in cases:
+        row = rows[rid]
+        assert row["status"] == status, rid
+        assert [state for _, state in row["activities"]] == states, rid
+        assert [{k: v for k, v in s.items() if k != "id"} for s in row["activity_states"]] == states
+        assert row.get("suspect_reasons") == reasons, rid
+        assert ("suspect_reasons" in row) == (reasons is not None), rid
+    assert report["needs"] == [
+        {"id": "NEED-0001", "satisfied_by": ["REQ-SYS-0001"]},
+        {"id": "NEED-0002", "satisfied_by": []},
+        {"id": "NEED-0003", "satisfied_by": []}]
+    assert report["unsatisfied_needs"] == 2
+    # --short changes nothing in JSON, and without --strict nothing fails.
+    plain = vell("--json", "coverage", "--short", cwd=staged)
+    assert (plain.returncode, json.loads(plain.stdout)) == (0, report)
+
+
+def test_coverage_strict_allow_and_unsatisfied_needs(vell, tmp_path):
+    def repo(name, files):
+        root = tmp_path / name
+        root.mkdir()
+        return authoring_repo(root, "requirements", "needs", files=files)
+
+    planned = requirement("REQ-SYS-0001", activities=[("VA-1", None)])
+    started = requirement("REQ-SYS-0002", activities=[("VA-2", "Running")])
+    verified = requirement("REQ-SYS-0003", activities=[("VA-3", "Passed")])
+    both = repo("both", {"requirements/REQ-SYS-0001.toml": planned,
+                         "requirements/REQ-SYS-0002.toml": started})
+    unmet = repo("unmet", {"requirements/REQ-SYS-0003.toml": verified,
+                           "needs/NEED-0001.toml": need("NEED-0001")})
+    empty = repo("empty", {})
+    cases = [  # repository, arguments, exit code
+        (both, ["--strict"], 1),
+        (both, ["--strict", "--allow", "planned"], 1),
+        (both, ["--strict", "--allow", "in-progress"], 1),
+        (both, ["--strict", "--allow", "planned", "--allow", "in-progress"], 0),
+        (both, [], 0),
+        (both, ["--allow", "planned"], 2),
+        (both, ["--strict", "--allow", "gap"], 2),
+        (unmet, ["--strict"], 1),
+        (unmet, [], 0),
+        (empty, ["--strict"], 0),
+    ]
+    for root, args, code in cases:
+        for json_flag in ([], ["--json"]):
+            done = vell(*json_flag, "coverage", *args, cwd=root)
+            assert done.returncode == code, (root.name, args, json_flag, done.stderr)
+    assert vell("coverage", cwd=empty, env=plain_env()).stdout == (
+        "\n  Verified 0  ·  Suspect 0  ·  Failed 0  ·  In Progress 0  ·  Planned 0  ·  Gap 0"
+        "  (0 total)\n\n")
+    assert json.loads(vell("--json", "coverage", cwd=empty).stdout) == {
+        "summary": {}, "requirements": [], "needs": [], "unsatisfied_needs": 0}
