@@ -1,6 +1,7 @@
 """`vell coverage`, `vell context` and `vell impact` over small repositories."""
 
 import json
+import os
 import subprocess
 
 import pytest
@@ -363,3 +364,201 @@ def test_coverage_strict_allow_and_unsatisfied_needs(vell, tmp_path):
         "  (0 total)\n\n")
     assert json.loads(vell("--json", "coverage", cwd=empty).stdout) == {
         "summary": {}, "requirements": [], "needs": [], "unsatisfied_needs": 0}
+
+
+def req(rid, title=None, statement="It shall work.", activities=(), trace=None, comment=""):
+    """A requirement file with success criteria; `trace` maps list names to ids."""
+    text = comment + requirement(rid, statement=statement, activities=[(a, None) for a in activities])
+    if title:
+        text = text.replace(f'title = "Title of {rid}"', f'title = "{title}"')
+    if trace:
+        text += "\n[trace]\n" + "".join(
+            f"{field} = [{', '.join(chr(34) + i + chr(34) for i in ids)}]\n"
+            for field, ids in trace.items())
+    return text
+
+
+def git_env(tmp_path):
+    env = plain_env()
+    env.update(HOME=str(tmp_path / "home"), GIT_CONFIG_NOSYSTEM="1",
+               GIT_AUTHOR_NAME="T", GIT_AUTHOR_EMAIL="t@example.com",
+               GIT_COMMITTER_NAME="T", GIT_COMMITTER_EMAIL="t@example.com",
+               GIT_AUTHOR_DATE="2026-01-01T00:00:00Z", GIT_COMMITTER_DATE="2026-01-01T00:00:00Z")
+    return env
+
+
+def git(root, env, *args):
+    subprocess.run(["git", *args], cwd=root, env=env, check=True, capture_output=True)
+
+
+def write(root, rel, text):
+    path = root / rel
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text)
+
+
+A, B, C, D, E, F = (f"REQ-SYS-000{n}" for n in range(1, 7))
+
+
+@pytest.fixture
+def history(tmp_path):
+    """A baseline `v1` over a trace chain A <- B <- C, a need satisfied by D and linked tests;
+    a branch of the same name points at a later commit."""
+    env = git_env(tmp_path)
+    root = git_work_tree(tmp_path, "work")
+    authoring_repo(root, "requirements", "needs", files={
+        f"requirements/{A}.toml": req(A, activities=["VA-01"]),
+        f"requirements/{B}.toml": req(B, trace={"parents": [A]}),
+        f"requirements/{C}.toml": req(C, trace={"depends_on": [B]}),
+        f"requirements/{D}.toml": req(D, activities=["VA-04"], trace={"satisfies": ["NEED-0001"]}),
+        f"requirements/{E}.toml": req(E, activities=["VA-05", "VA-06"]),
+        "needs/NEED-0001.toml": need("NEED-0001"),
+    })
+    write(root, "tests/a_test.cc", "// vell: verifies VA-01\nTEST(A, One) {}\n")
+    write(root, "tests/b_test.cc", "// vell: verifies VA-05\nTEST(B, Five) {}\n"
+                                   "// vell: verifies VA-05\nTEST(B, FiveAgain) {}\n"
+                                   "// vell: verifies VA-06\nTEST(B, Six) {}\n")
+    write(root, "tests/d_test.cc", "// vell: verifies VA-04\nTEST(D, Four) {}\n")
+    # Stored hashes from the start, so that storing them later changes only what was edited.
+    assert vell_rehash(root, env) == 0
+    git(root, env, "add", "-A")
+    git(root, env, "commit", "-qm", "base")
+    git(root, env, "tag", "-a", "vell/v1", "-m", "baseline v1")
+    write(root, "unrelated.txt", "later\n")
+    git(root, env, "add", "-A")
+    git(root, env, "commit", "-qm", "later")
+    git(root, env, "branch", "v1")
+    return root, env
+
+
+def vell_rehash(root, env):
+    return subprocess.run([os.environ["VELL_BIN"], "rehash", "--all"], cwd=root, env=env,
+                          capture_output=True).returncode
+
+
+def impact_json(vell, root, env, base="v1"):
+    done = vell("--json", "impact", base, cwd=root, env=env)
+    assert (done.returncode, done.stderr) == (0, ""), done.stderr
+    return json.loads(done.stdout)
+
+
+def test_impact_against_a_baseline_walks_downstream_and_lists_reverify(vell, history):
+    root, env = history
+    # The baseline name means the tagged commit, not the branch that shares its name.
+    assert impact_json(vell, root, env) == {
+        "base": "v1", "requirements": [], "needs": [], "downstream": [], "reverify": []}
+    assert vell("impact", "v1", cwd=root, env=env).stdout == "  ✓ No requirement changes since v1\n"
+
+    # A statement edit is semantic; B and C both depend on A through it.
+    write(root, f".vell/requirements/{A}.toml", req(A, statement="It shall work well.",
+                                                   activities=["VA-01"]))
+    first = impact_json(vell, root, env)
+    assert first["requirements"] == [{"id": A, "change": "semantic"}]
+    assert first["downstream"] == [{"id": B, "via": [A]}, {"id": C, "via": [A]}]
+
+    # A title edit is cosmetic: B is walked through but not listed. A comment is nothing.
+    write(root, f".vell/requirements/{B}.toml", req(B, title="Renamed", trace={"parents": [A]}))
+    write(root, f".vell/requirements/{E}.toml",
+          req(E, activities=["VA-05", "VA-06"], comment="# reviewed\n"))
+    write(root, f".vell/requirements/{F}.toml", req(F, activities=["VA-07"],
+                                                   trace={"parents": [A]}))
+    write(root, ".vell/needs/NEED-0001.toml",
+          need("NEED-0001").replace("Users need NEED-0001.", "Users need more."))
+    write(root, "tests/b_test.cc", "// touched\n" + (root / "tests/b_test.cc").read_text())
+    assert vell_rehash(root, env) == 0
+    hashes = {p.stem: p.read_text().split('content_hash = "')[1].split('"')[0]
+              for p in (root / ".vell/requirements").iterdir()}
+    write(root, ".vell/evidence.toml", evidence_file([
+        # current wording, but other tests than the recorded ones
+        ("VA-01", A, hashes[A], "passed", 'tests_hash = "v1:stale"\n'),
+        ("VA-05", E, hashes[E], "passed", "unchanged_tests = true\n"),
+        # no tests hash: agreement on requirement, outcome and hash is enough
+        ("VA-06", E, hashes[E], "passed", ""),
+    ]))
+    git(root, env, "add", "-A")
+    git(root, env, "commit", "-qm", "changes")
+
+    result = impact_json(vell, root, env)
+    assert result["requirements"] == [{"id": A, "change": "semantic"},
+                                      {"id": B, "change": "cosmetic"},
+                                      {"id": F, "change": "added"}]
+    assert result["needs"] == [{"id": "NEED-0001", "change": "semantic"}]
+    assert result["downstream"] == [{"id": C, "via": [A]}, {"id": D, "via": ["NEED-0001"]}]
+    changed_tests = {"reason": "test_changed", "path": "tests/b_test.cc"}
+    assert result["reverify"] == [
+        {"activity": "VA-01", "requirement": A, "reasons": [{"reason": "requirement_changed"}],
+         "tests": ["tests/a_test.cc:1 One"], "done": False},
+        {"activity": "VA-05", "requirement": E, "reasons": [changed_tests],
+         "tests": ["tests/b_test.cc:2 Five", "tests/b_test.cc:4 FiveAgain"], "done": False},
+        {"activity": "VA-06", "requirement": E, "reasons": [changed_tests],
+         "tests": ["tests/b_test.cc:6 Six"], "done": True},
+        {"activity": "VA-07", "requirement": F, "reasons": [{"reason": "requirement_changed"}],
+         "tests": [], "done": False},
+    ]
+
+    text = vell("impact", "v1", cwd=root, env=env)
+    assert (text.returncode, text.stderr) == (0, "")
+    assert text.stdout == (
+        "\n  Impact  since v1\n"
+        "\n  Requirements\n"
+        f"     ·  ~ {A}  semantic\n"
+        f"     ·  ~ {B}  cosmetic\n"
+        f"     ·  + {F}  added\n"
+        "\n  Needs\n"
+        "     ·  ~ NEED-0001  semantic\n"
+        "\n  Downstream  (depend on a changed item; review them)\n"
+        f"     ·  {C}  via {A}\n"
+        f"     ·  {D}  via NEED-0001\n"
+        "\n  Re-verify  (run these tests, then `vell verify`)\n"
+        f"     ·  VA-01  {A}  requirement changed\n"
+        "         tests/a_test.cc:1 One\n"
+        f"     ·  VA-05  {E}  test changed: tests/b_test.cc\n"
+        "         tests/b_test.cc:2 Five\n"
+        "         tests/b_test.cc:4 FiveAgain\n"
+        f"     ·  VA-07  {F}  requirement changed\n"
+        "\n  Already re-verified  (evidence covers the change)\n"
+        f"     ·  VA-06  {E}\n"
+        "\n")
+    # Against the branch of the same name, given as a full ref, nothing changed in the items.
+    assert impact_json(vell, root, env, "refs/heads/v1")["requirements"] == [
+        {"id": A, "change": "semantic"}, {"id": B, "change": "cosmetic"},
+        {"id": F, "change": "added"}]
+
+
+def test_impact_in_a_project_below_the_work_tree_top(vell, tmp_path):
+    env = git_env(tmp_path)
+    top = git_work_tree(tmp_path, "top")
+    project = top / "project"
+    project.mkdir()
+    authoring_repo(project, "requirements", files={
+        f"requirements/{A}.toml": req(A, activities=["VA-01"])})
+    write(project, "tests/a_test.cc", "// vell: verifies VA-01\nTEST(A, One) {}\n")
+    write(top, "tests/a_test.cc", "outside the project\n")
+    git(top, env, "add", "-A")
+    git(top, env, "commit", "-qm", "base")
+    # A file outside the project, at the path a linked test has inside it, is no test of it.
+    write(top, "tests/a_test.cc", "outside, changed\n")
+    outside = vell("impact", "HEAD", cwd=project, env=env)
+    assert outside.stdout == "  ✓ No requirement changes since HEAD\n"
+    write(project, "tests/a_test.cc", "// touched\n// vell: verifies VA-01\nTEST(A, One) {}\n")
+
+    done = vell("impact", "HEAD", cwd=project, env=env)
+    assert (done.returncode, done.stderr) == (0, "")
+    assert done.stdout == (
+        "\n  Impact  since HEAD\n"
+        "\n  Re-verify  (run these tests, then `vell verify`)\n"
+        f"     ·  VA-01  {A}  test changed: tests/a_test.cc\n"
+        "         tests/a_test.cc:2 One\n"
+        "\n")
+    from_top = vell("--repo-root", "project", "--json", "impact", "HEAD", cwd=top, env=env)
+    assert json.loads(from_top.stdout)["reverify"][0]["reasons"] == [
+        {"reason": "test_changed", "path": "tests/a_test.cc"}]
+
+
+def test_impact_refuses_bases_it_cannot_resolve(vell, history):
+    root, env = history
+    for base in ("--output=x", "-p", "no-such-revision", "v1..HEAD"):
+        failed = vell("impact", "--", base, cwd=root, env=env)
+        assert (failed.returncode, failed.stdout) == (3, ""), base
+        assert failed.stderr != ""
+    assert not (root / "x").exists()
