@@ -562,3 +562,146 @@ def test_impact_refuses_bases_it_cannot_resolve(vell, history):
         assert (failed.returncode, failed.stdout) == (3, ""), base
         assert failed.stderr != ""
     assert not (root / "x").exists()
+
+
+@pytest.fixture
+def context_repo(tmp_path):
+    one = req(A, title="Subject", activities=["VA-1", "VA-2", "VA-3"], trace={
+        "parents": [B, "REQ-SYS-0009"], "related": [A], "depends_on": [C, "REQ-SYS-0099"],
+        "satisfies": ["NEED-0001", "NEED-0001", "NEED-0404"]})
+    one = one.replace('statement = "It shall work."',
+                      'statement = "  It shall work.  "\nrationale = "Because."')
+    one = one.replace('id = "VA-3"\nname = "Run"\n', 'id = "VA-3"\nname = "Run"\nstatus = "Running"\n')
+    root = authoring_repo(tmp_path, "requirements", "needs", "stakeholders", files={
+        f"requirements/{A}.toml": one,
+        f"requirements/{B}.toml": req(B, title="Parent"),
+        f"requirements/{C}.toml": req(C, title="Refiner", trace={"refines": [A]}),
+        f"requirements/{D}.toml": req(D, title="Child", trace={"parents": [A, A]}),
+        "needs/NEED-0001.toml": need("NEED-0001", ["STK-0001", "STK-0404", "STK-0001"]),
+        "stakeholders/STK-0001.toml": 'id = "STK-0001"\nname = "Operator"\nrole = "Runs it"\n',
+        "stakeholders/STK-0002.toml": 'id = "STK-0002"\nname = "Auditor"\n',
+    })
+    write(root, "tests/a_test.cc", "// vell: verifies VA-1\nTEST(A, One) {}\n\n"
+                                   "// vell: verifies VA-1\n")
+    # Recorded while the activity belonged to another requirement.
+    write(root, ".vell/evidence.toml", evidence_file([("VA-1", D, "v1:old", "passed", "")]))
+    return root
+
+
+def test_context_briefings_of_each_kind(vell, context_repo):
+    def briefing(item):
+        done = vell("context", item, cwd=context_repo, env=plain_env())
+        assert (done.returncode, done.stderr) == (0, ""), item
+        return done.stdout
+
+    assert briefing(A) == (
+        f"\n  {A}  Subject  .vell/requirements/{A}.toml\n"
+        "  SYS · Functional · Draft · Medium\n"
+        "\n  Statement  It shall work.\n"
+        "\n  Rationale  Because.\n"
+        "\n  Ancestors\n"
+        f"     ·  {B}  Parent\n"
+        "     ·  REQ-SYS-0009  \n"
+        "\n  Children\n"
+        f"     ·  {D}  Child\n"
+        "\n  Links\n"
+        f"     ·  depends_on → {C}  Refiner\n"
+        "     ·  depends_on → REQ-SYS-0099  \n"
+        f"     ·  related → {A}  Subject\n"
+        f"     ·  related ← {A}  Subject\n"
+        f"     ·  refines ← {C}  Refiner\n"
+        "\n  Satisfies\n"
+        "     ·  NEED-0001  Need NEED-0001\n"
+        "     ·  NEED-0001  Need NEED-0001\n"
+        "     ·  NEED-0404  \n"
+        "\n  Verification  Suspect\n"
+        "     ·  VA-1  SUSPECT (requirement changed since tests passed)"
+        "  ← tests/a_test.cc:1 One, tests/a_test.cc:4 ?\n"
+        "     ·  VA-2  planned (manual)\n"
+        "     ·  VA-3  Running (manual)\n"
+        "\n  Suspect because\n"
+        "     ·  changed since its tests passed: VA-1\n"
+        "\n  Findings\n"
+        "     ·  VL015  unknown parents reference `REQ-SYS-0009`\n"
+        "     ·  VL016  unknown depends_on reference `REQ-SYS-0099`\n"
+        "     ·  VL022  satisfies references unknown need `NEED-0404`\n"
+        f"     ·  VL017  traceability cycle: {A} ↔ {C}\n"
+        "\n")
+    assert briefing("NEED-0001") == (
+        "\n  NEED-0001  Need NEED-0001  .vell/needs/NEED-0001.toml\n"
+        "\n  Statement  Users need NEED-0001.\n"
+        "\n  Stakeholders\n"
+        "     ·  STK-0001  Operator\n"
+        "     ·  STK-0001  Operator\n"
+        "\n  Satisfied by\n"
+        f"     ·  {A}  Subject\n"
+        "\n  Findings\n"
+        "     ·  VL023  need references unknown stakeholder `STK-0404`\n"
+        "\n")
+    assert briefing("STK-0001") == (
+        "\n  STK-0001  Operator  .vell/stakeholders/STK-0001.toml\n"
+        "\n  Role       Runs it\n"
+        "\n  Needs\n"
+        "     ·  NEED-0001  Need NEED-0001\n"
+        "\n")
+    assert briefing("STK-0002") == "\n  STK-0002  Auditor  .vell/stakeholders/STK-0002.toml\n\n"
+
+
+def test_context_json_of_each_kind(vell, context_repo):
+    def record(item):
+        done = vell("--json", "context", item, cwd=context_repo)
+        assert (done.returncode, done.stderr) == (0, ""), item
+        return json.loads(done.stdout)
+
+    one = record(A)
+    assert list(one) == ["kind", "path", "requirement", "ancestors", "children", "links",
+                         "needs", "verification", "tests", "evidence", "diagnostics"]
+    assert (one["kind"], one["path"], one["requirement"]["id"]) == (
+        "requirement", f".vell/requirements/{A}.toml", A)
+    assert one["ancestors"] == [{"id": B, "title": "Parent", "statement": "It shall work."},
+                                {"id": "REQ-SYS-0009", "title": "", "statement": None}]
+    assert one["children"] == [{"id": D, "title": "Child", "statement": "It shall work."}]
+    link = lambda field, direction, other, title: {  # noqa: E731
+        "field": field, "direction": direction, "id": other, "title": title}
+    assert one["links"] == [link("depends_on", "outgoing", C, "Refiner"),
+                            link("depends_on", "outgoing", "REQ-SYS-0099", None),
+                            link("related", "outgoing", A, "Subject"),
+                            link("related", "incoming", A, "Subject"),
+                            link("refines", "incoming", C, "Refiner")]
+    assert one["needs"][2] == {"id": "NEED-0404", "title": "", "statement": None}
+    assert one["verification"]["status"] == "suspect"
+    assert one["verification"]["suspect_reasons"] == [
+        {"reason": "requirement_changed", "activities": ["VA-1"]}]
+    assert [(t["line"], t["test_name"]) for t in one["tests"]] == [(1, "One"), (4, None)]
+    # Evidence is found by activity, whichever requirement it was recorded for.
+    assert one["evidence"] == [{"id": "VA-1", "requirement": D, "requirement_hash": "v1:old",
+                                "outcome": "passed", "tests": [], "commit": None}]
+    assert [d["code"] for d in one["diagnostics"]] == ["VL015", "VL016", "VL022", "VL017"]
+    assert {d["subject"]["id"] for d in one["diagnostics"]} == {A}
+    dotted = json.loads(vell("--repo-root", ".", "--json", "context", A, cwd=context_repo).stdout)
+    assert {d["location"]["path"] for d in dotted["diagnostics"]} == {f".vell/requirements/{A}.toml"}
+
+    child = record(D)
+    assert (child["ancestors"], child["links"], child["verification"]["status"],
+            child["tests"], child["evidence"]) == (
+        [{"id": A, "title": "Subject", "statement": "  It shall work.  "},
+         {"id": B, "title": "Parent", "statement": "It shall work."},
+         {"id": "REQ-SYS-0009", "title": "", "statement": None}], [], "gap", [], [])
+
+    need_record = record("NEED-0001")
+    assert list(need_record) == ["kind", "path", "need", "stakeholders", "satisfied_by",
+                                 "diagnostics"]
+    assert [s["id"] for s in need_record["stakeholders"]] == ["STK-0001", "STK-0001"]
+    assert [s["id"] for s in need_record["satisfied_by"]] == [A]
+    assert [d["code"] for d in need_record["diagnostics"]] == ["VL023"]
+
+    assert record("STK-0002") == {
+        "kind": "stakeholder", "path": ".vell/stakeholders/STK-0002.toml",
+        "stakeholder": {"id": "STK-0002", "name": "Auditor", "role": None, "organization": None},
+        "needs": [], "diagnostics": []}
+
+    for item in (" " + A, A.lower(), "STK-0404"):
+        for json_flag in ([], ["--json"]):
+            missing = vell(*json_flag, "context", item, cwd=context_repo)
+            assert (missing.returncode, missing.stdout) == (2, ""), item
+            assert f"no requirement, need or stakeholder with ID `{item}`" in missing.stderr
