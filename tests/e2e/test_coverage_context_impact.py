@@ -397,13 +397,13 @@ def write(root, rel, text):
     path.write_text(text)
 
 
-A, B, C, D, E, F = (f"REQ-SYS-000{n}" for n in range(1, 7))
+A, B, C, D, E, F, G = (f"REQ-SYS-000{n}" for n in range(1, 8))
 
 
 @pytest.fixture
 def history(tmp_path):
     """A baseline `v1` over a trace chain A <- B <- C, a need satisfied by D and linked tests;
-    a branch of the same name points at a later commit."""
+    a branch of the same name points at a later commit that retitled G and touched A's test."""
     env = git_env(tmp_path)
     root = git_work_tree(tmp_path, "work")
     authoring_repo(root, "requirements", "needs", files={
@@ -412,6 +412,7 @@ def history(tmp_path):
         f"requirements/{C}.toml": req(C, trace={"depends_on": [B]}),
         f"requirements/{D}.toml": req(D, activities=["VA-04"], trace={"satisfies": ["NEED-0001"]}),
         f"requirements/{E}.toml": req(E, activities=["VA-05", "VA-06"]),
+        f"requirements/{G}.toml": req(G),
         "needs/NEED-0001.toml": need("NEED-0001"),
     })
     write(root, "tests/a_test.cc", "// vell: verifies VA-01\nTEST(A, One) {}\n")
@@ -424,7 +425,9 @@ def history(tmp_path):
     git(root, env, "add", "-A")
     git(root, env, "commit", "-qm", "base")
     git(root, env, "tag", "-a", "vell/v1", "-m", "baseline v1")
-    write(root, "unrelated.txt", "later\n")
+    write(root, f".vell/requirements/{G}.toml", req(G, title="Retitled"))
+    assert vell_rehash(root, env) == 0
+    write(root, "tests/a_test.cc", (root / "tests/a_test.cc").read_text() + "// more\n")
     git(root, env, "add", "-A")
     git(root, env, "commit", "-qm", "later")
     git(root, env, "branch", "v1")
@@ -445,15 +448,22 @@ def impact_json(vell, root, env, base="v1"):
 def test_impact_against_a_baseline_walks_downstream_and_lists_reverify(vell, history):
     root, env = history
     # The baseline name means the tagged commit, not the branch that shares its name.
+    a_test_changed = {"reason": "test_changed", "path": "tests/a_test.cc"}
     assert impact_json(vell, root, env) == {
-        "base": "v1", "requirements": [], "needs": [], "downstream": [], "reverify": []}
-    assert vell("impact", "v1", cwd=root, env=env).stdout == "  ✓ No requirement changes since v1\n"
+        "base": "v1", "requirements": [{"id": G, "change": "cosmetic"}], "needs": [],
+        "downstream": [], "reverify": [
+            {"activity": "VA-01", "requirement": A, "reasons": [a_test_changed],
+             "tests": ["tests/a_test.cc:1 One"], "done": False}]}
+    assert impact_json(vell, root, env, "refs/heads/v1") == {
+        "base": "refs/heads/v1", "requirements": [], "needs": [], "downstream": [], "reverify": []}
+    assert vell("impact", "refs/heads/v1", cwd=root, env=env).stdout == (
+        "  ✓ No requirement changes since refs/heads/v1\n")
 
     # A statement edit is semantic; B and C both depend on A through it.
     write(root, f".vell/requirements/{A}.toml", req(A, statement="It shall work well.",
                                                    activities=["VA-01"]))
     first = impact_json(vell, root, env)
-    assert first["requirements"] == [{"id": A, "change": "semantic"}]
+    assert first["requirements"] == [{"id": A, "change": "semantic"}, {"id": G, "change": "cosmetic"}]
     assert first["downstream"] == [{"id": B, "via": [A]}, {"id": C, "via": [A]}]
 
     # A title edit is cosmetic: B is walked through but not listed. A comment is nothing.
@@ -481,12 +491,14 @@ def test_impact_against_a_baseline_walks_downstream_and_lists_reverify(vell, his
     result = impact_json(vell, root, env)
     assert result["requirements"] == [{"id": A, "change": "semantic"},
                                       {"id": B, "change": "cosmetic"},
-                                      {"id": F, "change": "added"}]
+                                      {"id": F, "change": "added"},
+                                      {"id": G, "change": "cosmetic"}]
     assert result["needs"] == [{"id": "NEED-0001", "change": "semantic"}]
     assert result["downstream"] == [{"id": C, "via": [A]}, {"id": D, "via": ["NEED-0001"]}]
     changed_tests = {"reason": "test_changed", "path": "tests/b_test.cc"}
     assert result["reverify"] == [
-        {"activity": "VA-01", "requirement": A, "reasons": [{"reason": "requirement_changed"}],
+        {"activity": "VA-01", "requirement": A,
+         "reasons": [{"reason": "requirement_changed"}, a_test_changed],
          "tests": ["tests/a_test.cc:1 One"], "done": False},
         {"activity": "VA-05", "requirement": E, "reasons": [changed_tests],
          "tests": ["tests/b_test.cc:2 Five", "tests/b_test.cc:4 FiveAgain"], "done": False},
@@ -504,13 +516,14 @@ def test_impact_against_a_baseline_walks_downstream_and_lists_reverify(vell, his
         f"     ·  ~ {A}  semantic\n"
         f"     ·  ~ {B}  cosmetic\n"
         f"     ·  + {F}  added\n"
+        f"     ·  ~ {G}  cosmetic\n"
         "\n  Needs\n"
         "     ·  ~ NEED-0001  semantic\n"
         "\n  Downstream  (depend on a changed item; review them)\n"
         f"     ·  {C}  via {A}\n"
         f"     ·  {D}  via NEED-0001\n"
         "\n  Re-verify  (run these tests, then `vell verify`)\n"
-        f"     ·  VA-01  {A}  requirement changed\n"
+        f"     ·  VA-01  {A}  requirement changed; test changed: tests/a_test.cc\n"
         "         tests/a_test.cc:1 One\n"
         f"     ·  VA-05  {E}  test changed: tests/b_test.cc\n"
         "         tests/b_test.cc:2 Five\n"
@@ -519,10 +532,12 @@ def test_impact_against_a_baseline_walks_downstream_and_lists_reverify(vell, his
         "\n  Already re-verified  (evidence covers the change)\n"
         f"     ·  VA-06  {E}\n"
         "\n")
-    # Against the branch of the same name, given as a full ref, nothing changed in the items.
-    assert impact_json(vell, root, env, "refs/heads/v1")["requirements"] == [
-        {"id": A, "change": "semantic"}, {"id": B, "change": "cosmetic"},
-        {"id": F, "change": "added"}]
+    # Against the branch of the same name, G is unchanged and A's test is as it was.
+    branch = impact_json(vell, root, env, "refs/heads/v1")
+    assert branch["requirements"] == [{"id": A, "change": "semantic"},
+                                      {"id": B, "change": "cosmetic"},
+                                      {"id": F, "change": "added"}]
+    assert branch["reverify"][0]["reasons"] == [{"reason": "requirement_changed"}]
 
 
 def test_impact_in_a_project_below_the_work_tree_top(vell, tmp_path):
