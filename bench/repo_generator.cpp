@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "core/repository/collect_toml_files.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::bench {
 namespace {
@@ -205,6 +207,96 @@ RepoSummary generate_repository(const fs::path& root, const RepoShape& shape) {
     }
     out.write(vell / "requirements" / std::string(category) / (id + ".toml"), text);
   }
+  return out.summary;
+}
+
+// The generator gives every requirement a placeholder hash, which would make every one of
+// them stale. Keep it on one requirement in fifty (a warning each) and drop it elsewhere; give
+// one in two hundred an unknown priority (an error each).
+void add_lint_findings(const fs::path& root) {
+  auto files = vell::repository::collect_toml_files(root / ".vell" / "requirements");
+  if (!files) return;
+  for (std::size_t i = 0; i < files->size(); ++i) {
+    auto text = vell::util::read_text_file((*files)[i]);
+    if (!text) return;
+    if (i % 50 != 7) {
+      const std::size_t start = text->find("\ncontent_hash = ");
+      if (start != std::string::npos) text->erase(start + 1, text->find('\n', start + 1) - start);
+    }
+    if (i % 200 == 11) {
+      const std::size_t at = text->find("priority = \"");
+      if (at != std::string::npos) text->insert(at + 12, "Urgent");
+    }
+    std::ofstream((*files)[i], std::ios::binary | std::ios::trunc) << *text;
+  }
+}
+
+namespace {
+
+// The activity identifiers of every requirement file, in the loader's file order.
+std::vector<std::string> activity_ids(const fs::path& requirements) {
+  std::vector<std::string> ids;
+  auto files = vell::repository::collect_toml_files(requirements);
+  if (!files) return ids;
+  constexpr std::string_view kKey = "\nid = \"VA-";
+  for (const auto& file : *files) {
+    auto text = vell::util::read_text_file(file);
+    if (!text) continue;
+    for (std::size_t at = text->find(kKey); at != std::string::npos; at = text->find(kKey, at + 1)) {
+      const std::size_t start = at + 7;
+      ids.push_back(text->substr(start, text->find('"', start) - start));
+    }
+  }
+  return ids;
+}
+
+}  // namespace
+
+RepoSummary generate_test_tree(const fs::path& root, std::uint64_t seed) {
+  Lcg rng(seed);
+  Writer out;
+  const std::vector<std::string> ids = activity_ids(root / ".vell" / "requirements");
+  constexpr std::size_t kTestsPerFile = 25;
+  std::string results = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n";
+  std::string source;
+  std::size_t tests_in_file = 0;
+  std::size_t file_number = 0;
+  auto file_path = [&] {
+    return "tests/unit" + padded(file_number / 100, 3) + "/checks_" + padded(file_number, 5) +
+           "_test.cc";
+  };
+  auto flush = [&] {
+    if (tests_in_file == 0) return;
+    out.write(root / file_path(), "#include <gtest/gtest.h>\n\n#include \"checks.hpp\"\n\n" + source);
+    results += "  </testsuite>\n";
+    source.clear();
+    tests_in_file = 0;
+    ++file_number;
+  };
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (rng.below(20) == 0) continue;  // checked by hand
+    const std::size_t tests = rng.below(10) == 0 ? 2 : 1;
+    for (std::size_t t = 0; t < tests; ++t) {
+      if (tests_in_file == 0) {
+        results += "  <testsuite name=\"Checks" + padded(file_number, 5) + "\">\n";
+      }
+      const std::string suite = "Checks" + padded(file_number, 5);
+      const std::string name = "Case" + std::to_string(i) + "_" + std::to_string(t);
+      source += "// " + words(rng, 6) + "\n// vell: verifies " + ids[i] + "\nTEST(" + suite +
+                ", " + name + ") {\n  const auto value = checks::measure(" +
+                std::to_string(rng.below(1000)) + ");\n  EXPECT_LE(value, " +
+                std::to_string(rng.below(1000)) + ");\n}\n\n";
+      if (rng.below(30) != 0) {
+        results += "    <testcase classname=\"" + suite + "\" name=\"" + name + "\" file=\"" +
+                   file_path() + "\" time=\"0.001\"";
+        results += rng.below(50) == 0 ? "><failure message=\"limit exceeded\"/></testcase>\n"
+                                      : "/>\n";
+      }
+      if (++tests_in_file == kTestsPerFile) flush();
+    }
+  }
+  flush();
+  out.write(root / "results.xml", results + "</testsuites>\n");
   return out.summary;
 }
 

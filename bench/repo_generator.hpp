@@ -27,3 +27,19 @@ struct RepoSummary {
 RepoSummary generate_repository(const std::filesystem::path& root, const RepoShape& shape);
 
 }  // namespace vell::bench
+
+namespace vell::bench {
+
+/// Keeps the placeholder hash the generator stores on one requirement in fifty (a stale-hash
+/// warning each) and drops it elsewhere; gives one in two hundred an unknown priority (an
+/// error each).
+void add_lint_findings(const std::filesystem::path& root);
+
+/// Writes a C++ test tree under `<root>/tests` for a repository that `generate_repository`
+/// wrote, and a JUnit results file `<root>/results.xml` for it. Most activities get one linked
+/// test, one in ten a second one, one in twenty none (they stay manual); one in fifty of the
+/// linked tests fails and one in thirty is missing from the results. The repository's files
+/// are only read.
+RepoSummary generate_test_tree(const std::filesystem::path& root, std::uint64_t seed = 0x5eed);
+
+}  // namespace vell::bench

@@ -1,0 +1,35 @@
+#pragma once
+// Measuring other programs: each runs as a child process, and its CPU time (user and system)
+// and peak resident memory come from wait4, so vell and the reference tools are measured alike.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vell::bench {
+
+struct Usage {
+  double cpu_seconds = 0;
+  long max_rss_kb = 0;
+};
+
+/// Runs argv with standard output and error sent to /dev/null; exits the benchmark when the
+/// program cannot start or ends with a code outside `accepted`.
+Usage run_measured(const std::vector<std::string>& argv, const std::vector<int>& accepted = {0});
+
+/// The best CPU time and the peak memory of that kind of run over `rounds` runs.
+template <class Run>
+Usage best_of(int rounds, Run&& run) {
+  Usage best{1e300, 0};
+  for (int r = 0; r < rounds; ++r) {
+    const Usage usage = run();
+    if (usage.cpu_seconds < best.cpu_seconds) best.cpu_seconds = usage.cpu_seconds;
+    if (usage.max_rss_kb > best.max_rss_kb) best.max_rss_kb = usage.max_rss_kb;
+  }
+  return best;
+}
+
+/// `cat` of every file, in batches that stay far below the argument size limit.
+Usage cat_files(const std::vector<std::filesystem::path>& files);
+
+}  // namespace vell::bench
