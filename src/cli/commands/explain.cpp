@@ -36,7 +36,7 @@ CommandResult list_all(const Context& ctx) {
     return exit_zero_after(ctx.out.print_json_document(writer));
   }
   std::string text;
-  for (const model::Rule& rule : rules) text += rule_line(rule, ctx.out.stdout_styled());
+  for (const model::Rule& rule : rules) text += rule_line(rule, ctx.out.styled());
   ctx.out.text(text);
   return ExitCode{0};
 }
@@ -53,7 +53,7 @@ CommandResult run(const Context& ctx, const Args& args) {
         CommandError::usage("unknown rule `" + code + "`; run `vell explain` to list rules"));
   }
   if (ctx.options.json) return exit_zero_after(ctx.out.json(*rule));
-  ctx.out.text(rule_line(*rule, ctx.out.stdout_styled()) + "\n  Fix: " + std::string(rule->fix) +
+  ctx.out.text(rule_line(*rule, ctx.out.styled()) + "\n  Fix: " + std::string(rule->fix) +
                "\n");
   return ExitCode{0};
 }

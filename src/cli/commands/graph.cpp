@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "cli/commands/add_finish.hpp"
 #include "cli/commands/validate_step.hpp"
+#include "cli/load_set.hpp"
 #include "core/analysis/dot_graph.hpp"
 #include "core/repository/requirement_set.hpp"
 
@@ -14,8 +14,8 @@ CommandResult run(const Context& ctx) {
   if (ctx.options.json) {
     return util::unexpected(CommandError::usage("`vell graph` does not support --json"));
   }
-  auto loaded = repository::RequirementSet<>::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   // The graph shows the set as it is; its findings are lint's business.
   const ValidationOutcome validated = validate(std::move(*loaded));
   ctx.out.text(analysis::to_dot(validated.set));

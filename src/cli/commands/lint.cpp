@@ -4,8 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/commands/add_finish.hpp"
 #include "cli/commands/validate_step.hpp"
+#include "cli/load_set.hpp"
+#include "cli/output/findings_table.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/shown_path.hpp"
 #include "core/repository/requirement_set.hpp"
@@ -56,8 +57,8 @@ util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t 
 }  // namespace
 
 CommandResult run(const Context& ctx) {
-  auto loaded = repository::RequirementSet<>::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   const Checked checked = checked_items(*loaded);
 
   ValidationOutcome validated = validate(std::move(*loaded));
@@ -78,8 +79,8 @@ CommandResult run(const Context& ctx) {
     ctx.out.success("No lint findings (" + checked.text + ")");
     return code;
   }
-  const FindingCounts counts = ctx.out.lint_table(diagnostics, ctx.options.repo_root);
-  ctx.out.lint_summary(counts.errors, counts.warnings, checked.count);
+  const FindingCounts counts = lint_table(ctx.out, diagnostics, ctx.options.repo_root);
+  lint_summary(ctx.out, counts.errors, counts.warnings, checked.count);
   return code;
 }
 

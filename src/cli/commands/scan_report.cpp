@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/output/findings_table.hpp"
 #include "cli/output/style.hpp"
 #include "util/path.hpp"
 
@@ -36,7 +37,7 @@ std::string test_description(const SourceLink& link) {
 }
 
 void print_text(const Output& out, const Report& report, const std::filesystem::path& repo_root) {
-  const bool styled = out.stdout_styled();
+  const bool styled = out.styled();
   const LinksByActivity grouped = group_by_activity(report.links);
   std::size_t unattached = 0;
   for (const auto& [activity, links] : grouped) {
@@ -59,7 +60,7 @@ void print_text(const Output& out, const Report& report, const std::filesystem::
       bold(report.unlinked_activities.size())));
   if (!report.diagnostics.empty()) {
     out.text("\n");
-    out.lint_table(report.diagnostics, repo_root);
+    lint_table(out, report.diagnostics, repo_root);
   }
 }
 

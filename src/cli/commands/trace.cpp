@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands/add_finish.hpp"
+#include "cli/load_set.hpp"
 #include "cli/output/lines.hpp"
 #include "core/analysis/trace_view.hpp"
 #include "core/repository/requirement_set.hpp"
@@ -54,17 +54,17 @@ std::string direction_text(const Set& set, const std::vector<model::RequirementI
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = Set::load_from_repo_root(ctx.options.repo_root);
-  if (!loaded) return util::unexpected(add::core_error(loaded.error()));
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
   const Set& set = *loaded;
 
   const model::RequirementId id(args.id);
   auto view = analysis::trace_view(set, id);
-  if (!view) return util::unexpected(add::core_error(view.error()));
+  if (!view) return util::unexpected(core_error(view.error()));
 
   if (ctx.options.json) return exit_zero_after(print_report(ctx, args.id, *view));
 
-  const bool styled = ctx.out.stdout_styled();
+  const bool styled = ctx.out.styled();
   ctx.out.text(format_section("Traceability", row_text(set, id), styled) +
                direction_text(set, view->ancestors, "▲", "Parents",
                               "Parents: none, a top-level requirement", styled) +

@@ -41,7 +41,7 @@ TEST(ScanReportTest, TextGroupsByActivityAndCountsWithoutAdjustingNouns) {
       {link("ACT-2", "b.rs", 3, "b"), link("ACT-1", "a/x.rs", 9), link("ACT-2", "c.rs", 1, "c")},
       {"ACT-9"},
       {}};
-  const Output plain(false, false, false, std::nullopt);
+  const Output plain(false, false, std::nullopt);
   CaptureStdout();
   print_text(plain, report, ".");
   EXPECT_EQ(GetCapturedStdout(),
