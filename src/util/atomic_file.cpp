@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "util/file_descriptor.hpp"
 
@@ -53,8 +55,12 @@ std::filesystem::path directory_of(const std::filesystem::path& path) {
 
 }  // namespace
 
-Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
-                                                  std::string_view bytes) {
+ReplaceBatch::~ReplaceBatch() {
+  for (const Pending& pending : pending_) ::unlink(pending.temporary.c_str());
+}
+
+Expected<void, FileError> ReplaceBatch::add(const std::filesystem::path& path,
+                                            std::string_view bytes) {
   auto resolved = resolve_links(path);
   if (!resolved) return unexpected(std::move(resolved).error());
   const std::filesystem::path target = *resolved;
@@ -81,16 +87,52 @@ Expected<void, FileError> replace_file_atomically(const std::filesystem::path& p
   };
   if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
   if (int error = write_all(fd.get(), bytes); error != 0) return fail(error);
-  if (::fsync(fd.get()) != 0) return fail(errno);
   if (int error = fd.close_now(); error != 0) return fail(error);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-
-  // Make the rename itself durable; the data is already safe, so a failure here
-  // is not worth reporting.
-  FileDescriptor directory(
-      ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() >= 0) ::fsync(directory.get());
+  pending_.push_back({temporary, target, path});
   return {};
+}
+
+Expected<void, FileError> ReplaceBatch::commit() {
+  if (pending_.empty()) return {};
+  // The data of every temporary reaches the disk before any rename: one file is synced on
+  // its own, many through one sync of each file system they are on, instead of one wait
+  // for each file.
+  std::vector<dev_t> synced;
+  for (const Pending& pending : pending_) {
+    FileDescriptor fd(::open(pending.temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) return os_failure(pending.reported, errno);
+    if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) continue;
+    const int result = pending_.size() == 1 ? ::fsync(fd.get()) : ::syncfs(fd.get());
+    if (result != 0) return os_failure(pending.reported, errno);
+    synced.push_back(info.st_dev);
+  }
+  std::vector<std::filesystem::path> directories;
+  while (!pending_.empty()) {
+    const Pending pending = pending_.front();
+    if (::rename(pending.temporary.c_str(), pending.target.c_str()) != 0) {
+      return os_failure(pending.reported, errno);
+    }
+    pending_.erase(pending_.begin());
+    const std::filesystem::path directory = directory_of(pending.target);
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(directory);
+    }
+  }
+  // Make the renames themselves durable, each directory once; the data is already safe, so a
+  // failure here is not worth reporting.
+  for (const std::filesystem::path& directory : directories) {
+    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) ::fsync(fd.get());
+  }
+  return {};
+}
+
+Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
+                                                  std::string_view bytes) {
+  ReplaceBatch batch;
+  if (auto added = batch.add(path, bytes); !added) return added;
+  return batch.commit();
 }
 
 Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,

@@ -59,9 +59,14 @@ template <class State>
 model::Result<std::vector<StaleHash>> RequirementSet<State>::rehash(
     bool include_missing) requires std::same_as<State, Unvalidated> {
   std::vector<StaleHash> stale = stale_hashes(include_missing);
+  std::vector<std::pair<std::filesystem::path, DocumentEdit>> edits;
+  edits.reserve(stale.size());
+  for (const StaleHash& entry : stale)
+    edits.emplace_back(entry.path, content_hash_edit(entry.hash));
+  if (auto written = edit_toml_files(edits); !written) {
+    return util::unexpected(std::move(written).error());
+  }
   for (const StaleHash& entry : stale) {
-    auto written = write_content_hash(entry.path, entry.hash);
-    if (!written) return util::unexpected(std::move(written).error());
     const auto& variant = entry.entity.variant();
     if (const auto* requirement_id = std::get_if<model::RequirementId>(&variant)) {
       requirements.at(*requirement_id).content_hash = entry.hash;
@@ -77,20 +82,22 @@ model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::stamp_b
     std::string_view approver, const util::Date& date) requires std::same_as<State, Unvalidated> {
   const toml::FreeValue date_value = bare_date(date);
   const toml::FreeValue approver_value{std::string(approver)};
-  std::vector<std::filesystem::path> changed;
+  const DocumentEdit stamp = [&](toml::EditDocument& document) {
+    if (auto made = document.ensure_table({"approval"}); !made) return made;
+    if (auto set = document.set_in({"approval"}, "baselined_at", date_value); !set) return set;
+    return document.set_in({"approval"}, "baselined_by", approver_value);
+  };
+  std::vector<std::pair<std::filesystem::path, DocumentEdit>> edits;
+  edits.reserve(requirements.size());
+  for (const auto& [id, requirement] : requirements) {
+    edits.emplace_back(requirement_paths.at(id), stamp);
+  }
+  auto changed = edit_toml_files(edits);
+  if (!changed) return util::unexpected(std::move(changed).error());
   for (auto& [id, requirement] : requirements) {
     if (!requirement.approval) requirement.approval.emplace();
     requirement.approval->baselined_at = date;
     requirement.approval->baselined_by = std::string(approver);
-
-    const std::filesystem::path& path = requirement_paths.at(id);
-    auto edited = edit_toml_file(path, [&](toml::EditDocument& document) {
-      if (auto made = document.ensure_table({"approval"}); !made) return made;
-      if (auto set = document.set_in({"approval"}, "baselined_at", date_value); !set) return set;
-      return document.set_in({"approval"}, "baselined_by", approver_value);
-    });
-    if (!edited) return util::unexpected(std::move(edited).error());
-    if (*edited) changed.push_back(path);
   }
   return changed;
 }
