@@ -68,15 +68,17 @@ Expected<void, FileError> ReplaceBatch::add(const std::filesystem::path& path,
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
 
-  // A random suffix avoids both collisions between processes and shared counters.
-  std::random_device entropy;
+  // A random value per batch and a counter avoid collisions between processes without asking
+  // the system for entropy at every file.
+  if (pending_.empty() && added_ == 0) salt_ = std::random_device()();
   std::filesystem::path temporary;
   int fd_value = -1;
   for (int attempt = 0; attempt < 100 && fd_value < 0; ++attempt) {
-    temporary = directory_of(target) /
-                ("." + target.filename().string() + ".tmp" + std::to_string(entropy()));
+    temporary = directory_of(target) / ("." + target.filename().string() + ".tmp" +
+                                        std::to_string(salt_) + "-" + std::to_string(added_++));
     fd_value = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd_value < 0 && errno != EEXIST) return os_failure(path, errno);
+    if (fd_value < 0) salt_ = std::random_device()();
   }
   if (fd_value < 0) return os_failure(path, EEXIST);
   FileDescriptor fd(fd_value);
@@ -87,8 +89,10 @@ Expected<void, FileError> ReplaceBatch::add(const std::filesystem::path& path,
   };
   if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
   if (int error = write_all(fd.get(), bytes); error != 0) return fail(error);
+  struct stat written {};
+  if (::fstat(fd.get(), &written) != 0) return fail(errno);
   if (int error = fd.close_now(); error != 0) return fail(error);
-  pending_.push_back({temporary, target, path});
+  pending_.push_back({temporary, target, path, written.st_dev});
   return {};
 }
 
@@ -97,28 +101,34 @@ Expected<void, FileError> ReplaceBatch::commit() {
   // The data of every temporary reaches the disk before any rename: one file is synced on
   // its own, many through one sync of each file system they are on, instead of one wait
   // for each file.
-  std::vector<dev_t> synced;
-  for (const Pending& pending : pending_) {
-    FileDescriptor fd(::open(pending.temporary.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) return os_failure(pending.reported, errno);
-    if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) continue;
-    const int result = pending_.size() == 1 ? ::fsync(fd.get()) : ::syncfs(fd.get());
-    if (result != 0) return os_failure(pending.reported, errno);
-    synced.push_back(info.st_dev);
+  if (pending_.size() == 1) {
+    const Pending& only = pending_.front();
+    FileDescriptor fd(::open(only.temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return os_failure(only.reported, errno);
+  } else {
+    std::vector<dev_t> synced;
+    for (const Pending& pending : pending_) {
+      if (std::find(synced.begin(), synced.end(), pending.device) != synced.end()) continue;
+      FileDescriptor fd(::open(pending.temporary.c_str(), O_RDONLY | O_CLOEXEC));
+      if (fd.get() < 0 || ::syncfs(fd.get()) != 0) return os_failure(pending.reported, errno);
+      synced.push_back(pending.device);
+    }
   }
   std::vector<std::filesystem::path> directories;
-  while (!pending_.empty()) {
-    const Pending pending = pending_.front();
+  std::size_t renamed = 0;
+  for (; renamed < pending_.size(); ++renamed) {
+    const Pending& pending = pending_[renamed];
     if (::rename(pending.temporary.c_str(), pending.target.c_str()) != 0) {
-      return os_failure(pending.reported, errno);
+      const FileError failure = file_error(pending.reported, errno);
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(renamed));
+      return unexpected(failure);
     }
-    pending_.erase(pending_.begin());
     const std::filesystem::path directory = directory_of(pending.target);
     if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
       directories.push_back(directory);
     }
   }
+  pending_.clear();
   // Make the renames themselves durable, each directory once; the data is already safe, so a
   // failure here is not worth reporting.
   for (const std::filesystem::path& directory : directories) {

@@ -2,6 +2,8 @@
 // Whole-file writes with OS errors as values: atomic replacement via a temporary file and
 // rename, and exclusive creation that never leaves half a file.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -37,8 +39,11 @@ class ReplaceBatch {
     std::filesystem::path temporary;
     std::filesystem::path target;
     std::filesystem::path reported;  // the path as the caller gave it, for errors
+    dev_t device;                    // the file system the temporary is on
   };
   std::vector<Pending> pending_;
+  unsigned int salt_ = 0;
+  std::size_t added_ = 0;
 };
 
 // Creates a new file holding `bytes` with mode 0666 less the creation mask; fails if it
