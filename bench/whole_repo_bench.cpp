@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
       std::fwrite(text.data(), 1, text.size(), out);
       std::fclose(out);
     }
+    ::sync();  // the generator's own writes are not the rehash's to flush
     const Run once = run({vell, "--repo-root", copy.string(), "rehash", "--all"}, 1);
     rehash.seconds = std::min(rehash.seconds, once.seconds);
     fs::remove_all(copy);
