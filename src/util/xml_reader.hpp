@@ -67,6 +67,8 @@ class XmlReader {
   std::string_view name() const { return name_; }
   /// The attributes of the last kStart or kEmpty event, in the order written.
   const std::vector<XmlAttribute>& attributes() const { return attributes_; }
+  /// The same attributes, for a consumer that takes their values over (next() clears them).
+  std::vector<XmlAttribute>& attributes() { return attributes_; }
   /// The raw content of the last kText, kCData, kComment, kProcessingInstruction or kDoctype
   /// event. Valid until the next call of next().
   std::string_view text() const { return text_; }

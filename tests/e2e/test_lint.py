@@ -49,6 +49,45 @@ def test_clean_repository_prints_the_checked_items(vell, repo):
     assert list(report) == ["errors", "warnings", "checked", "diagnostics"]
 
 
+STALE = "v1:" + "0" * 64
+
+
+def test_warnings_alone_exit_0_with_a_dim_zero_errors(vell, repo, vell_env):
+    need = repo / ".vell" / "needs" / "NEED-0002.toml"
+    need.write_text(need.read_text() + f'content_hash = "{STALE}"\n')
+    text = vell("lint", cwd=repo, env={**vell_env, "CLICOLOR_FORCE": "1"})
+    assert (text.returncode, text.stderr) == (0, "")
+    assert text.stdout.endswith(
+        "\n  \x1b[2m0 errors\x1b[0m  ·  \x1b[1;33m1 warning\x1b[0m  \x1b[2m(4 checked)\x1b[0m\n")
+
+    as_json = vell("--json", "lint", cwd=repo)
+    assert as_json.returncode == 0
+    report = json.loads(as_json.stdout)
+    assert (report["errors"], report["warnings"], report["checked"]) == (0, 1, 4)
+    [finding] = report["diagnostics"]
+    message = finding.pop("message")
+    assert message.startswith("content hash is stale (stored v1:00000000, computed v1:")
+    assert finding == {
+        "severity": "warning", "code": "VL021",
+        "subject": {"kind": "need", "id": "NEED-0002"},
+        "location": {"path": ".vell/needs/NEED-0002.toml", "line": 5, "column": 1},
+    }
+
+
+def test_one_error_among_warnings_exits_1(vell, repo):
+    for n in (1, 2):
+        need = repo / ".vell" / "needs" / f"NEED-000{n}.toml"
+        need.write_text(need.read_text() + f'content_hash = "{STALE}"\n')
+    requirement = repo / ".vell" / "requirements" / "SYS" / "REQ-SYS-0001.toml"
+    requirement.write_text(requirement.read_text().replace('"Medium"', '"Urgent"'))
+    for args in (["lint"], ["lint", "--json"]):
+        assert vell(*args, cwd=repo, env=plain_env()).returncode == 1, args
+    report = json.loads(vell("lint", "--json", cwd=repo).stdout)
+    assert [(d["code"], d["severity"]) for d in report["diagnostics"]] == [
+        ("VL005", "error"), ("VL021", "warning"), ("VL021", "warning")]
+    assert (report["errors"], report["warnings"]) == (1, 2)
+
+
 @pytest.fixture
 def broken(repo):
     """The clean repository with one requirement file that no longer parses."""
@@ -116,3 +155,27 @@ def test_an_unusable_repository_exits_3_with_nothing_on_stdout(vell, repo, case,
     assert (as_json.returncode, as_json.stdout) == (3, "")
     error = json.loads(as_json.stderr)["error"]
     assert error["kind"] == "error" and error["message"].startswith(message_start)
+
+
+def test_link_findings_come_after_the_validation_findings(vell, broken):
+    src = broken / "src"
+    src.mkdir()
+    (src / "lib.rs").write_text("// vell: verifies VA-404\nfn t() {}\n")
+    text = vell("lint", cwd=broken, env=plain_env())
+    assert text.returncode == 1
+    lines = text.stdout.splitlines()
+    assert lines[1].split()[3] == "VL100"
+    assert lines[2].split()[:4] == ["src/lib.rs:1", "-", "error", "VL028"]
+    assert lines[-1] == "  2 errors  ·  0 warnings  (4 checked)"
+
+    report = json.loads(vell("--json", "lint", cwd=broken).stdout)
+    assert [d["code"] for d in report["diagnostics"]] == ["VL100", "VL028"]
+    assert report["diagnostics"][1]["location"] == {"path": "src/lib.rs", "line": 1, "column": 1}
+
+
+def test_an_invalid_exclude_pattern_ends_lint_with_exit_3(vell, repo):
+    config = repo / ".vell" / "config.toml"
+    config.write_text(config.read_text() + '\n[scan]\nexclude = ["["]\n')
+    text = vell("lint", cwd=repo, env=plain_env())
+    assert (text.returncode, text.stdout) == (3, "")
+    assert "invalid scan exclude pattern `[`: unclosed or invalid character class" in text.stderr

@@ -1,11 +1,14 @@
 #pragma once
 // The `coverage` command.
 
+#include <string>
 #include <vector>
 
 #include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
 #include "cli/value_sets.hpp"
+#include "core/analysis/verification_records.hpp"
+#include "core/model/ids.hpp"
 
 namespace vell::cli::commands::coverage {
 
@@ -17,5 +20,10 @@ struct Args {
 
 // Reports need satisfaction and verification status; with `strict`, 1 on gaps.
 CommandResult run(const Context& ctx, const Args& args);
+
+// One line of a status section: the id, and in parentheses its failed activities and the
+// reasons it is suspect, when there are any.
+std::string describe(const model::RequirementId& id,
+                     const analysis::RequirementVerification& verification);
 
 }  // namespace vell::cli::commands::coverage

@@ -53,8 +53,7 @@ CommandResult run(const Context& ctx, const Args& args) {
         CommandError::usage("unknown rule `" + code + "`; run `vell explain` to list rules"));
   }
   if (ctx.options.json) return exit_zero_after(ctx.out.json(*rule));
-  ctx.out.text(rule_line(*rule, ctx.out.styled()) + "\n  Fix: " + std::string(rule->fix) +
-               "\n");
+  ctx.out.text(rule_line(*rule, ctx.out.styled()) + "\n  Fix: " + std::string(rule->fix) + "\n");
   return ExitCode{0};
 }
 

@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include "cli/commands/validate_step.hpp"
+#include "cli/command_error.hpp"
 #include "cli/load_set.hpp"
 #include "core/analysis/dot_graph.hpp"
 #include "core/repository/requirement_set.hpp"
+#include "core/validation/validate.hpp"
 
 namespace vell::cli::commands::graph {
 
@@ -17,7 +18,7 @@ CommandResult run(const Context& ctx) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   // The graph shows the set as it is; its findings are lint's business.
-  const ValidationOutcome validated = validate(std::move(*loaded));
+  const validation::Validation validated = validation::validate(std::move(*loaded));
   ctx.out.text(analysis::to_dot(validated.set));
   return ExitCode{0};
 }

@@ -1,7 +1,117 @@
 #include "cli/commands/impact.hpp"
 
-namespace vell::cli::commands::impact {
+#include <string>
+#include <string_view>
+#include <vector>
 
-CommandResult run(const Context&, const Args&) { return util::unexpected(not_built("impact")); }
+#include "cli/commands/links_and_evidence.hpp"
+#include "cli/load_set.hpp"
+#include "cli/output/lines.hpp"
+#include "core/analysis/impact.hpp"
+#include "core/validation/validate.hpp"
+
+namespace vell::cli::commands::impact {
+namespace {
+
+std::string_view sign(analysis::ChangeKind kind) {
+  switch (kind) {
+    case analysis::ChangeKind::kAdded:
+      return "+";
+    case analysis::ChangeKind::kRemoved:
+      return "-";
+    case analysis::ChangeKind::kSemantic:
+    case analysis::ChangeKind::kCosmetic:
+      break;
+  }
+  return "~";
+}
+
+// One group of changed items; nothing when there are none.
+std::string changes(std::string_view title, const std::vector<analysis::ItemChange>& items,
+                    bool styled) {
+  if (items.empty()) return {};
+  std::string text = format_section(title, "", styled);
+  for (const analysis::ItemChange& item : items) {
+    text += format_row(std::string(sign(item.change)) + " " + item.id + "  " +
+                           std::string(analysis::change_kind_name(item.change)),
+                       styled);
+  }
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (const std::string& part : parts) {
+    if (!out.empty()) out += separator;
+    out += part;
+  }
+  return out;
+}
+
+std::string reason_text(const analysis::ReverifyReason& reason) {
+  if (reason.kind == analysis::ReverifyReason::Kind::kRequirementChanged) {
+    return "requirement changed";
+  }
+  return "test changed: " + reason.path.string();
+}
+
+std::string report_text(const analysis::Impact& impact, bool styled) {
+  std::string text = format_section("Impact", "since " + impact.base, styled);
+  text += changes("Requirements", impact.requirements, styled);
+  text += changes("Needs", impact.needs, styled);
+  if (!impact.downstream.empty()) {
+    text += format_section("Downstream", "(depend on a changed item; review them)", styled);
+    for (const analysis::Downstream& entry : impact.downstream) {
+      text += format_row(entry.id + "  via " + joined(entry.via, ", "), styled);
+    }
+  }
+  std::vector<const analysis::Reverify*> open;
+  std::vector<const analysis::Reverify*> done;
+  for (const analysis::Reverify& entry : impact.reverify) {
+    (entry.done ? done : open).push_back(&entry);
+  }
+  if (!open.empty()) {
+    text += format_section("Re-verify", "(run these tests, then `vell verify`)", styled);
+    for (const analysis::Reverify* entry : open) {
+      std::vector<std::string> reasons;
+      for (const auto& reason : entry->reasons) reasons.push_back(reason_text(reason));
+      text += format_row(entry->activity + "  " + entry->requirement + "  " + joined(reasons, "; "),
+                         styled);
+      for (const std::string& test : entry->tests) text += "         " + test + "\n";
+    }
+  }
+  if (!done.empty()) {
+    text += format_section("Already re-verified", "(evidence covers the change)", styled);
+    for (const analysis::Reverify* entry : done) {
+      text += format_row(entry->activity + "  " + entry->requirement, styled);
+    }
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
+CommandResult run(const Context& ctx, const Args& args) {
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
+  const validation::Validation validated = validation::validate(std::move(*loaded));
+  const auto& set = validated.set;
+
+  auto inputs = load_links_and_evidence(set);
+  if (!inputs) return util::unexpected(std::move(inputs).error());
+  // The git layer resolves the revision (baselines included) and hands git only a commit id.
+  auto changed = set.git.changed_files_since(args.base);
+  if (!changed) return util::unexpected(core_error(changed.error()));
+  auto result = analysis::impact(set, args.base, inputs->links, inputs->evidence, *changed);
+  if (!result) return util::unexpected(core_error(result.error()));
+
+  if (ctx.options.json) return exit_zero_after(ctx.out.json(*result));
+  if (result->requirements.empty() && result->needs.empty() && result->reverify.empty()) {
+    ctx.out.success("No requirement changes since " + args.base);
+    return ExitCode{0};
+  }
+  ctx.out.text(report_text(*result, ctx.out.styled()));
+  return ExitCode{0};
+}
 
 }  // namespace vell::cli::commands::impact

@@ -1,15 +1,19 @@
 #include "cli/commands/lint.hpp"
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "cli/commands/validate_step.hpp"
+#include "cli/command_error.hpp"
 #include "cli/load_set.hpp"
 #include "cli/output/findings_table.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/shown_path.hpp"
 #include "core/repository/requirement_set.hpp"
+#include "core/scan/scan.hpp"
+#include "core/validation/link_diagnostics.hpp"
+#include "core/validation/validate.hpp"
 #include "util/json_writer.hpp"
 
 namespace vell::cli::commands::lint {
@@ -61,9 +65,15 @@ CommandResult run(const Context& ctx) {
   if (!loaded) return util::unexpected(std::move(loaded).error());
   const Checked checked = checked_items(*loaded);
 
-  ValidationOutcome validated = validate(std::move(*loaded));
+  validation::Validation validated = validation::validate(std::move(*loaded));
   std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
-  // The source scan and its link findings go here, after every finding of validation.
+  // The link findings come after every finding of validation.
+  auto links = vell::scan::scan(validated.set.root, validated.set.config.scan);
+  if (!links) return util::unexpected(core_error(links.error()));
+  std::vector<model::Diagnostic> link_findings =
+      validation::link_diagnostics(validated.set, *links);
+  diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
+                     std::make_move_iterator(link_findings.end()));
 
   show_paths(diagnostics, ctx.options.repo_root);
   const std::size_t errors = count_errors(diagnostics);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_error.hpp"
 #include "cli/load_set.hpp"
 #include "cli/output/lines.hpp"
 #include "core/analysis/trace_view.hpp"

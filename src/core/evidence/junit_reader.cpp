@@ -69,7 +69,7 @@ util::Expected<std::vector<TestResult>, Failure> collect(util::XmlReader& reader
       case util::XmlEvent::kEmpty: {
         const std::string_view local = util::xml_local_name(reader.name());
         if (local == "testcase") {
-          auto record = testcase(reader.attributes());
+          auto record = testcase(std::move(reader.attributes()));
           if (!record) return util::unexpected(Failure{std::move(record).error(), {}});
           if (*event == util::XmlEvent::kEmpty) {
             results.push_back(std::move(*record));
@@ -97,34 +97,45 @@ util::Expected<std::vector<TestResult>, Failure> collect(util::XmlReader& reader
   }
 }
 
-}  // namespace
-
-std::string decode_entities(std::string_view text) {
-  std::string out(text);
-  if (text.find('&') == std::string_view::npos) return out;
+// Undoes one level of escaping in place.
+void decode_in_place(std::string& out) {
+  if (out.find('&') == std::string::npos) return;
   replace_all(out, "&gt;", ">");
   replace_all(out, "&lt;", "<");
   replace_all(out, "&quot;", "\"");
   replace_all(out, "&apos;", "'");
   replace_all(out, "&amp;", "&");
+}
+
+}  // namespace
+
+std::string decode_entities(std::string_view text) {
+  std::string out(text);
+  decode_in_place(out);
   return out;
 }
 
 util::Expected<TestResult, std::string> testcase(
     const std::vector<util::XmlAttribute>& attributes) {
+  return testcase(std::vector<util::XmlAttribute>(attributes));
+}
+
+util::Expected<TestResult, std::string> testcase(std::vector<util::XmlAttribute>&& attributes) {
   TestResult result;
   bool named = false;
-  for (const util::XmlAttribute& attribute : attributes) {
+  for (util::XmlAttribute& attribute : attributes) {
     const std::string_view key = util::xml_local_name(attribute.name);
     if (key == "name") {
-      result.name = decode_entities(attribute.value);
+      result.name = std::move(attribute.value);
+      decode_in_place(result.name);
       named = true;
     } else if (key == "classname") {
-      result.classname = decode_entities(attribute.value);
+      result.classname = std::move(attribute.value);
+      decode_in_place(result.classname);
     } else if (key == "file") {
-      result.file = attribute.value;
+      result.file = std::move(attribute.value);
     } else if (key == "value_param") {
-      result.value_param = attribute.value;
+      result.value_param = std::move(attribute.value);
     } else if (key == "result" || key == "status") {
       if (auto state = state_from_attribute(attribute.value)) result.state = *state;
     }

@@ -72,8 +72,12 @@ TEST_F(ScanTest, ExtensionsHiddenNamesLinksAndEncodings) {
   write("notes.txt");
   write("latin1.rs", "// vell: verifies ACT-1\nfn t() {} // \xE9\n");
   fs::create_symlink(root_ / "a.rs", root_ / "link.rs");
+  fs::create_directory_symlink(root_ / "a", root_ / "linked");
   // Component order: a/b.rs comes before a.rs.
   EXPECT_EQ(scanned(settings({"."})), (std::vector<std::string>{"a/b.rs", "a.rs"}));
+  // An ignore file may bring a hidden directory back.
+  write(".ignore", "!.hidden/\n");
+  EXPECT_EQ(scanned(settings({"."})), (std::vector<std::string>{".hidden/c.rs", "a/b.rs", "a.rs"}));
   EXPECT_EQ(scanned(settings({"."}, {}, {})), std::vector<std::string>{});
 }
 

@@ -1,0 +1,205 @@
+// lint_bench: `vell lint` over generated repositories of 10,000 and 100,000 requirements
+// (needs and stakeholders scaled with them, about 2% of the requirements given findings),
+// side by side with the bare load of the same repository (`vell rehash --all --dry-run`),
+// `cat` of the same files, and Python's tomllib parsing the texts already in memory.
+// Every program runs as a child process; its CPU time (user and system) and peak resident
+// memory come from wait4, best of several rounds.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench_support.hpp"
+#include "core/repository/collect_toml_files.hpp"
+#include "repo_generator.hpp"
+#include "util/process.hpp"
+#include "util/read_file.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Usage {
+  double cpu_seconds = 0;
+  long max_rss_kb = 0;
+};
+
+// Runs argv with standard output and error sent to /dev/null; exits the benchmark when the
+// program cannot start or ends with a code outside `accepted`.
+Usage run_measured(const std::vector<std::string>& argv, std::vector<int> accepted = {0}) {
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) {
+    std::cerr << "cannot start " << argv[0] << "\n";
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) ||
+      std::find(accepted.begin(), accepted.end(), WEXITSTATUS(status)) == accepted.end()) {
+    std::cerr << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << " failed\n";
+    std::exit(1);
+  }
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+}
+
+// The best CPU time and the peak memory of that kind of run over `rounds` runs.
+template <class Run>
+Usage best_of(int rounds, Run&& run) {
+  Usage best{1e300, 0};
+  for (int r = 0; r < rounds; ++r) {
+    const Usage usage = run();
+    best.cpu_seconds = std::min(best.cpu_seconds, usage.cpu_seconds);
+    best.max_rss_kb = std::max(best.max_rss_kb, usage.max_rss_kb);
+  }
+  return best;
+}
+
+std::vector<fs::path> item_files(const fs::path& root) {
+  std::vector<fs::path> files;
+  for (const char* folder : {"requirements", "needs", "stakeholders"}) {
+    auto found = vell::repository::collect_toml_files(root / ".vell" / folder);
+    if (!found) std::exit(1);
+    files.insert(files.end(), found->begin(), found->end());
+  }
+  return files;
+}
+
+// `cat` of every item file, in batches that stay far below the argument size limit.
+Usage cat_files(const std::vector<fs::path>& files) {
+  constexpr std::size_t kBatch = 2000;
+  Usage total;
+  for (std::size_t start = 0; start < files.size(); start += kBatch) {
+    std::vector<std::string> argv{"/usr/bin/cat"};
+    for (std::size_t i = start; i < std::min(files.size(), start + kBatch); ++i) {
+      argv.push_back(files[i].string());
+    }
+    const Usage batch = run_measured(argv);
+    total.cpu_seconds += batch.cpu_seconds;
+    total.max_rss_kb = std::max(total.max_rss_kb, batch.max_rss_kb);
+  }
+  return total;
+}
+
+// The generator gives every requirement a placeholder hash, which would make every one of
+// them stale. Keep it on one requirement in fifty (a warning each) and drop it elsewhere; give
+// one in two hundred an unknown priority (an error each).
+void add_realistic_findings(const fs::path& root) {
+  auto files = vell::repository::collect_toml_files(root / ".vell" / "requirements");
+  if (!files) std::exit(1);
+  for (std::size_t i = 0; i < files->size(); ++i) {
+    auto text = vell::util::read_text_file((*files)[i]);
+    if (!text) std::exit(1);
+    if (i % 50 != 7) {
+      const std::size_t start = text->find("\ncontent_hash = ");
+      if (start != std::string::npos) text->erase(start + 1, text->find('\n', start + 1) - start);
+    }
+    if (i % 200 == 11) {
+      const std::size_t at = text->find("priority = \"");
+      if (at != std::string::npos) text->insert(at + 12, "Urgent");
+    }
+    std::ofstream((*files)[i], std::ios::binary | std::ios::trunc) << *text;
+  }
+}
+
+// "N errors, M warnings" as `vell lint --json` reports them.
+std::string finding_counts(const std::string& vell, const fs::path& root) {
+  auto ran = vell::util::run_process(vell, {"--repo-root", root.string(), "--json", "lint"}, {});
+  if (!ran) return "lint did not start";
+  auto number = [&](std::string_view key) {
+    const std::size_t at = ran->out.find(key);
+    if (at == std::string::npos) return std::string("?");
+    return std::to_string(std::strtoul(ran->out.c_str() + at + key.size(), nullptr, 10));
+  };
+  return number("\"errors\": ") + " errors, " + number("\"warnings\": ") + " warnings";
+}
+
+// Only the parsing: every text is read first, then each round parses all of them.
+constexpr std::string_view kTomllibParse = R"(import os, sys, tomllib
+texts = []
+for folder in ("requirements", "needs", "stakeholders"):
+    for dirpath, dirnames, filenames in os.walk(os.path.join(sys.argv[1], ".vell", folder)):
+        for name in filenames:
+            if name.endswith(".toml"):
+                with open(os.path.join(dirpath, name), "rb") as f:
+                    texts.append(f.read().decode("utf-8"))
+def work():
+    for text in texts:
+        tomllib.loads(text)
+)";
+
+void measure(const std::string& vell, std::size_t requirements, int rounds) {
+  vell::bench::RepoShape shape;
+  shape.requirements = requirements;
+  shape.needs = requirements / 10;
+  shape.stakeholders = requirements / 200;
+  const std::size_t items = shape.requirements + shape.needs + shape.stakeholders;
+  const vell::bench::ScratchDir root("vell-lint-bench-");
+  const auto summary = vell::bench::generate_repository(root.path(), shape);
+  add_realistic_findings(root.path());
+  const std::vector<fs::path> files = item_files(root.path());
+
+  const std::vector<std::string> lint{vell, "--repo-root", root.path().string(), "lint"};
+  const std::vector<std::string> load{vell,     "--repo-root", root.path().string(),
+                                      "rehash", "--all",       "--dry-run"};
+  run_measured(lint, {0, 1});  // warms the page cache for every side
+  const Usage lint_usage = best_of(rounds, [&] { return run_measured(lint, {0, 1}); });
+  const Usage load_usage = best_of(rounds, [&] { return run_measured(load); });
+  const Usage cat_usage = best_of(rounds, [&] { return cat_files(files); });
+  const double tomllib =
+      vell::bench::python_seconds(std::string(kTomllibParse), {root.path().string()}, rounds);
+
+  std::printf("%zu items (%zu files, %.1f MB), lint findings: %s\n", items, summary.files,
+              static_cast<double>(summary.bytes) / 1e6, finding_counts(vell, root.path()).c_str());
+  std::printf("  vell lint          %8.3f s  %6.1f us/item  %7ld KB peak\n", lint_usage.cpu_seconds,
+              lint_usage.cpu_seconds * 1e6 / static_cast<double>(items), lint_usage.max_rss_kb);
+  std::printf("  bare load (rehash) %8.3f s  %6.1f us/item  %7ld KB peak   lint/load %.2f\n",
+              load_usage.cpu_seconds, load_usage.cpu_seconds * 1e6 / static_cast<double>(items),
+              load_usage.max_rss_kb, lint_usage.cpu_seconds / load_usage.cpu_seconds);
+  std::printf("  cat                %8.3f s\n", cat_usage.cpu_seconds);
+  if (tomllib > 0) {
+    std::printf("  tomllib.loads      %8.3f s                                tomllib/lint %.1f\n",
+                tomllib, tomllib / lint_usage.cpu_seconds);
+  } else {
+    std::printf("  tomllib: could not run /usr/bin/python3\n");
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+// Arguments: the vell binary (default: the one built with this benchmark), then the
+// requirement counts to measure (default 10,000 and 100,000).
+int main(int argc, char** argv) {
+  const std::string vell = argc > 1 ? argv[1] : VELL_BINARY;
+  std::vector<std::size_t> sizes;
+  for (int i = 2; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+  if (sizes.empty()) sizes = {10000, 100000};
+  for (const std::size_t size : sizes) measure(vell, size, size > 20000 ? 2 : 5);
+  return 0;
+}

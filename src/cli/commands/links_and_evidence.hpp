@@ -1,0 +1,25 @@
+#pragma once
+// The source links and the recorded evidence, loaded together by the commands that judge
+// verification (coverage, context, impact, review, report).
+
+#include <vector>
+
+#include "cli/command_error.hpp"
+#include "core/evidence/evidence_store.hpp"
+#include "core/repository/requirement_set.hpp"
+#include "core/scan/source_link.hpp"
+#include "util/expected.hpp"
+
+namespace vell::cli::commands {
+
+struct LinksAndEvidence {
+  std::vector<scan::SourceLink> links;  // as the scan returns them: sorted, no duplicates
+  evidence::Evidence evidence;          // empty when the repository has no evidence file
+};
+
+// Scans the set's source tree with its scan settings, then reads `.vell/evidence.toml` below
+// the set's root; the first failure is the command's error (exit code 3).
+util::Expected<LinksAndEvidence, CommandError> load_links_and_evidence(
+    const repository::RequirementSet<repository::Validated>& set);
+
+}  // namespace vell::cli::commands

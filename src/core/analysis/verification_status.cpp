@@ -1,0 +1,132 @@
+#include "core/analysis/verification_status.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/evidence/upstream.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::analysis {
+namespace {
+
+using Kind = ActivityState::Kind;
+
+bool is_manual(const ActivityState& state, std::string_view text) {
+  return state.kind == Kind::kManual && state.status && *state.status == text;
+}
+
+ClosureStatus base_status(const model::Requirement& requirement,
+                          const std::vector<ActivityState>& states) {
+  const auto& criteria = requirement.verification.success_criteria;
+  if (states.empty() || !criteria || util::is_blank(*criteria)) return ClosureStatus::kGap;
+  auto any = [&](auto test) { return std::any_of(states.begin(), states.end(), test); };
+  auto all = [&](auto test) { return std::all_of(states.begin(), states.end(), test); };
+  if (any([](const ActivityState& s) {
+        return s.kind == Kind::kFailed || is_manual(s, "Failed");
+      })) {
+    return ClosureStatus::kFailed;
+  }
+  if (any([](const ActivityState& s) { return s.kind == Kind::kSuspect; })) {
+    return ClosureStatus::kSuspect;
+  }
+  if (all([](const ActivityState& s) {
+        return s.kind == Kind::kPassed || is_manual(s, "Passed") || is_manual(s, "Waived");
+      })) {
+    return ClosureStatus::kVerified;
+  }
+  const auto& activities = requirement.verification.activities;
+  const bool executed = std::any_of(activities.begin(), activities.end(),
+                                    [](const auto& activity) { return activity.executed_at; });
+  if (executed || any([](const ActivityState& s) {
+        return s.kind == Kind::kPassed || (s.kind == Kind::kManual && s.status);
+      })) {
+    return ClosureStatus::kInProgress;
+  }
+  return ClosureStatus::kPlanned;
+}
+
+}  // namespace
+
+std::map<model::RequirementId, RequirementVerification> verification_status(
+    const repository::RequirementSet<repository::Validated>& set,
+    std::span<const scan::SourceLink> links, const evidence::Evidence& evidence) {
+  std::unordered_set<std::string_view> linked;
+  for (const scan::SourceLink& link : links) linked.insert(link.activity);
+
+  std::map<model::RequirementId, RequirementVerification> result;
+  for (const auto& [id, requirement] : set.requirements) {
+    const std::string hash = requirement.compute_content_hash();
+    const auto review = evidence.reviews.find(id);
+    const bool reviewed =
+        review != evidence.reviews.end() && review->second.requirement_hash == hash;
+
+    RequirementVerification verification;
+    std::vector<std::string> changed;
+    std::vector<std::string> unchanged;
+    std::vector<ActivityState> states;
+    for (const model::VerificationActivity& activity : requirement.verification.activities) {
+      ActivityState state;
+      if (linked.contains(activity.id)) {
+        const auto record = evidence.activity_evidence.find(activity.id);
+        if (record == evidence.activity_evidence.end()) {
+          state.kind = Kind::kNotRun;
+        } else if (record->second.outcome == evidence::Outcome::kFailed) {
+          state.kind = Kind::kFailed;
+        } else if (record->second.requirement == id && record->second.requirement_hash == hash) {
+          state.kind = Kind::kPassed;
+          if (record->second.unchanged_tests && !reviewed) {
+            state.kind = Kind::kSuspect;
+            unchanged.push_back(activity.id);
+          }
+        } else {
+          state.kind = Kind::kSuspect;
+          changed.push_back(activity.id);
+        }
+      } else {
+        state.kind = Kind::kManual;
+        if (activity.status && !util::is_blank(*activity.status)) state.status = activity.status;
+      }
+      states.push_back(state);
+      verification.activities.emplace_back(activity.id, state);
+      verification.activity_states.push_back({activity.id, state});
+    }
+
+    using Reason = SuspectReason::Kind;
+    if (!changed.empty()) {
+      verification.suspect_reasons.push_back({Reason::kRequirementChanged, std::move(changed)});
+    }
+    if (!unchanged.empty()) {
+      verification.suspect_reasons.push_back({Reason::kTestsUnchanged, std::move(unchanged)});
+    }
+    std::vector<std::string> upstream =
+        evidence::upstream_changes(set, id, requirement, hash, evidence);
+    if (!upstream.empty()) {
+      verification.suspect_reasons.push_back({Reason::kUpstreamChanged, std::move(upstream)});
+    }
+
+    const ClosureStatus base = base_status(requirement, states);
+    verification.status = verification.suspect_reasons.empty() || base == ClosureStatus::kFailed
+                              ? base
+                              : ClosureStatus::kSuspect;
+    result.emplace(id, std::move(verification));
+  }
+  return result;
+}
+
+std::map<model::NeedId, SatisfactionStatus> satisfaction_closure(
+    const repository::RequirementSet<repository::Validated>& set) {
+  std::map<model::NeedId, SatisfactionStatus> result;
+  for (const auto& [id, need] : set.needs) result.emplace(id, SatisfactionStatus::kUnsatisfied);
+  for (const auto& [id, requirement] : set.requirements) {
+    for (const model::NeedId& need : requirement.trace.satisfies) {
+      const auto found = result.find(need);
+      if (found != result.end()) found->second = SatisfactionStatus::kSatisfied;
+    }
+  }
+  return result;
+}
+
+}  // namespace vell::analysis

@@ -1,0 +1,175 @@
+"""`vell verify`: JUnit results recorded as evidence in `.vell/evidence.toml`, on fixture
+repositories with real test sources, and with results written by real runners."""
+
+import json
+import os
+import shutil
+import subprocess
+
+import pytest
+
+from support import authoring_repo, git_work_tree, plain_env
+
+REQUIREMENT = """id = "REQ-SYS-0001"
+title = "Adding"
+category = "SYS"
+type = "Functional"
+state = "Draft"
+priority = "Medium"
+statement = "The calculator shall add two numbers."
+
+[verification]
+method = "Test"
+level = "System"
+phase = "Development"
+
+[[verification.activities]]
+id = "VA-SYS-0001-01"
+name = "Python addition"
+
+[[verification.activities]]
+id = "VA-SYS-0001-02"
+name = "C++ addition"
+"""
+
+PYTHON_TEST = '''import vell
+
+
+@vell.verifies("VA-SYS-0001-01")
+def test_adds():
+    assert 1 + 1 == 2
+'''
+
+CPP_TEST = """#include <gtest/gtest.h>
+
+// vell: verifies VA-SYS-0001-02
+TEST(Calc, Adds) { EXPECT_EQ(1 + 1, 2); }
+"""
+
+RESULTS = """<?xml version="1.0" encoding="utf-8"?>
+<testsuites>
+  <testsuite name="pytest"><testcase classname="tests.test_calc" name="test_adds" time="0.01"/></testsuite>
+  <testsuite name="Calc"><testcase classname="Calc" name="Adds" file="tests/calc_test.cc"/></testsuite>
+</testsuites>
+"""
+
+EVIDENCE = ".vell/evidence.toml"
+
+
+@pytest.fixture
+def repo(tmp_path):
+    root = git_work_tree(tmp_path, "repo")
+    authoring_repo(root, "requirements/SYS", "needs", "stakeholders",
+                   files={"requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT})
+    (root / "tests").mkdir()
+    (root / "tests" / "test_calc.py").write_text(PYTHON_TEST)
+    (root / "tests" / "calc_test.cc").write_text(CPP_TEST)
+    (root / "results.xml").write_text(RESULTS)
+    return root
+
+
+def commit_all(root):
+    env = dict(plain_env(), HOME=str(root.parent / "home"), GIT_AUTHOR_NAME="T", GIT_AUTHOR_EMAIL="t@e",
+               GIT_COMMITTER_NAME="T", GIT_COMMITTER_EMAIL="t@e")
+    subprocess.run(["git", "add", "-A"], cwd=root, env=env, check=True)
+    subprocess.run(["git", "commit", "-qm", "fixture"], cwd=root, env=env, check=True)
+
+
+def verify(vell, root, *args):
+    return vell("--repo-root", str(root), "verify", *args, env=plain_env())
+
+
+def test_first_run_records_and_second_run_writes_nothing(vell, repo):
+    commit_all(repo)
+    first = verify(vell, repo, "--results", str(repo / "results.xml"))
+    assert first.returncode == 0, first.stderr
+    assert "+ VA-SYS-0001-01  passed" in first.stdout
+    assert "+ VA-SYS-0001-02  passed" in first.stdout
+    assert "Evidence recorded" in first.stdout
+    recorded = (repo / EVIDENCE).read_bytes()
+    assert b'commit = "' in recorded
+
+    second = verify(vell, repo, "--results", str(repo / "results.xml"))
+    assert second.returncode == 0, second.stderr
+    assert "Evidence is up to date" in second.stdout
+    assert "Evidence changes" not in second.stdout
+    assert (repo / EVIDENCE).read_bytes() == recorded
+
+
+def test_check_and_dry_run_write_nothing(vell, repo):
+    commit_all(repo)
+    check = verify(vell, repo, "--results", str(repo / "results.xml"), "--check")
+    assert check.returncode == 1
+    assert ".vell/evidence.toml is out of date; run `vell verify` without --check and commit it" in check.stderr
+    dry = verify(vell, repo, "--results", str(repo / "results.xml"), "--dry-run")
+    assert dry.returncode == 0
+    assert "Dry run: evidence not written" in dry.stdout
+    both = verify(vell, repo, "--results", str(repo / "results.xml"), "--check", "--dry-run")
+    assert both.returncode == 2
+    assert not (repo / EVIDENCE).exists()
+
+
+def test_unmatched_missing_and_malformed_results(vell, repo):
+    (repo / "other.xml").write_text('<testsuite><testcase name="test_unrelated"/></testsuite>')
+    unmatched = verify(vell, repo, "--results", str(repo / "other.xml"))
+    assert unmatched.returncode == 1
+    assert ("none of the 1 test results matched a linked test; check the results file and that "
+            "`vell scan` finds the tests") in unmatched.stderr
+
+    missing = repo / "missing.xml"
+    gone = verify(vell, repo, "--results", str(repo / "results.xml"), str(missing))
+    assert gone.returncode == 3
+    assert f"io error on {missing}: No such file or directory (os error 2)" in gone.stderr
+    (repo / "bad.xml").write_text("<testsuite><testcase name='a'></testsuite>")
+    bad = verify(vell, repo, "--results", str(repo / "bad.xml"))
+    assert bad.returncode == 3
+    assert f"failed to parse test results {repo / 'bad.xml'}: mismatched end tag" in bad.stderr
+    assert not (repo / EVIDENCE).exists()
+
+
+def test_json_report_and_the_missing_commit_warning(vell, repo):
+    text = verify(vell, repo, "--results", str(repo / "results.xml"))
+    assert text.returncode == 0
+    assert "no commit to record it against (no commits yet, or not a git repository)" in text.stderr
+    (repo / EVIDENCE).unlink()
+    done = vell("--repo-root", str(repo), "--json", "verify", "--results", str(repo / "results.xml"),
+                env=plain_env())
+    assert done.returncode == 0, done.stderr
+    assert done.stderr == ""
+    report = json.loads(done.stdout)
+    assert list(report) == ["test_results", "activities", "changes", "written", "up_to_date",
+                            "commit", "unattached_links", "not_in_results"]
+    assert report["commit"] is None
+    assert report["written"] is True and report["up_to_date"] is False
+    assert list(report["activities"]["VA-SYS-0001-01"]) == ["tests", "any_failed", "missing"]
+    assert report["activities"]["VA-SYS-0001-01"]["tests"] == ["tests/test_calc.py::test_adds"]
+    assert [c["kind"] for c in report["changes"]] == ["added", "added"]
+
+
+def test_real_runners(vell, repo, tmp_path):
+    """pytest --junitxml over a decorated test and a GoogleTest binary's XML output."""
+    commit_all(repo)
+    pytest_xml = tmp_path / "pytest.xml"
+    env = dict(os.environ, PYTHONPATH=os.environ.get("VELL_PYTHONPATH", ""))
+    ran = subprocess.run(["/usr/bin/python3", "-m", "pytest", "-q", "-p", "no:cacheprovider",
+                          f"--junitxml={pytest_xml}", "tests/test_calc.py"],
+                         cwd=repo, env=env, capture_output=True, text=True)
+    assert ran.returncode == 0, ran.stdout + ran.stderr
+    results = [str(pytest_xml)]
+
+    compiler = shutil.which("g++")
+    if compiler and os.path.exists("/usr/lib/x86_64-linux-gnu/libgtest_main.a"):
+        binary = tmp_path / "calc_test"
+        subprocess.run([compiler, "-std=c++17", str(repo / "tests" / "calc_test.cc"), "-o", str(binary),
+                        "-lgtest_main", "-lgtest", "-pthread"], check=True)
+        gtest_xml = tmp_path / "gtest.xml"
+        subprocess.run([str(binary), f"--gtest_output=xml:{gtest_xml}"], check=True,
+                       capture_output=True)
+        results.append(str(gtest_xml))
+
+    done = vell("--repo-root", str(repo), "--json", "verify", "--results", *results, env=plain_env())
+    assert done.returncode == 0, done.stdout + done.stderr
+    activities = json.loads(done.stdout)["activities"]
+    assert activities["VA-SYS-0001-01"]["tests"] == ["tests/test_calc.py::test_adds"]
+    if len(results) == 2:
+        assert activities["VA-SYS-0001-02"]["tests"] == ["tests/calc_test.cc::Adds"]
