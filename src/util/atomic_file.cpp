@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "util/file_descriptor.hpp"
 
@@ -53,8 +55,12 @@ std::filesystem::path directory_of(const std::filesystem::path& path) {
 
 }  // namespace
 
-Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
-                                                  std::string_view bytes) {
+ReplaceBatch::~ReplaceBatch() {
+  for (const Pending& pending : pending_) ::unlink(pending.temporary.c_str());
+}
+
+Expected<void, FileError> ReplaceBatch::add(const std::filesystem::path& path,
+                                            std::string_view bytes) {
   auto resolved = resolve_links(path);
   if (!resolved) return unexpected(std::move(resolved).error());
   const std::filesystem::path target = *resolved;
@@ -62,15 +68,17 @@ Expected<void, FileError> replace_file_atomically(const std::filesystem::path& p
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
 
-  // A random suffix avoids both collisions between processes and shared counters.
-  std::random_device entropy;
+  // A random value per batch and a counter avoid collisions between processes without asking
+  // the system for entropy at every file.
+  if (pending_.empty() && added_ == 0) salt_ = std::random_device()();
   std::filesystem::path temporary;
   int fd_value = -1;
   for (int attempt = 0; attempt < 100 && fd_value < 0; ++attempt) {
-    temporary = directory_of(target) /
-                ("." + target.filename().string() + ".tmp" + std::to_string(entropy()));
+    temporary = directory_of(target) / ("." + target.filename().string() + ".tmp" +
+                                        std::to_string(salt_) + "-" + std::to_string(added_++));
     fd_value = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd_value < 0 && errno != EEXIST) return os_failure(path, errno);
+    if (fd_value < 0) salt_ = std::random_device()();
   }
   if (fd_value < 0) return os_failure(path, EEXIST);
   FileDescriptor fd(fd_value);
@@ -81,16 +89,60 @@ Expected<void, FileError> replace_file_atomically(const std::filesystem::path& p
   };
   if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
   if (int error = write_all(fd.get(), bytes); error != 0) return fail(error);
-  if (::fsync(fd.get()) != 0) return fail(errno);
+  struct stat written {};
+  if (::fstat(fd.get(), &written) != 0) return fail(errno);
   if (int error = fd.close_now(); error != 0) return fail(error);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-
-  // Make the rename itself durable; the data is already safe, so a failure here
-  // is not worth reporting.
-  FileDescriptor directory(
-      ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() >= 0) ::fsync(directory.get());
+  pending_.push_back({temporary, target, path, written.st_dev});
   return {};
+}
+
+Expected<void, FileError> ReplaceBatch::commit() {
+  if (pending_.empty()) return {};
+  // The data of every temporary reaches the disk before any rename: one file is synced on
+  // its own, many through one sync of each file system they are on, instead of one wait
+  // for each file.
+  if (pending_.size() == 1) {
+    const Pending& only = pending_.front();
+    FileDescriptor fd(::open(only.temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return os_failure(only.reported, errno);
+  } else {
+    std::vector<dev_t> synced;
+    for (const Pending& pending : pending_) {
+      if (std::find(synced.begin(), synced.end(), pending.device) != synced.end()) continue;
+      FileDescriptor fd(::open(pending.temporary.c_str(), O_RDONLY | O_CLOEXEC));
+      if (fd.get() < 0 || ::syncfs(fd.get()) != 0) return os_failure(pending.reported, errno);
+      synced.push_back(pending.device);
+    }
+  }
+  std::vector<std::filesystem::path> directories;
+  std::size_t renamed = 0;
+  for (; renamed < pending_.size(); ++renamed) {
+    const Pending& pending = pending_[renamed];
+    if (::rename(pending.temporary.c_str(), pending.target.c_str()) != 0) {
+      const FileError failure = file_error(pending.reported, errno);
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(renamed));
+      return unexpected(failure);
+    }
+    const std::filesystem::path directory = directory_of(pending.target);
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(directory);
+    }
+  }
+  pending_.clear();
+  // Make the renames themselves durable, each directory once; the data is already safe, so a
+  // failure here is not worth reporting.
+  for (const std::filesystem::path& directory : directories) {
+    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) ::fsync(fd.get());
+  }
+  return {};
+}
+
+Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
+                                                  std::string_view bytes) {
+  ReplaceBatch batch;
+  if (auto added = batch.add(path, bytes); !added) return added;
+  return batch.commit();
 }
 
 Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,

@@ -2,8 +2,11 @@
 // Whole-file writes with OS errors as values: atomic replacement via a temporary file and
 // rename, and exclusive creation that never leaves half a file.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "util/expected.hpp"
 #include "util/file_error.hpp"
@@ -13,6 +16,35 @@ namespace vell::util {
 // Replaces the file (through a symlink: its target) with `bytes` via fsync and rename.
 Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
                                                   std::string_view bytes);
+
+// Many replacements made durable together: each file's new bytes go to a temporary beside it
+// when added; commit makes them all durable at once, renames each over its file and syncs each
+// directory once. Interrupted at any point, every file is old or new, never half written; the
+// temporaries of files not yet renamed are removed when the batch goes.
+class ReplaceBatch {
+ public:
+  ReplaceBatch() = default;
+  ReplaceBatch(const ReplaceBatch&) = delete;
+  ReplaceBatch& operator=(const ReplaceBatch&) = delete;
+  ~ReplaceBatch();
+
+  // Writes the new bytes of `path` (through a symlink: its target) beside it, keeping its mode.
+  Expected<void, FileError> add(const std::filesystem::path& path, std::string_view bytes);
+  // Makes every added file durable and puts it in place; stops at the first failure, after
+  // which the files renamed so far are new and the others old.
+  Expected<void, FileError> commit();
+
+ private:
+  struct Pending {
+    std::filesystem::path temporary;
+    std::filesystem::path target;
+    std::filesystem::path reported;  // the path as the caller gave it, for errors
+    dev_t device;                    // the file system the temporary is on
+  };
+  std::vector<Pending> pending_;
+  unsigned int salt_ = 0;
+  std::size_t added_ = 0;
+};
 
 // Creates a new file holding `bytes` with mode 0666 less the creation mask; fails if it
 // exists, removes it if writing fails.

@@ -9,8 +9,8 @@
 #include <array>
 #include <cerrno>
 
-#include "util/file_error.hpp"
 #include "util/file_descriptor.hpp"
+#include "util/file_error.hpp"
 
 extern char** environ;
 

@@ -23,9 +23,9 @@ Expected<std::string, FileError> read_file(const std::filesystem::path& path) {
   // Reading straight into the string, sized one byte past the file, takes a regular file in
   // one read and sees its end with the next.
   struct stat info {};
-  const std::size_t expected =
-      ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size)
-                                                        : 0;
+  const std::size_t expected = ::fstat(fd.get(), &info) == 0 && info.st_size > 0
+                                   ? static_cast<std::size_t>(info.st_size)
+                                   : 0;
   std::string bytes(expected > 0 ? expected + 1 : kChunk, '\0');
   std::size_t filled = 0;
   for (;;) {

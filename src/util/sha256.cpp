@@ -5,6 +5,19 @@
 #include <utility>
 
 namespace vell::util {
+namespace {
+
+// Looking the algorithm up by name is the dearest part of starting a digest in OpenSSL 3 (an
+// implicit fetch on every init); fetched once, it is a constant that every digest shares.
+const EVP_MD* sha256_algorithm() {
+  static const EVP_MD* const algorithm = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    return fetched != nullptr ? fetched : EVP_sha256();
+  }();
+  return algorithm;
+}
+
+}  // namespace
 
 Sha256::Sha256() { restart(); }
 
@@ -24,7 +37,7 @@ Sha256& Sha256::operator=(Sha256&& other) noexcept {
 
 void Sha256::restart() {
   if (context_ == nullptr) context_ = EVP_MD_CTX_new();
-  ok_ = context_ != nullptr && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) == 1;
+  ok_ = context_ != nullptr && EVP_DigestInit_ex(context_, sha256_algorithm(), nullptr) == 1;
 }
 
 void Sha256::update(std::string_view bytes) {

@@ -42,8 +42,8 @@ bool has_class(char c, ByteClass byte_class) {
 bool needs_attention(char c) { return has_class(c, kAttention); }
 
 bool is_valid_name(std::string_view name) {
-  return !name.empty() &&
-         std::none_of(name.begin(), name.end(), [](char c) { return has_class(c, kForbiddenInName); });
+  return !name.empty() && std::none_of(name.begin(), name.end(),
+                                       [](char c) { return has_class(c, kForbiddenInName); });
 }
 
 std::size_t characters_in(std::string_view bytes) {
@@ -111,7 +111,8 @@ Expected<void, XmlError> XmlReader::fill() {
     std::size_t last_line_start = std::string_view::npos;
     for (const char* at = static_cast<const char*>(std::memchr(gone.data(), '\n', gone.size()));
          at != nullptr;
-         at = static_cast<const char*>(std::memchr(at + 1, '\n', gone.size() - static_cast<std::size_t>(at + 1 - gone.data())))) {
+         at = static_cast<const char*>(std::memchr(
+             at + 1, '\n', gone.size() - static_cast<std::size_t>(at + 1 - gone.data())))) {
       ++lines_before_;
       last_line_start = static_cast<std::size_t>(at - gone.data()) + 1;
     }
@@ -160,7 +161,7 @@ XmlError XmlReader::error_at(std::size_t offset, std::string message) const {
   error.message = std::move(message);
   error.line = lines_before_ + line_feeds + 1;
   error.column = line_feeds > 0 ? characters_in(before.substr(before.rfind('\n') + 1)) + 1
-                                 : columns_before_ + characters_in(before) + 1;
+                                : columns_before_ + characters_in(before) + 1;
   return error;
 }
 
@@ -237,9 +238,8 @@ Expected<XmlEvent, XmlError> XmlReader::read_markup() {
     if (!got) return unexpected(std::move(got).error());
     return *got && std::string_view(buffer_.data() + pos_, literal.size()) == literal;
   };
-  for (const auto& [literal, inside] :
-       {std::pair{std::string_view("<!--"), Inside::kComment},
-        std::pair{std::string_view("<![CDATA["), Inside::kCData}}) {
+  for (const auto& [literal, inside] : {std::pair{std::string_view("<!--"), Inside::kComment},
+                                        std::pair{std::string_view("<![CDATA["), Inside::kCData}}) {
     auto matches = starts_with(literal);
     if (!matches) return unexpected(std::move(matches).error());
     if (*matches) {
@@ -322,8 +322,7 @@ Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size
     }
     const char quote = buffer_[i];
     const std::size_t value_begin = i + 1;
-    const std::size_t value_end =
-        std::string_view(buffer_.data(), end).find(quote, value_begin);
+    const std::size_t value_end = std::string_view(buffer_.data(), end).find(quote, value_begin);
     if (value_end == std::string_view::npos) {
       return unexpected(error_at(i, fmt::format("value of attribute `{}` is not closed", name)));
     }
@@ -371,8 +370,8 @@ Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, st
         if (reference.front() == '#') {
           const auto code_point = numeric_reference(reference.substr(1));
           if (!code_point) {
-            return unexpected(error_at(i, fmt::format("invalid character reference `&{};`",
-                                                      reference)));
+            return unexpected(
+                error_at(i, fmt::format("invalid character reference `&{};`", reference)));
           }
           append_utf8(out, *code_point);
         } else if (const auto character = predefined_entity(reference)) {
@@ -409,8 +408,9 @@ Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
     return unexpected(error_at(pos_, fmt::format("unexpected end tag `</{}>`", content)));
   }
   if (open_.back() != content) {
-    return unexpected(error_at(pos_, fmt::format("mismatched end tag: expected `</{}>`, found `</{}>`",
-                                                 open_.back(), content)));
+    return unexpected(error_at(
+        pos_,
+        fmt::format("mismatched end tag: expected `</{}>`, found `</{}>`", open_.back(), content)));
   }
   name_ = std::move(open_.back());
   open_.pop_back();

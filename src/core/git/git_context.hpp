@@ -38,7 +38,7 @@ class GitContext {
   /// The open repository, or the not-inside error naming the work directory.
   model::Result<git_repository*> repo() const;
   /// True when a repository was found.
-  bool has_repository() const { return repository_ != nullptr; }
+  bool has_repository() const { return !git_dir_.empty(); }
   /// The top of the work tree, or the path given to open when there is no repository.
   const std::filesystem::path& work_dir() const { return work_dir_; }
 
@@ -111,13 +111,19 @@ class GitContext {
   };
 
   GitContext(std::unique_ptr<git_repository, RepositoryFree> repository,
-             std::filesystem::path work_dir, std::filesystem::path root);
+             std::filesystem::path git_dir, std::filesystem::path work_dir,
+             std::filesystem::path root);
+
+  /// The repository, opened on first use: loading a set finds the repository without the
+  /// library, whose start-up most commands never need. Nothing when none was found.
+  git_repository* opened() const;
 
   model::Result<void> visit_items_at_ref(std::string_view revision,
                                          const std::filesystem::path& items_dir,
                                          const std::function<void(std::string_view)>& visit) const;
 
-  std::unique_ptr<git_repository, RepositoryFree> repository_;
+  mutable std::unique_ptr<git_repository, RepositoryFree> repository_;
+  std::filesystem::path git_dir_;  // empty without a repository
   std::filesystem::path work_dir_;
   std::filesystem::path root_;  // the path given to open, unchanged
 };

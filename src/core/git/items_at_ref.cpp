@@ -75,7 +75,7 @@ model::Result<void> GitContext::visit_items_at_ref(
     const std::function<void(std::string_view)>& visit) const {
   auto tree = root_tree_at(*this, revision);
   if (!tree) return util::unexpected(std::move(tree).error());
-  return detail::read_items_from_tree(repository_.get(), tree->get(), items_dir, work_dir_, visit);
+  return detail::read_items_from_tree(opened(), tree->get(), items_dir, work_dir_, visit);
 }
 
 model::Result<std::vector<model::Requirement>> GitContext::requirements_at_ref(
@@ -95,15 +95,15 @@ model::Result<ItemsAtRevision> GitContext::all_items_at_ref(std::string_view rev
 
   ItemsAtRevision items;
   auto requirements = read_indexed<model::RequirementId, model::Requirement>(
-      repository_.get(), tree->get(), dirs.requirements, work_dir_, read_requirement_item);
+      opened(), tree->get(), dirs.requirements, work_dir_, read_requirement_item);
   if (!requirements) return util::unexpected(std::move(requirements).error());
   items.requirements = std::move(*requirements);
-  auto needs = read_indexed<model::NeedId, model::Need>(repository_.get(), tree->get(), dirs.needs,
+  auto needs = read_indexed<model::NeedId, model::Need>(opened(), tree->get(), dirs.needs,
                                                         work_dir_, read_need_item);
   if (!needs) return util::unexpected(std::move(needs).error());
   items.needs = std::move(*needs);
   auto stakeholders = read_indexed<model::StakeholderId, model::Stakeholder>(
-      repository_.get(), tree->get(), dirs.stakeholders, work_dir_, read_stakeholder_item);
+      opened(), tree->get(), dirs.stakeholders, work_dir_, read_stakeholder_item);
   if (!stakeholders) return util::unexpected(std::move(stakeholders).error());
   items.stakeholders = std::move(*stakeholders);
   return items;

@@ -8,7 +8,8 @@
 
 namespace vell::repository {
 
-model::Result<bool> edit_toml_file(const std::filesystem::path& path, const DocumentEdit& edit) {
+model::Result<std::optional<std::string>> edited_text(const std::filesystem::path& path,
+                                                      const DocumentEdit& edit) {
   auto text = util::read_text_file(path);
   if (!text) {
     return util::unexpected(model::io_error(path, text.error()));
@@ -22,17 +23,47 @@ model::Result<bool> edit_toml_file(const std::filesystem::path& path, const Docu
     return util::unexpected(
         model::VellError(model::errors::TomlEdit{path, model::Cause{edited.error().message, {}}}));
   }
-  if (document->text() == *text) return false;
-  if (auto written = util::replace_file_atomically(path, document->text()); !written) {
+  if (document->text() == *text) return std::optional<std::string>();
+  return std::optional<std::string>(document->text());
+}
+
+model::Result<bool> edit_toml_file(const std::filesystem::path& path, const DocumentEdit& edit) {
+  auto text = edited_text(path, edit);
+  if (!text) return util::unexpected(std::move(text).error());
+  if (!*text) return false;
+  if (auto written = util::replace_file_atomically(path, **text); !written) {
     return util::unexpected(model::io_error(path, written.error()));
   }
   return true;
 }
 
+model::Result<std::vector<std::filesystem::path>> edit_toml_files(
+    const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits) {
+  util::ReplaceBatch batch;
+  std::vector<std::filesystem::path> changed;
+  for (const auto& [path, edit] : edits) {
+    auto text = edited_text(path, edit);
+    if (!text) return util::unexpected(std::move(text).error());
+    if (!*text) continue;
+    if (auto added = batch.add(path, **text); !added) {
+      return util::unexpected(model::io_error(path, added.error()));
+    }
+    changed.push_back(path);
+  }
+  if (auto committed = batch.commit(); !committed) {
+    return util::unexpected(model::io_error(committed.error().path, committed.error()));
+  }
+  return changed;
+}
+
+DocumentEdit content_hash_edit(std::string hash) {
+  return [value = toml::FreeValue{std::move(hash)}](toml::EditDocument& document) {
+    return document.set("content_hash", value);
+  };
+}
+
 model::Result<bool> write_content_hash(const std::filesystem::path& path, std::string_view hash) {
-  const toml::FreeValue value{std::string(hash)};
-  return edit_toml_file(
-      path, [&value](toml::EditDocument& document) { return document.set("content_hash", value); });
+  return edit_toml_file(path, content_hash_edit(std::string(hash)));
 }
 
 }  // namespace vell::repository

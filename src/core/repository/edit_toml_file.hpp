@@ -5,7 +5,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/model/vell_error.hpp"
 #include "toml/editor.hpp"
@@ -16,9 +20,23 @@ namespace vell::repository {
 /// An edit applied to a whole document; its error ends the edit and nothing is written.
 using DocumentEdit = std::function<util::Expected<void, toml::Error>(toml::EditDocument&)>;
 
+/// The text of the file at `path` after `edit`, or nothing when the edit changes nothing.
+/// `Io` or `TomlEdit` on failure.
+model::Result<std::optional<std::string>> edited_text(const std::filesystem::path& path,
+                                                      const DocumentEdit& edit);
+
 /// Applies `edit` to the file at `path`; true when the file was rewritten, false when its text
 /// would not change (the file is then left alone). `Io` or `TomlEdit` on failure.
 model::Result<bool> edit_toml_file(const std::filesystem::path& path, const DocumentEdit& edit);
+
+/// Applies an edit to each of many files and writes the changed ones together, made durable
+/// at once (util::ReplaceBatch): the paths whose text changed, in the order given. Nothing is
+/// written when an edit fails.
+model::Result<std::vector<std::filesystem::path>> edit_toml_files(
+    const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits);
+
+/// The edit that sets the top-level `content_hash` of a requirement or need file.
+DocumentEdit content_hash_edit(std::string hash);
 
 /// Sets the top-level `content_hash` of a requirement or need file; true when it changed.
 model::Result<bool> write_content_hash(const std::filesystem::path& path, std::string_view hash);

@@ -1,18 +1,26 @@
 #include "core/repository/item_loader.hpp"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
 #include "core/model/stakeholder_document.hpp"
 #include "toml/parser.hpp"
 #include "toml/reader.hpp"
+#include "util/parallel_for.hpp"
 #include "util/path.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::repository {
 namespace {
+
+// A thread pays for itself only over a few dozen files (starting one costs about as much as
+// reading, parsing and reading records of twenty).
+constexpr std::size_t kFilesPerThread = 64;
 
 // The three codes are rows of the rule table, so making them cannot fail.
 model::Diagnostic load_diagnostic(std::string_view code, std::string message) {
@@ -47,31 +55,54 @@ struct Slots {
   std::map<Id, std::filesystem::path>& paths;
 };
 
-template <class Id, class Item>
-void load_one(std::filesystem::path&& path, Slots<Id, Item> slots, RequirementSetData& set,
-              ClaimedIds& claimed) {
-  auto text = util::read_text_file(path);
+// What reading one file gave: its record, or the VL100 it earns and the id of a file that is
+// valid TOML but no valid record. Computed on any thread; depends on the file alone.
+template <class Item>
+struct ReadItem {
+  std::filesystem::path path;
+  std::optional<Item> record;
+  std::optional<model::Diagnostic> failure;
+  std::optional<std::string> unparsed_id;
+};
+
+template <class Item>
+ReadItem<Item> read_item(std::filesystem::path&& path) {
+  ReadItem<Item> out{std::move(path), {}, {}, {}};
+  auto text = util::read_text_file(out.path);
   if (!text) {
-    set.diagnostics.push_back(
-        load_diagnostic("VL100", "cannot read file: " + text.error().message).file(path));
-    return;
+    out.failure = load_diagnostic("VL100", "cannot read file: " + text.error().message);
+    out.failure->file(out.path);
+    return out;
   }
   // One parse serves both the record and, when the record fails, the id of the failed file.
   auto document = toml::parse(*text);
   if (!document) {
-    set.diagnostics.push_back(unreadable_item(document.error(), *text, path));
-    return;
+    out.failure = unreadable_item(document.error(), *text, out.path);
+    return out;
   }
   auto record = toml::read_record<Item>(document->root, *text);
   if (!record) {
     if (const toml::Value* id = document->table().find("id")) {
-      if (const toml::String* id_text = id->as_string()) set.unparsed_ids.insert(id_text->text);
+      if (const toml::String* id_text = id->as_string()) out.unparsed_id = id_text->text;
     }
-    set.diagnostics.push_back(unreadable_item(record.error(), *text, path));
+    out.failure = unreadable_item(record.error(), *text, out.path);
+    return out;
+  }
+  out.record = std::move(*record);
+  return out;
+}
+
+// Takes one read file into the set, in list order: the claims of earlier files decide VL101.
+template <class Id, class Item>
+void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& set,
+            ClaimedIds& claimed) {
+  if (read.unparsed_id) set.unparsed_ids.insert(std::move(*read.unparsed_id));
+  if (read.failure) {
+    set.diagnostics.push_back(std::move(*read.failure));
     return;
   }
-
-  Id id = record->id;
+  std::filesystem::path& path = read.path;
+  Id id = read.record->id;
   const model::EntityRef subject(id);
   if (const auto earlier = claimed.find(std::string_view(id.str())); earlier != claimed.end()) {
     set.diagnostics.push_back(load_diagnostic("VL101", "ID `" + id.str() +
@@ -90,30 +121,40 @@ void load_one(std::filesystem::path&& path, Slots<Id, Item> slots, RequirementSe
             .field("id"));
   }
   const auto placed_path = slots.paths.emplace(id, std::move(path)).first;
-  const auto placed_item = slots.items.emplace(std::move(id), std::move(*record)).first;
+  const auto placed_item = slots.items.emplace(std::move(id), std::move(*read.record)).first;
   claimed.emplace(placed_item->first.str(), &placed_path->second);
+}
+
+// Reading, parsing and record building run on several threads; taking the results into the
+// set runs on this one, in list order, so the set and its findings are those of a
+// single-threaded load.
+template <class Id, class Item>
+void load_files(std::vector<std::filesystem::path>&& files, Slots<Id, Item> slots,
+                RequirementSetData& set, ClaimedIds& claimed, std::size_t threads) {
+  std::vector<ReadItem<Item>> read(files.size());
+  if (threads == 0) threads = util::thread_count_for(files.size(), kFilesPerThread);
+  util::parallel_for(files.size(), threads,
+                     [&](std::size_t i) { read[i] = read_item<Item>(std::move(files[i])); });
+  for (ReadItem<Item>& item : read) accept(std::move(item), slots, set, claimed);
 }
 
 }  // namespace
 
 void load_requirement_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                            ClaimedIds& claimed) {
-  for (auto& path : files) {
-    load_one(std::move(path), Slots{set.requirements, set.requirement_paths}, set, claimed);
-  }
+                            ClaimedIds& claimed, std::size_t threads) {
+  load_files(std::move(files), Slots{set.requirements, set.requirement_paths}, set, claimed,
+             threads);
 }
 
 void load_need_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                     ClaimedIds& claimed) {
-  for (auto& path : files)
-    load_one(std::move(path), Slots{set.needs, set.need_paths}, set, claimed);
+                     ClaimedIds& claimed, std::size_t threads) {
+  load_files(std::move(files), Slots{set.needs, set.need_paths}, set, claimed, threads);
 }
 
 void load_stakeholder_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                            ClaimedIds& claimed) {
-  for (auto& path : files) {
-    load_one(std::move(path), Slots{set.stakeholders, set.stakeholder_paths}, set, claimed);
-  }
+                            ClaimedIds& claimed, std::size_t threads) {
+  load_files(std::move(files), Slots{set.stakeholders, set.stakeholder_paths}, set, claimed,
+             threads);
 }
 
 }  // namespace vell::repository

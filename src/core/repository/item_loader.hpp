@@ -15,14 +15,16 @@ namespace vell::repository {
 /// the set's maps, whose entries never move.
 using ClaimedIds = std::unordered_map<std::string_view, const std::filesystem::path*>;
 
-/// Loads requirement files into `set` in the order given.
+/// Loads requirement files into `set` in the order given, reading them on `threads` threads
+/// (0: as many as the number of files and the machine's cores warrant); the result does not
+/// depend on the number.
 void load_requirement_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                            ClaimedIds& claimed);
-/// Loads need files into `set` in the order given.
+                            ClaimedIds& claimed, std::size_t threads);
+/// Loads need files the same way.
 void load_need_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                     ClaimedIds& claimed);
-/// Loads stakeholder files into `set` in the order given.
+                     ClaimedIds& claimed, std::size_t threads);
+/// Loads stakeholder files the same way.
 void load_stakeholder_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                            ClaimedIds& claimed);
+                            ClaimedIds& claimed, std::size_t threads);
 
 }  // namespace vell::repository

@@ -40,7 +40,8 @@ const std::filesystem::path* RequirementSetData::path_of(const model::EntityRef&
 
 template <class State>
 model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
-    const std::filesystem::path& root) requires std::same_as<State, Unvalidated> {
+    const std::filesystem::path& root,
+    LoadOptions options) requires std::same_as<State, Unvalidated> {
   auto git = git::GitContext::open(root);
   if (!git) return util::unexpected(std::move(git).error());
 
@@ -79,17 +80,17 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
   auto requirement_files = collect_toml_files(data.requirements_dir);
   if (!requirement_files) return util::unexpected(std::move(requirement_files).error());
   claimed.reserve(requirement_files->size());
-  load_requirement_files(std::move(*requirement_files), data, claimed);
+  load_requirement_files(std::move(*requirement_files), data, claimed, options.threads);
 
   if (is_listable_dir(data.needs_dir)) {
     auto files = collect_toml_files(data.needs_dir);
     if (!files) return util::unexpected(std::move(files).error());
-    load_need_files(std::move(*files), data, claimed);
+    load_need_files(std::move(*files), data, claimed, options.threads);
   }
   if (is_listable_dir(data.stakeholders_dir)) {
     auto files = collect_toml_files(data.stakeholders_dir);
     if (!files) return util::unexpected(std::move(files).error());
-    load_stakeholder_files(std::move(*files), data, claimed);
+    load_stakeholder_files(std::move(*files), data, claimed, options.threads);
   }
   return RequirementSet(std::move(data));
 }

@@ -35,6 +35,12 @@ struct Unvalidated {};
 /// State marker of a set that went through validation.
 struct Validated {};
 
+/// How to load a set; the loaded set is the same whatever they say.
+struct LoadOptions {
+  /// Threads that read item files; 0 sizes the pool to the number of files and the cores.
+  std::size_t threads = 0;
+};
+
 /// Everything a set holds; the same in both states.
 struct RequirementSetData {
   config::Config config;
@@ -66,7 +72,8 @@ class RequirementSet : public RequirementSetData {
 
   /// Loads `<root>/.vell/config.toml` and every item file below the configured directories.
   static model::Result<RequirementSet> load_from_repo_root(
-      const std::filesystem::path& root) requires std::same_as<State, Unvalidated>;
+      const std::filesystem::path& root,
+      LoadOptions options = {}) requires std::same_as<State, Unvalidated>;
 
   /// A new requirement in `category` with the next free id and the configured defaults; the
   /// caller has checked category and type. Fails only when no further id can be formed.

@@ -1,11 +1,16 @@
 // The edits a loaded set makes to its own item files: appending an activity, rewriting stale
 // content hashes and stamping a baseline.
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/repository/edit_toml_file.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/date.hpp"
+#include "util/parallel_for.hpp"
 
 namespace vell::repository {
 namespace {
@@ -44,14 +49,40 @@ model::Result<std::filesystem::path> RequirementSet<State>::append_activity(
 template <class State>
 std::vector<StaleHash> RequirementSet<State>::stale_hashes(
     bool include_missing) const requires std::same_as<State, Unvalidated> {
-  std::vector<StaleHash> stale;
-  const auto consider = [&](const auto& id, const auto& item, const auto& paths) {
-    std::string hash = item.compute_content_hash();
-    const bool is_stale = item.content_hash ? *item.content_hash != hash : include_missing;
-    if (is_stale) stale.push_back({model::EntityRef(id), paths.at(id), std::move(hash)});
+  // Hashing is independent per item, so it runs on the pool; the list keeps the map order.
+  struct Candidate {
+    model::EntityRef entity;
+    const std::optional<std::string>* stored;
+    const std::filesystem::path* path;
+    std::function<std::string()> compute;
+    std::string hash;
   };
-  for (const auto& [id, requirement] : requirements) consider(id, requirement, requirement_paths);
-  for (const auto& [id, need] : needs) consider(id, need, need_paths);
+  std::vector<Candidate> candidates;
+  candidates.reserve(requirements.size() + needs.size());
+  for (const auto& [id, requirement] : requirements) {
+    candidates.push_back({model::EntityRef(id),
+                          &requirement.content_hash,
+                          &requirement_paths.at(id),
+                          [&item = requirement] { return item.compute_content_hash(); },
+                          {}});
+  }
+  for (const auto& [id, need] : needs) {
+    candidates.push_back({model::EntityRef(id),
+                          &need.content_hash,
+                          &need_paths.at(id),
+                          [&item = need] { return item.compute_content_hash(); },
+                          {}});
+  }
+  util::parallel_for(candidates.size(), util::thread_count_for(candidates.size(), 256),
+                     [&](std::size_t i) { candidates[i].hash = candidates[i].compute(); });
+  std::vector<StaleHash> stale;
+  for (Candidate& candidate : candidates) {
+    const bool is_stale =
+        *candidate.stored ? **candidate.stored != candidate.hash : include_missing;
+    if (is_stale) {
+      stale.push_back({std::move(candidate.entity), *candidate.path, std::move(candidate.hash)});
+    }
+  }
   return stale;
 }
 
@@ -59,9 +90,14 @@ template <class State>
 model::Result<std::vector<StaleHash>> RequirementSet<State>::rehash(
     bool include_missing) requires std::same_as<State, Unvalidated> {
   std::vector<StaleHash> stale = stale_hashes(include_missing);
+  std::vector<std::pair<std::filesystem::path, DocumentEdit>> edits;
+  edits.reserve(stale.size());
+  for (const StaleHash& entry : stale)
+    edits.emplace_back(entry.path, content_hash_edit(entry.hash));
+  if (auto written = edit_toml_files(edits); !written) {
+    return util::unexpected(std::move(written).error());
+  }
   for (const StaleHash& entry : stale) {
-    auto written = write_content_hash(entry.path, entry.hash);
-    if (!written) return util::unexpected(std::move(written).error());
     const auto& variant = entry.entity.variant();
     if (const auto* requirement_id = std::get_if<model::RequirementId>(&variant)) {
       requirements.at(*requirement_id).content_hash = entry.hash;
@@ -77,20 +113,22 @@ model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::stamp_b
     std::string_view approver, const util::Date& date) requires std::same_as<State, Unvalidated> {
   const toml::FreeValue date_value = bare_date(date);
   const toml::FreeValue approver_value{std::string(approver)};
-  std::vector<std::filesystem::path> changed;
+  const DocumentEdit stamp = [&](toml::EditDocument& document) {
+    if (auto made = document.ensure_table({"approval"}); !made) return made;
+    if (auto set = document.set_in({"approval"}, "baselined_at", date_value); !set) return set;
+    return document.set_in({"approval"}, "baselined_by", approver_value);
+  };
+  std::vector<std::pair<std::filesystem::path, DocumentEdit>> edits;
+  edits.reserve(requirements.size());
+  for (const auto& [id, requirement] : requirements) {
+    edits.emplace_back(requirement_paths.at(id), stamp);
+  }
+  auto changed = edit_toml_files(edits);
+  if (!changed) return util::unexpected(std::move(changed).error());
   for (auto& [id, requirement] : requirements) {
     if (!requirement.approval) requirement.approval.emplace();
     requirement.approval->baselined_at = date;
     requirement.approval->baselined_by = std::string(approver);
-
-    const std::filesystem::path& path = requirement_paths.at(id);
-    auto edited = edit_toml_file(path, [&](toml::EditDocument& document) {
-      if (auto made = document.ensure_table({"approval"}); !made) return made;
-      if (auto set = document.set_in({"approval"}, "baselined_at", date_value); !set) return set;
-      return document.set_in({"approval"}, "baselined_by", approver_value);
-    });
-    if (!edited) return util::unexpected(std::move(edited).error());
-    if (*edited) changed.push_back(path);
   }
   return changed;
 }

@@ -123,6 +123,29 @@ TEST_F(AtomicFileTest, ReplaceInMissingDirectoryFails) {
   EXPECT_EQ(result.error().code, ENOENT);
 }
 
+TEST_F(AtomicFileTest, ABatchReplacesEveryFileOnCommitAndNothingWhenDropped) {
+  for (const char* name : {"a.toml", "b.toml", "c.toml"}) {
+    ASSERT_TRUE(create_file_exclusively(dir_ / name, "old").has_value());
+  }
+  {
+    ReplaceBatch dropped;
+    ASSERT_TRUE(dropped.add(dir_ / "a.toml", "new").has_value());
+    ASSERT_TRUE(dropped.add(dir_ / "b.toml", "new").has_value());
+  }
+  EXPECT_EQ(contents(dir_ / "a.toml"), "old");
+  EXPECT_EQ(entry_count(), 3u);
+
+  ReplaceBatch batch;
+  for (const char* name : {"a.toml", "b.toml", "c.toml"}) {
+    ASSERT_TRUE(batch.add(dir_ / name, std::string("new ") + name).has_value());
+  }
+  ASSERT_TRUE(batch.commit().has_value());
+  for (const char* name : {"a.toml", "b.toml", "c.toml"}) {
+    EXPECT_EQ(contents(dir_ / name), std::string("new ") + name);
+  }
+  EXPECT_EQ(entry_count(), 3u);
+}
+
 TEST_F(AtomicFileTest, CreateExclusivelyRefusesExistingFiles) {
   const fs::path file = dir_ / "REQ-1.toml";
   ASSERT_TRUE(create_file_exclusively(file, "one").has_value());

@@ -1,7 +1,10 @@
 #include <fmt/format.h>
+#include <git2.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "core/git/git_context.hpp"
 #include "test_repo.hpp"
@@ -56,6 +59,50 @@ TEST(GitContextTest, ASubdirectoryFindsTheTopOfTheWorkTree) {
   ASSERT_TRUE(context->has_repository());
   // No trailing separator: the directory must compare equal to the same path written plainly.
   EXPECT_EQ(context->work_dir().string(), fs::canonical(repo.dir()).string());
+}
+
+// The library's own answer: whether it finds a repository from `start`, and its work tree.
+std::optional<std::string> library_work_tree(const fs::path& start) {
+  git_libgit2_init();
+  git_repository* raw = nullptr;
+  if (git_repository_open_ext(&raw, start.c_str(), 0, nullptr) != 0) return std::nullopt;
+  std::string top = git_repository_workdir(raw) != nullptr ? git_repository_workdir(raw) : "";
+  git_repository_free(raw);
+  git_libgit2_shutdown();
+  while (top.size() > 1 && top.back() == '/') top.pop_back();
+  return top;
+}
+
+// Loading finds the repository without the library where it can; wherever it starts, the
+// answer is the library's.
+TEST(GitContextTest, FindsTheRepositoryTheLibraryFinds) {
+  TestRepo repo;
+  repo.write("sub/deeper/file.txt", "x\n");
+  TestRepo worktree_config;
+  worktree_config.git({"config", "core.worktree", (repo.dir() / "sub").string()});
+  TestRepo linked;
+  linked.commit("first");
+  const fs::path linked_tree = testing::make_temp_dir() / "linked";
+  linked.git({"worktree", "add", "-q", linked_tree.string()});
+  const fs::path outside = testing::make_temp_dir();
+  fs::create_directory_symlink(repo.dir() / "sub", outside / "link");
+  fs::create_directories(outside / "broken" / ".git");
+
+  for (const fs::path& start :
+       {repo.dir(), repo.dir() / "sub" / "deeper", repo.dir() / ".git", outside / "link", outside,
+        outside / "broken", worktree_config.dir(), linked_tree, linked_tree / ".",
+        outside / "missing"}) {
+    auto context = GitContext::open(start);
+    ASSERT_TRUE(context.has_value()) << start;
+    const auto expected = library_work_tree(start);
+    EXPECT_EQ(context->has_repository(), expected.has_value()) << start;
+    if (expected && context->has_repository()) {
+      EXPECT_EQ(context->work_dir().string(), *expected) << start;
+      EXPECT_TRUE(context->repo().has_value()) << start;
+    }
+  }
+  fs::remove_all(outside);
+  fs::remove_all(linked_tree.parent_path());
 }
 
 TEST(GitContextTest, ABareRepositoryIsRefused) {

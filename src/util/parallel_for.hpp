@@ -1,0 +1,21 @@
+#pragma once
+// Runs independent pieces of work on a few threads. Each call makes its own threads and joins
+// them before returning, so nothing is shared between calls (or between callers on several
+// threads).
+
+#include <cstddef>
+#include <functional>
+
+namespace vell::util {
+
+// How many threads `items` pieces of work deserve: one per `per_thread` pieces, at least one,
+// at most the machine's cores.
+std::size_t thread_count_for(std::size_t items, std::size_t per_thread);
+
+// Calls `work(i)` once for every i below `count`, on `threads` threads (the calling thread is
+// one of them); `work` must not touch what another index touches. An exception thrown by any
+// call is thrown again here once every thread has stopped.
+void parallel_for(std::size_t count, std::size_t threads,
+                  const std::function<void(std::size_t)>& work);
+
+}  // namespace vell::util

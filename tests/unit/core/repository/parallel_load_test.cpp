@@ -1,0 +1,62 @@
+// Loading on several threads gives exactly the set and the findings, in the same order, that
+// loading on one thread gives.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/repository/requirement_set.hpp"
+#include "repo_test_support.hpp"
+
+namespace vell::repository {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::describe;
+using testing::golden_dir;
+using testing::ScratchDir;
+
+// The sample repository's item folders copied many times over: every kind of load finding
+// (unreadable, unparsable, duplicate ids across copies, names that do not match) many times,
+// in more files than one thread takes.
+void fill(const ScratchDir& dir) {
+  dir.copy_golden("sample");
+  const fs::path items = golden_dir() / "sample/.vell";
+  for (int copy = 0; copy < 40; ++copy) {
+    const std::string folder = "copy-" + std::to_string(copy);
+    for (const char* kind : {"requirements", "needs", "stakeholders"}) {
+      fs::copy(items / kind, dir / ".vell" / kind / folder, fs::copy_options::recursive);
+    }
+    dir.write(".vell/requirements/" + folder + "/bad-utf8.toml", "id = \"R\"\ntitle = \"\xff\"\n");
+  }
+}
+
+TEST(ParallelLoad, GivesTheSingleThreadedSetAndFindingOrder) {
+  ScratchDir dir;
+  fill(dir);
+  auto one = RequirementSet<>::load_from_repo_root(dir.path(), LoadOptions{.threads = 1});
+  ASSERT_TRUE(one.has_value()) << one.error().message();
+  ASSERT_GT(one->diagnostics.size(), 200u);
+  for (const std::size_t threads : {2u, 8u, 0u}) {
+    auto many = RequirementSet<>::load_from_repo_root(dir.path(), LoadOptions{.threads = threads});
+    ASSERT_TRUE(many.has_value()) << many.error().message();
+    ASSERT_EQ(many->diagnostics.size(), one->diagnostics.size()) << threads;
+    for (std::size_t i = 0; i < one->diagnostics.size(); ++i) {
+      ASSERT_EQ(describe(many->diagnostics[i], dir.path()),
+                describe(one->diagnostics[i], dir.path()))
+          << threads << " threads, finding " << i;
+    }
+    EXPECT_TRUE(many->requirements == one->requirements) << threads;
+    EXPECT_TRUE(many->needs == one->needs) << threads;
+    EXPECT_TRUE(many->stakeholders == one->stakeholders) << threads;
+    EXPECT_EQ(many->requirement_paths, one->requirement_paths) << threads;
+    EXPECT_EQ(many->need_paths, one->need_paths) << threads;
+    EXPECT_EQ(many->stakeholder_paths, one->stakeholder_paths) << threads;
+    EXPECT_EQ(many->unparsed_ids, one->unparsed_ids) << threads;
+  }
+}
+
+}  // namespace
+}  // namespace vell::repository
