@@ -1,6 +1,7 @@
 #include "util/date.hpp"
 
 #include <cstdlib>
+#include <ctime>
 
 namespace vell::util {
 namespace {
@@ -139,6 +140,14 @@ std::string format_date(const Date& date) {
   out += '-';
   append_padded(out, date.day, 2);
   return out;
+}
+
+Date local_today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);  // the reentrant form: commands may run on several threads
+  return Date{static_cast<std::int32_t>(local.tm_year + 1900),
+              static_cast<std::uint8_t>(local.tm_mon + 1), static_cast<std::uint8_t>(local.tm_mday)};
 }
 
 }  // namespace vell::util

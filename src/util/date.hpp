@@ -52,4 +52,7 @@ Expected<Date, DateParseError> parse_date(std::string_view text);
 /// "YYYY-MM-DD"; a year outside 0 to 9999 gets its sign and at least four digits.
 std::string format_date(const Date& date);
 
+/// Today in the local time zone.
+Date local_today();
+
 }  // namespace vell::util
