@@ -1,7 +1,7 @@
 // junit_match_bench: the work of `vell verify` between scanning and recording, on a 100 MB
 // JUnit file with 200,000 test cases (captured output in CDATA, some failures, reported
-// files) and 5,000 linked activities: reading the file with read_junit and matching it with
-// match_results. It is compared with Python's xml.etree.ElementTree.iterparse merely counting
+// files) and 5,000 linked activities: streaming the file through the matching, as verify
+// does, and reading it alone. It is compared with Python's xml.etree.ElementTree.iterparse merely counting
 // the test cases of the same file, and repeated at a quarter and half the size to show the
 // time grows linearly. It also prints the growth of the peak resident memory while reading
 // and matching, which stays far below the file size because the file is streamed.
@@ -89,16 +89,22 @@ Measured read_and_match(const std::filesystem::path& path,
                         const std::vector<vell::scan::SourceLink>& links, int rounds) {
   Measured best;
   for (int round = 0; round < rounds; ++round) {
-    const double start = vell::bench::process_cpu_seconds();
-    auto results = vell::evidence::read_junit(path);
-    if (!results) {
-      std::fprintf(stderr, "%s\n", results.error().message().c_str());
+    // Reading alone: the test cases are counted and dropped.
+    double start = vell::bench::process_cpu_seconds();
+    auto counted = vell::evidence::stream_junit(path, [](vell::evidence::TestResult&&) {});
+    const double read = vell::bench::process_cpu_seconds() - start;
+    // Reading and matching as verify does: results stream through the matching.
+    start = vell::bench::process_cpu_seconds();
+    vell::evidence::ResultMatching matching(links);
+    auto streamed = vell::evidence::stream_junit(
+        path, [&](vell::evidence::TestResult&& result) { matching.add(std::move(result)); });
+    if (!counted || !streamed) {
+      std::fprintf(stderr, "%s\n", (counted ? streamed : counted).error().message().c_str());
       std::exit(1);
     }
-    const double read = vell::bench::process_cpu_seconds() - start;
-    const auto runs = vell::evidence::match_results(links, *results);
+    const auto runs = matching.runs();
     const double seconds = vell::bench::process_cpu_seconds() - start;
-    if (round == 0 || seconds < best.seconds) best = {seconds, read, results->size(), runs.size()};
+    if (round == 0 || seconds < best.seconds) best = {seconds, read, *streamed, runs.size()};
   }
   return best;
 }

@@ -37,6 +37,7 @@ enum class ValueKind {
   kList,
   kMap,     // text keys in bytewise order to values of `element`
   kParsed,  // a string parsed by a callback, e.g. a semantic version
+  kEnum,    // one of a fixed list of texts
   kRecord,
 };
 
@@ -47,6 +48,7 @@ struct KindInfo {
   std::string name;                         // identifier or parsed type name, e.g. "RequirementId"
   std::vector<KindInfo> element;            // one entry for kList and kMap
   const RecordInfo& (*record)() = nullptr;  // kRecord: the nested description
+  std::vector<std::string> values = {};     // kEnum: the value texts in declaration order
 };
 
 /// Text.
@@ -224,6 +226,35 @@ struct ParsedKind {
   WriteNode write(const type& v, Target) const { return {format(v)}; }
 };
 
+/// An enumeration E written as one of its value texts; `name` names the type, e.g. "Outcome".
+template <class E>
+struct EnumKind {
+  using type = E;
+  std::string name;
+  std::vector<std::pair<E, std::string>> values;
+  KindInfo info() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : values) texts.push_back(entry.second);
+    return {ValueKind::kEnum, "enum " + name, name, {}, nullptr, std::move(texts)};
+  }
+  util::Expected<type, Error> read(const Value& v, const ReadContext& cx) const {
+    auto text = read_text(v, "enum " + name, cx);
+    if (!text) return util::unexpected(std::move(text).error());
+    std::string accepted;
+    for (const auto& [value, value_text] : values) {
+      if (value_text == *text) return value;
+      accepted += (accepted.empty() ? "`" : " or `") + value_text + "`";
+    }
+    return util::unexpected(Error::at("unknown variant `" + *text + "`, expected " + accepted));
+  }
+  WriteNode write(const type& v, Target) const {
+    for (const auto& [value, value_text] : values) {
+      if (value == v) return {value_text};
+    }
+    return {std::string()};
+  }
+};
+
 /// Text.
 inline TextKind text() { return {}; }
 /// An identifier type Id (constructible from std::string, `str()` gives the text).
@@ -257,6 +288,11 @@ MapKind<E> map(E element) {
 }
 /// A table of TOML values (map from text to any TOML value).
 inline MapKind<AnyKind> free_table() { return {}; }
+/// An enumeration: each value of E with its text, in declaration order.
+template <class E>
+EnumKind<E> enumeration(std::string name, std::vector<std::pair<E, std::string>> values) {
+  return {std::move(name), std::move(values)};
+}
 /// A string parsed by `parse` and written by `format`; `expected` names it in messages.
 template <class T>
 ParsedKind<T> parsed(std::string name, std::string expected, typename ParsedKind<T>::Parse parse,

@@ -77,6 +77,7 @@ struct FieldInfo {
   std::string doc;
   KindInfo kind;
   std::optional<util::JsonValue> default_value;  // defaulted fields with a present default
+  bool default_written = false;  // the writer writes the field while it holds that default
 };
 
 /// One field bound to a member; records are handled through untyped pointers so that the
@@ -286,6 +287,7 @@ class RecordBuilder {
                      FieldOptions options) {
     using BoundField = detail::Field<T, K, M>;
     std::optional<util::JsonValue> default_value;
+    bool default_written = false;
     if (presence == Presence::kDefaulted) {
       const T initial{};
       const M& value = initial.*member;
@@ -294,10 +296,18 @@ class RecordBuilder {
       } else {
         default_value = node_to_json_value(kind.write(value, Target::kJson));
       }
+      // Asked of the field's own writer, so "left out when empty" means what it means there.
+      if (default_value) {
+        FieldInfo probe_info;
+        probe_info.written = options.written;
+        const BoundField probe(std::move(probe_info), member, kind);
+        default_written = probe.write(&initial, Target::kJson).has_value();
+      }
     }
     FieldInfo info{
         std::move(key),  std::move(options.aliases), presence,    BoundField::kOptional,
-        options.written, std::move(options.doc),     kind.info(), std::move(default_value)};
+        options.written, std::move(options.doc),     kind.info(), std::move(default_value),
+        default_written};
     description_.fields_.push_back(
         std::make_unique<BoundField>(std::move(info), member, std::move(kind)));
     return *this;

@@ -1,7 +1,118 @@
 #include "cli/commands/baseline.hpp"
 
-namespace vell::cli::commands::baseline {
+#include <fmt/format.h>
 
-CommandResult run(const Context&, const Args&) { return util::unexpected(not_built("baseline")); }
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "cli/load_set.hpp"
+#include "cli/output/shown_path.hpp"
+#include "core/git/baseline_name.hpp"
+#include "core/repository/requirement_set.hpp"
+#include "util/json_writer.hpp"
+#include "util/process.hpp"
+#include "util/semver.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::cli::commands::baseline {
+namespace {
+
+// Runs git in the repository root; a failed run is "git failed: " and its trimmed stderr.
+util::Expected<void, CommandError> git(const std::filesystem::path& root,
+                                       const std::vector<std::string>& args) {
+  auto run = util::run_process("git", args, root);
+  if (!run) return util::unexpected(CommandError::error(run.error().message));
+  if (!run->success()) {
+    return util::unexpected(CommandError::error(
+        "git failed: " + std::string(util::trim_whitespace(util::utf8_lossy(run->err)))));
+  }
+  return {};
+}
+
+util::Expected<void, CommandError> commit_stamped(const std::filesystem::path& root,
+                                                  const std::vector<std::filesystem::path>& files,
+                                                  const std::string& name) {
+  // "--" keeps a file name that starts with a dash from being read as an option.
+  std::vector<std::string> add = {"add", "--"};
+  for (const auto& file : files) add.push_back(shown_path(file, root).string());
+  if (auto added = git(root, add); !added) return added;
+  return git(root, {"commit", "-m", "baseline: stamp requirements at " + name});
+}
+
+util::Expected<void, CommandError> print_json(const Context& ctx, const std::string& tag,
+                                              const std::string& by,
+                                              const std::vector<std::filesystem::path>& stamped,
+                                              bool dry_run) {
+  util::JsonWriter writer;
+  writer.begin_object();
+  writer.entry("tag", tag);
+  writer.entry("by", by);
+  writer.key("stamped");
+  writer.begin_array();
+  for (const auto& path : stamped) writer.path(path.native());
+  writer.end_array();
+  writer.key("dry_run");
+  writer.boolean(dry_run);
+  writer.end_object();
+  return ctx.out.print_json_document(writer);
+}
+
+}  // namespace
+
+util::Date utc_date(std::chrono::system_clock::time_point now) {
+  const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(now)};
+  return util::Date{static_cast<std::int32_t>(static_cast<int>(day.year())),
+                    static_cast<std::uint8_t>(static_cast<unsigned>(day.month())),
+                    static_cast<std::uint8_t>(static_cast<unsigned>(day.day()))};
+}
+
+CommandResult run(const Context& ctx, const Args& args) {
+  auto version = util::SemVer::parse(args.version);
+  if (!version) {
+    return util::unexpected(CommandError::usage(
+        fmt::format("baseline version `{}` is not semver: {}", args.version, version.error())));
+  }
+  auto name = git::BaselineName::from_str(version->to_string());
+  if (!name) return util::unexpected(core_error(name.error()));
+
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
+  LoadedSet& set = *loaded;
+  auto by = set.git.committer_name();
+  if (!by) return util::unexpected(core_error(by.error()));
+  // Refused before any file is stamped, so a clash never leaves a commit that claims a
+  // baseline without its tag; the dry run gives the same answer.
+  if (auto free = set.git.check_new_baseline(*name); !free) {
+    return util::unexpected(core_error(free.error()));
+  }
+  const std::string tag = "vell/" + name->str();
+
+  std::vector<std::filesystem::path> stamped;
+  if (args.dry_run) {
+    for (const auto& [id, path] : set.requirement_paths) stamped.push_back(path);
+  } else {
+    auto changed = set.stamp_baseline(*by, utc_date(std::chrono::system_clock::now()));
+    if (!changed) return util::unexpected(core_error(changed.error()));
+    stamped = std::move(*changed);
+    if (!stamped.empty()) {
+      if (auto committed = commit_stamped(set.root, stamped, name->str()); !committed) {
+        return util::unexpected(committed.error());
+      }
+    }
+    const std::string message = fmt::format("Requirements baseline {}\n\nProject: {}", name->str(),
+                                            set.config.project.name);
+    if (auto tagged = set.git.create_baseline_tag(*name, message); !tagged) {
+      return util::unexpected(core_error(tagged.error()));
+    }
+  }
+  for (auto& path : stamped) path = shown_path(path, ctx.options.repo_root);
+
+  if (ctx.options.json) return exit_zero_after(print_json(ctx, tag, *by, stamped, args.dry_run));
+  const std::vector<SuccessDetail> details = {
+      {"tag", tag}, {"stamped", std::to_string(stamped.size())}, {"by", *by}};
+  ctx.out.success(args.dry_run ? "Baseline would be created" : "Baseline created", details);
+  return ExitCode{0};
+}
 
 }  // namespace vell::cli::commands::baseline

@@ -1,7 +1,62 @@
 #include "cli/commands/export_cmd.hpp"
 
-namespace vell::cli::commands::export_cmd {
+#include <string>
+#include <vector>
 
-CommandResult run(const Context&, const Args&) { return util::unexpected(not_built("export")); }
+#include "cli/load_set.hpp"
+#include "cli/output/shown_path.hpp"
+#include "core/repository/requirement_set.hpp"
+#include "export/exporter.hpp"
+#include "util/json_writer.hpp"
+
+namespace vell::cli::commands::export_cmd {
+namespace {
+
+exports::ExportFormat library_format(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::kCsv:
+      return exports::ExportFormat::kCsv;
+    case ExportFormat::kJson:
+      return exports::ExportFormat::kJson;
+    case ExportFormat::kMarkdown:
+      break;
+  }
+  return exports::ExportFormat::kMarkdown;
+}
+
+}  // namespace
+
+CommandResult run(const Context& ctx, const Args& args) {
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
+  // Findings never change an export, so the set is written as loaded.
+  const repository::RequirementSetData& set = *loaded;
+
+  const exports::ExportFormat format = library_format(args.format);
+  const std::filesystem::path target =
+      args.output ? *args.output : exports::default_export_path(set.requirements_dir, format);
+  if (auto written = exports::export_set(set, format, target); !written) {
+    return util::unexpected(CommandError::error(written.error().message()));
+  }
+
+  const std::filesystem::path shown = shown_path(target, ctx.options.repo_root);
+  const std::string name(exports::format_name(format));
+  if (ctx.options.json) {
+    util::JsonWriter writer;
+    writer.begin_object();
+    writer.entry("format", name);
+    writer.key("path");
+    writer.path(shown.native());
+    writer.key("requirements");
+    writer.integer(set.requirements.size());
+    writer.end_object();
+    return exit_zero_after(ctx.out.print_json_document(writer));
+  }
+  const std::vector<SuccessDetail> details = {{"format", "\"" + name + "\""},
+                                              {"output", shown.string()},
+                                              {"count", std::to_string(set.requirements.size())}};
+  ctx.out.success("Requirements exported", details);
+  return ExitCode{0};
+}
 
 }  // namespace vell::cli::commands::export_cmd

@@ -69,4 +69,6 @@ void Output::line(std::string_view text) const { print(Stream::kStdout, std::str
 
 void Output::text(std::string_view text) const { print(Stream::kStdout, text); }
 
+void Output::error_text(std::string_view text) const { print(Stream::kStderr, text); }
+
 }  // namespace vell::cli

@@ -58,6 +58,8 @@ class Output {
   void line(std::string_view text) const;
   // Raw text on standard output, printed as given.
   void text(std::string_view text) const;
+  // Raw text on standard error, printed as given.
+  void error_text(std::string_view text) const;
 
  private:
   bool json_;

@@ -56,6 +56,7 @@ std::string paint(std::string_view text, Style style, bool enabled) {
   };
   if (style.bold) add("1");
   if (style.dim) add("2");
+  if (style.underline) add("4");
   if (style.colour != Colour::kNone) add(colour_code(style.colour));
   if (!enabled || codes.empty()) return std::string(text);
   return "\x1b[" + codes + "m" + std::string(text) + "\x1b[0m";

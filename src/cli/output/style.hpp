@@ -14,6 +14,7 @@ struct Style {
   Colour colour = Colour::kNone;
   bool bold = false;
   bool dim = false;
+  bool underline = false;
 };
 
 // What the colour decision looks at for one stream.

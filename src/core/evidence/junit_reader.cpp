@@ -55,8 +55,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 // Declarations of further concatenated documents need no handling: at the top level they
 // are processing instructions, which are ignored, and nothing of a document is left pending
 // once its elements are closed. Inside CDATA, comments or text "<?xml" is just content.
-util::Expected<std::vector<TestResult>, Failure> collect(util::XmlReader& reader) {
-  std::vector<TestResult> results;
+util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink& sink) {
   std::optional<TestResult> pending;
   while (true) {
     auto event = reader.next();
@@ -72,7 +71,7 @@ util::Expected<std::vector<TestResult>, Failure> collect(util::XmlReader& reader
           auto record = testcase(std::move(reader.attributes()));
           if (!record) return util::unexpected(Failure{std::move(record).error(), {}});
           if (*event == util::XmlEvent::kEmpty) {
-            results.push_back(std::move(*record));
+            sink(std::move(*record));
           } else {
             pending = std::move(*record);
           }
@@ -85,12 +84,12 @@ util::Expected<std::vector<TestResult>, Failure> collect(util::XmlReader& reader
       }
       case util::XmlEvent::kEnd:
         if (util::xml_local_name(reader.name()) == "testcase" && pending) {
-          results.push_back(std::move(*pending));
+          sink(std::move(*pending));
           pending.reset();
         }
         break;
       case util::XmlEvent::kEndOfInput:
-        return results;  // a test case still open is dropped
+        return {};  // a test case still open is dropped
       default:
         break;
     }
@@ -147,26 +146,38 @@ util::Expected<TestResult, std::string> testcase(std::vector<util::XmlAttribute>
 util::Expected<std::vector<TestResult>, std::string> parse_junit(std::string_view text) {
   util::TextSource source(text);
   util::XmlReader reader(source);
-  auto results = collect(reader);
-  if (!results) return util::unexpected(std::move(results.error().message));
-  return std::move(*results);
+  std::vector<TestResult> results;
+  auto done = collect(reader, [&](TestResult&& result) { results.push_back(std::move(result)); });
+  if (!done) return util::unexpected(std::move(done.error().message));
+  return results;
 }
 
-model::Result<std::vector<TestResult>> read_junit(const std::filesystem::path& path) {
+model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink) {
   auto io_error = [&](const util::FileError& error) {
     return util::unexpected(model::VellError(model::errors::Io{path, {error.message, {}}}));
   };
   auto source = util::Utf8FileSource::open(path);
   if (!source) return io_error(source.error());
   util::XmlReader reader(*source);
-  auto results = collect(reader);
-  if (results) return std::move(*results);
-  if (results.error().input) return io_error(*results.error().input);
+  std::size_t count = 0;
+  auto done = collect(reader, [&](TestResult&& result) {
+    ++count;
+    sink(std::move(result));
+  });
+  if (done) return count;
+  if (done.error().input) return io_error(*done.error().input);
   // A file that is unreadable or not UTF-8 further on is an I/O fault, whatever markup
   // error came first.
   if (auto rest = reader.drain(); !rest) return io_error(rest.error());
   return util::unexpected(
-      model::VellError(model::errors::TestResults{path, std::move(results.error().message)}));
+      model::VellError(model::errors::TestResults{path, std::move(done.error().message)}));
+}
+
+model::Result<std::vector<TestResult>> read_junit(const std::filesystem::path& path) {
+  std::vector<TestResult> results;
+  auto done = stream_junit(path, [&](TestResult&& result) { results.push_back(std::move(result)); });
+  if (!done) return util::unexpected(std::move(done).error());
+  return results;
 }
 
 }  // namespace vell::evidence

@@ -3,7 +3,9 @@
 // documents in one file, namespace prefixes, outcomes as child elements or as a result or
 // status attribute, names escaped twice. The file is streamed, never held as a tree.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,13 @@
 #include "util/xml_reader.hpp"
 
 namespace vell::evidence {
+
+/// Receives test cases one at a time.
+using ResultSink = std::function<void(TestResult&&)>;
+
+/// Hands the test cases of a result file to `sink` in the order they end, without holding
+/// them; returns their number. Fails as read_junit does, after the sink may have seen some.
+model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink);
 
 /// The test cases of a result file in the order they end. An unreadable file or one that is
 /// not UTF-8 fails with Io; malformed XML or a test case without a name with TestResults.

@@ -173,29 +173,50 @@ std::optional<std::string> combined_hash(const std::vector<const SourceLink*>& l
   return joined;
 }
 
-std::map<std::string, ActivityRun> match_results(const std::vector<SourceLink>& links,
-                                                 const std::vector<TestResult>& results) {
-  std::map<std::string, std::vector<const SourceLink*>> by_activity;
-  std::set<std::string> integration_stems;
-  // Each link's name pattern is built once, and all links are matched in one pass.
-  std::vector<NamePattern> patterns;
-  std::vector<std::size_t> pattern_of(links.size(), 0);
+ResultMatching::ResultMatching(const std::vector<SourceLink>& links)
+    : links_(links), pattern_of_(links.size(), 0) {
+  // Each link's name pattern is built once and indexed, so every result is offered only to
+  // the links whose names it can answer to.
   for (std::size_t i = 0; i < links.size(); ++i) {
     const SourceLink& link = links[i];
+    if (!link.test_name) continue;
+    pattern_of_[i] = patterns_.size();
+    patterns_.emplace_back(link_test_name(*link.test_name, link.suite), link.aliases,
+                           link.case_name, link.group);
+  }
+  std::vector<const NamePattern*> pointers;
+  pointers.reserve(patterns_.size());
+  for (const NamePattern& pattern : patterns_) pointers.push_back(&pattern);
+  index_ = std::make_unique<ResultIndex>(pointers);
+  answering_.resize(patterns_.size());
+}
+
+ResultMatching::~ResultMatching() = default;
+
+bool ResultMatching::note_answers(const TestResult& result) {
+  ++seen_;
+  const std::vector<std::uint32_t> links = index_->links_answered_by(result);
+  for (std::uint32_t link : links) answering_[link].push_back(kept_.size());
+  return !links.empty();  // a result that answers no link is not needed again
+}
+
+void ResultMatching::add(const TestResult& result) {
+  if (note_answers(result)) kept_.push_back(result);
+}
+
+void ResultMatching::add(TestResult&& result) {
+  if (note_answers(result)) kept_.push_back(std::move(result));
+}
+
+std::map<std::string, ActivityRun> ResultMatching::runs() const {
+  std::map<std::string, std::vector<const SourceLink*>> by_activity;
+  std::set<std::string> integration_stems;
+  for (const SourceLink& link : links_) {
     by_activity[link.activity].push_back(&link);
     if (is_rs_integration_test(link.path)) {
       if (auto stem = utf8_stem(link.path)) integration_stems.insert(*stem);
     }
-    if (!link.test_name) continue;
-    pattern_of[i] = patterns.size();
-    patterns.emplace_back(link_test_name(*link.test_name, link.suite), link.aliases,
-                          link.case_name, link.group);
   }
-  std::vector<const NamePattern*> pattern_pointers;
-  pattern_pointers.reserve(patterns.size());
-  for (const NamePattern& pattern : patterns) pattern_pointers.push_back(&pattern);
-  const std::vector<std::vector<std::size_t>> answering =
-      ResultIndex(pattern_pointers).match(results);
 
   std::map<std::string, ActivityRun> runs;
   for (const auto& [activity, activity_links] : by_activity) {
@@ -204,9 +225,9 @@ std::map<std::string, ActivityRun> match_results(const std::vector<SourceLink>& 
     bool matched_any = false;
     for (const SourceLink* link : activity_links) {
       if (!link->test_name) continue;
-      const std::size_t position = static_cast<std::size_t>(link - links.data());
+      const std::size_t position = static_cast<std::size_t>(link - links_.data());
       auto answer =
-          results_for(*link, answering[pattern_of[position]], results, integration_stems);
+          results_for(*link, answering_[pattern_of_[position]], kept_, integration_stems);
       if (auto* ambiguity = std::get_if<Ambiguity>(&answer)) {
         matched_any = true;
         run.ambiguous.push_back(std::move(*ambiguity));
@@ -230,6 +251,13 @@ std::map<std::string, ActivityRun> match_results(const std::vector<SourceLink>& 
     runs.emplace(activity, std::move(run));
   }
   return runs;
+}
+
+std::map<std::string, ActivityRun> match_results(const std::vector<SourceLink>& links,
+                                                 const std::vector<TestResult>& results) {
+  ResultMatching matching(links);
+  for (const TestResult& result : results) matching.add(result);
+  return matching.runs();
 }
 
 }  // namespace vell::evidence

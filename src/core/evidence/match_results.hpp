@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,10 +15,44 @@
 #include <vector>
 
 #include "core/evidence/activity_run.hpp"
+#include "core/evidence/name_pattern.hpp"
 #include "core/evidence/test_result.hpp"
 #include "core/scan/source_link.hpp"
 
 namespace vell::evidence {
+
+class ResultIndex;
+
+/// Matching fed one result at a time, in the results' order. A result that answers no link
+/// is dropped at once, so a result file of any size is matched in memory proportional to
+/// the results that count.
+class ResultMatching {
+ public:
+  /// `links` must outlive the matching.
+  explicit ResultMatching(const std::vector<scan::SourceLink>& links);
+  ~ResultMatching();
+  ResultMatching(const ResultMatching&) = delete;
+  ResultMatching& operator=(const ResultMatching&) = delete;
+
+  /// The next result.
+  void add(const TestResult& result);
+  void add(TestResult&& result);
+  /// The number of results added.
+  std::size_t results_seen() const { return seen_; }
+  /// Runs by activity identifier, bytewise; activities without a matched link have none.
+  std::map<std::string, ActivityRun> runs() const;
+
+ private:
+  bool note_answers(const TestResult& result);
+
+  const std::vector<scan::SourceLink>& links_;
+  std::vector<NamePattern> patterns_;
+  std::vector<std::size_t> pattern_of_;  // link position -> its pattern (links with a test)
+  std::unique_ptr<ResultIndex> index_;
+  std::vector<TestResult> kept_;                     // results some link answers to
+  std::vector<std::vector<std::size_t>> answering_;  // per pattern, positions in kept_
+  std::size_t seen_ = 0;
+};
 
 /// Runs by activity identifier, bytewise; activities without a matched link have none.
 std::map<std::string, ActivityRun> match_results(const std::vector<scan::SourceLink>& links,

@@ -30,7 +30,8 @@ void for_each_word(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
-ResultIndex::ResultIndex(const std::vector<const NamePattern*>& patterns) : patterns_(patterns) {
+ResultIndex::ResultIndex(const std::vector<const NamePattern*>& patterns)
+    : patterns_(patterns), offered_(patterns.size(), 0) {
   for (std::size_t i = 0; i < patterns.size(); ++i) {
     const auto link = static_cast<std::uint32_t>(i);
     const NamePattern& pattern = *patterns[i];
@@ -61,49 +62,53 @@ ResultIndex::ResultIndex(const std::vector<const NamePattern*>& patterns) : patt
   }
 }
 
-std::vector<std::vector<std::size_t>> ResultIndex::match(
-    const std::vector<TestResult>& results) const {
-  std::vector<std::vector<std::size_t>> matched(patterns_.size());
-  // The result each link was last offered, so that a link checks a result once.
-  std::vector<std::size_t> offered(patterns_.size(), results.size());
-  for (std::size_t r = 0; r < results.size(); ++r) {
-    const TestResult& result = results[r];
-    const std::vector<std::string> candidates = candidate_names(result);
-    auto offer = [&](std::uint32_t link) {
-      if (offered[link] == r) return;
-      offered[link] = r;
-      if (patterns_[link]->matches(result, candidates)) matched[link].push_back(r);
-    };
-    auto look_up = [&](const std::unordered_map<std::string_view, Links>& index,
-                       std::string_view text) {
-      if (auto found = index.find(text); found != index.end()) {
-        for (std::uint32_t link : found->second) offer(link);
-      }
-    };
-    auto look_up_name = [&](std::string_view text) {
-      if (text.size() >= shortest_name_ && text.size() <= longest_name_) look_up(names_, text);
-    };
-    for (const std::string& candidate : candidates) {
-      // The texts the rules compare with a plain name: the candidate, its base name and the
-      // parts before a parameter bracket and before the last slash.
-      const std::string_view text = candidate;
-      for_each_ending(text, look_up_name);
-      const std::string_view base = base_name(text);
-      if (base != text) for_each_ending(base, look_up_name);
-      if (const std::size_t open = text.find('['); open != std::string_view::npos) {
-        for_each_ending(text.substr(0, open), look_up_name);
-      }
-      if (const std::size_t slash = text.rfind('/'); slash != std::string_view::npos) {
-        for_each_ending(text.substr(0, slash), look_up_name);
-      }
-      if (!words_.empty()) {
-        for_each_word(text, [&](std::string_view word) { look_up(words_, word); });
-      }
+std::vector<std::uint32_t> ResultIndex::links_answered_by(const TestResult& result) {
+  ++offer_round_;
+  std::vector<std::uint32_t> answered;
+  const std::vector<std::string> candidates = candidate_names(result);
+  auto offer = [&](std::uint32_t link) {
+    // A link may be reached through several texts of one result; it is checked once.
+    if (offered_[link] == offer_round_) return;
+    offered_[link] = offer_round_;
+    if (patterns_[link]->matches(result, candidates)) answered.push_back(link);
+  };
+  auto look_up = [&](const std::unordered_map<std::string_view, Links>& index,
+                     std::string_view text) {
+    if (auto found = index.find(text); found != index.end()) {
+      for (std::uint32_t link : found->second) offer(link);
+    }
+  };
+  auto look_up_name = [&](std::string_view text) {
+    if (text.size() >= shortest_name_ && text.size() <= longest_name_) look_up(names_, text);
+  };
+  for (const std::string& candidate : candidates) {
+    // The texts the rules compare with a plain name: the candidate, its base name and the
+    // parts before a parameter bracket and before the last slash.
+    const std::string_view text = candidate;
+    for_each_ending(text, look_up_name);
+    const std::string_view base = base_name(text);
+    if (base != text) for_each_ending(base, look_up_name);
+    if (const std::size_t open = text.find('['); open != std::string_view::npos) {
+      for_each_ending(text.substr(0, open), look_up_name);
+    }
+    if (const std::size_t slash = text.rfind('/'); slash != std::string_view::npos) {
+      for_each_ending(text.substr(0, slash), look_up_name);
     }
     if (!words_.empty()) {
-      for_each_word(result.classname, [&](std::string_view word) { look_up(words_, word); });
+      for_each_word(text, [&](std::string_view word) { look_up(words_, word); });
     }
-    for (std::uint32_t link : everywhere_) offer(link);
+  }
+  if (!words_.empty()) {
+    for_each_word(result.classname, [&](std::string_view word) { look_up(words_, word); });
+  }
+  for (std::uint32_t link : everywhere_) offer(link);
+  return answered;
+}
+
+std::vector<std::vector<std::size_t>> ResultIndex::match(const std::vector<TestResult>& results) {
+  std::vector<std::vector<std::size_t>> matched(patterns_.size());
+  for (std::size_t r = 0; r < results.size(); ++r) {
+    for (std::uint32_t link : links_answered_by(results[r])) matched[link].push_back(r);
   }
   return matched;
 }

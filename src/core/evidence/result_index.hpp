@@ -21,9 +21,12 @@ class ResultIndex {
   /// Indexes the links' name patterns, which must outlive the index.
   explicit ResultIndex(const std::vector<const NamePattern*>& patterns);
 
-  /// For each pattern, in the given order, the positions of the results that answer it by
-  /// name, ascending.
-  std::vector<std::vector<std::size_t>> match(const std::vector<TestResult>& results) const;
+  /// The positions (in the given order of patterns) of the patterns the result answers by
+  /// name, in no particular order.
+  std::vector<std::uint32_t> links_answered_by(const TestResult& result);
+
+  /// For each pattern, the positions of the results that answer it by name, ascending.
+  std::vector<std::vector<std::size_t>> match(const std::vector<TestResult>& results);
 
  private:
   using Links = std::vector<std::uint32_t>;
@@ -34,6 +37,8 @@ class ResultIndex {
   std::size_t longest_name_ = 0;                      // texts no name can equal unhashed
   std::unordered_map<std::string_view, Links> words_;  // first words of group names
   Links everywhere_;  // links that must see every result (title templates)
+  std::vector<std::uint64_t> offered_;  // the round in which each link was last offered
+  std::uint64_t offer_round_ = 0;
 };
 
 }  // namespace vell::evidence

@@ -26,22 +26,16 @@ model::Result<VerifyRun> verify_results(const ValidatedSet& set,
                                         const std::vector<scan::SourceLink>& links,
                                         const std::vector<std::filesystem::path>& result_files,
                                         VerifyMode mode, std::string_view written_by) {
-  std::vector<TestResult> results;
+  // Results stream through the matching: only those a link answers to are kept.
+  ResultMatching matching(links);
   for (const std::filesystem::path& file : result_files) {
-    auto read = read_junit(file);
+    auto read = stream_junit(file, [&](TestResult&& result) { matching.add(std::move(result)); });
     if (!read) return util::unexpected(std::move(read).error());
-    if (results.empty()) {
-      results = std::move(*read);  // the usual single file is taken over, not copied
-    } else {
-      results.insert(results.end(), std::make_move_iterator(read->begin()),
-                     std::make_move_iterator(read->end()));
-    }
   }
 
   VerifyRun run;
-  run.test_results = results.size();
-  run.runs = match_results(links, results);
-  results = {};
+  run.test_results = matching.results_seen();
+  run.runs = matching.runs();
 
   auto evidence = Evidence::load(set.root);
   if (!evidence) return util::unexpected(std::move(evidence).error());

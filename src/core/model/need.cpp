@@ -4,38 +4,37 @@ namespace vell::model {
 
 const toml::RecordDescription<Acceptance>& describe(toml::Tag<Acceptance>) {
   static const auto description =
-      toml::RecordBuilder<Acceptance>("Acceptance", {.doc = "How a need is judged met."})
+      toml::RecordBuilder<Acceptance>("Acceptance")
           .optional("criteria", &Acceptance::criteria, toml::text(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Acceptance criteria."})
+                    {.written = toml::Written::kPresentOrNull})
           .optional("validated_by", &Acceptance::validated_by, toml::text(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Who validated the need."})
+                    {.written = toml::Written::kPresentOrNull})
           .defaulted("validated_at", &Acceptance::validated_at, toml::date(),
-                     {.written = toml::Written::kPresent, .doc = "Day it was validated."})
+                     {.written = toml::Written::kPresent})
           .build();
   return description;
 }
 
 const toml::RecordDescription<Need>& describe(toml::Tag<Need>) {
   static const auto description =
-      toml::RecordBuilder<Need>("Need", {.doc = "A stakeholder need."})
-          .required("id", &Need::id, toml::identifier<NeedId>("NeedId"),
-                    {.doc = "Unique identifier, also the file name."})
-          .required("title", &Need::title, toml::text(), {.doc = "Short title."})
-          .required("state", &Need::state, toml::text(), {.doc = "Lifecycle state."})
+      toml::RecordBuilder<Need>("Need")
+          .required("id", &Need::id, toml::identifier<NeedId>("NeedId"))
+          .required("title", &Need::title, toml::text())
+          .required("state", &Need::state, toml::text())
           .optional("priority", &Need::priority, toml::text(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Priority."})
+                    {.written = toml::Written::kPresentOrNull})
           .defaulted("stakeholders", &Need::stakeholders,
                      toml::list(toml::identifier<StakeholderId>("StakeholderId")),
-                     {.written = toml::Written::kNotEmpty, .doc = "Who raised the need."})
+                     {.written = toml::Written::kNotEmpty})
           .defaulted("keywords", &Need::keywords, toml::list(toml::text()),
-                     {.written = toml::Written::kNotEmpty, .doc = "Keywords."})
-          .required("statement", &Need::statement, toml::text(), {.doc = "The need itself."})
+                     {.written = toml::Written::kNotEmpty})
+          .required("statement", &Need::statement, toml::text())
           .optional("rationale", &Need::rationale, toml::text(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Why it is needed."})
+                    {.written = toml::Written::kPresentOrNull})
           .optional("content_hash", &Need::content_hash, toml::text(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Stored content hash."})
+                    {.written = toml::Written::kPresentOrNull})
           .optional("acceptance", &Need::acceptance, toml::record<Acceptance>(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Acceptance group."})
+                    {.written = toml::Written::kPresentOrNull})
           .build();
   return description;
 }

@@ -16,17 +16,15 @@ bool Parameter::operator==(const Parameter& other) const {
 }
 
 const toml::RecordDescription<Parameter>& describe(toml::Tag<Parameter>) {
-  static const auto description =
-      toml::RecordBuilder<Parameter>("Parameter", {.doc = "A named parameter of a requirement."})
-          .required("name", &Parameter::name, toml::text(), {.doc = "Parameter name."})
-          .required("operator", &Parameter::op, toml::text(),
-                    {.doc = "Relation of the parameter to its value, e.g. \"<=\"."})
-          .required("value", &Parameter::value, toml::any_value(), {.doc = "Any TOML value."})
-          .optional("unit", &Parameter::unit, toml::text(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Unit of the value."})
-          .optional("tolerance", &Parameter::tolerance, toml::f64(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Allowed deviation."})
-          .build();
+  static const auto description = toml::RecordBuilder<Parameter>("Parameter")
+                                      .required("name", &Parameter::name, toml::text())
+                                      .required("operator", &Parameter::op, toml::text())
+                                      .required("value", &Parameter::value, toml::any_value())
+                                      .optional("unit", &Parameter::unit, toml::text(),
+                                                {.written = toml::Written::kPresentOrNull})
+                                      .optional("tolerance", &Parameter::tolerance, toml::f64(),
+                                                {.written = toml::Written::kPresentOrNull})
+                                      .build();
   return description;
 }
 

@@ -4,43 +4,39 @@ namespace vell::model {
 
 const toml::RecordDescription<StakeholderConcerns>& describe(toml::Tag<StakeholderConcerns>) {
   static const auto description =
-      toml::RecordBuilder<StakeholderConcerns>("StakeholderConcerns",
-                                               {.doc = "What the stakeholder cares about."})
+      toml::RecordBuilder<StakeholderConcerns>("StakeholderConcerns")
           .defaulted("primary", &StakeholderConcerns::primary, toml::list(toml::text()),
-                     {.written = toml::Written::kNotEmpty, .doc = "Main concerns."})
+                     {.written = toml::Written::kNotEmpty})
           .defaulted("secondary", &StakeholderConcerns::secondary, toml::list(toml::text()),
-                     {.written = toml::Written::kNotEmpty, .doc = "Further concerns."})
+                     {.written = toml::Written::kNotEmpty})
           .build();
   return description;
 }
 
 const toml::RecordDescription<StakeholderAuthority>& describe(toml::Tag<StakeholderAuthority>) {
   static const auto description =
-      toml::RecordBuilder<StakeholderAuthority>("StakeholderAuthority",
-                                                {.doc = "What the stakeholder may approve."})
+      toml::RecordBuilder<StakeholderAuthority>("StakeholderAuthority")
           .optional("approval_scope", &StakeholderAuthority::approval_scope, toml::text(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "What they may approve."})
+                    {.written = toml::Written::kPresentOrNull})
           .defaulted("sign_off_required", &StakeholderAuthority::sign_off_required, toml::boolean(),
-                     {.written = toml::Written::kTrue, .doc = "Whether their sign-off is needed."})
+                     {.written = toml::Written::kTrue})
           .build();
   return description;
 }
 
 const toml::RecordDescription<Stakeholder>& describe(toml::Tag<Stakeholder>) {
   static const auto description =
-      toml::RecordBuilder<Stakeholder>("Stakeholder",
-                                       {.doc = "A person or party who raises needs."})
-          .required("id", &Stakeholder::id, toml::identifier<StakeholderId>("StakeholderId"),
-                    {.doc = "Unique identifier, also the file name."})
-          .required("name", &Stakeholder::name, toml::text(), {.doc = "Name."})
+      toml::RecordBuilder<Stakeholder>("Stakeholder")
+          .required("id", &Stakeholder::id, toml::identifier<StakeholderId>("StakeholderId"))
+          .required("name", &Stakeholder::name, toml::text())
           .optional("role", &Stakeholder::role, toml::text(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Role in the project."})
+                    {.written = toml::Written::kPresentOrNull})
           .optional("organization", &Stakeholder::organization, toml::text(),
-                    {.written = toml::Written::kPresentOrNull, .doc = "Organisation."})
+                    {.written = toml::Written::kPresentOrNull})
           .defaulted("concerns", &Stakeholder::concerns, toml::record<StakeholderConcerns>(),
-                     {.written = toml::Written::kNotEmpty, .doc = "Concerns."})
+                     {.written = toml::Written::kNotEmpty})
           .defaulted("authority", &Stakeholder::authority, toml::record<StakeholderAuthority>(),
-                     {.written = toml::Written::kNotEmpty, .doc = "Approval authority."})
+                     {.written = toml::Written::kNotEmpty})
           .build();
   return description;
 }

@@ -5,17 +5,13 @@ namespace vell::model {
 const toml::RecordDescription<ValidationSpec>& describe(toml::Tag<ValidationSpec>) {
   constexpr auto kPresentOrNull = toml::Written::kPresentOrNull;
   static const auto description =
-      toml::RecordBuilder<ValidationSpec>("ValidationSpec",
-                                          {.doc = "How a requirement is validated."})
-          .optional("method", &ValidationSpec::method, toml::text(),
-                    {.written = kPresentOrNull, .doc = "Validation method."})
+      toml::RecordBuilder<ValidationSpec>("ValidationSpec")
+          .optional("method", &ValidationSpec::method, toml::text(), {.written = kPresentOrNull})
           .optional("stakeholder", &ValidationSpec::stakeholder,
-                    toml::identifier<StakeholderId>("StakeholderId"),
-                    {.written = kPresentOrNull, .doc = "Stakeholder who validates."})
+                    toml::identifier<StakeholderId>("StakeholderId"), {.written = kPresentOrNull})
           .optional("acceptance_criteria", &ValidationSpec::acceptance_criteria, toml::text(),
-                    {.written = kPresentOrNull, .doc = "What the stakeholder accepts."})
-          .optional("status", &ValidationSpec::status, toml::text(),
-                    {.written = kPresentOrNull, .doc = "Validation status."})
+                    {.written = kPresentOrNull})
+          .optional("status", &ValidationSpec::status, toml::text(), {.written = kPresentOrNull})
           .build();
   return description;
 }

@@ -8,22 +8,19 @@ namespace vell::model {
 const toml::RecordDescription<VerificationActivity>& describe(toml::Tag<VerificationActivity>) {
   constexpr auto kPresentOrNull = toml::Written::kPresentOrNull;
   static const auto description =
-      toml::RecordBuilder<VerificationActivity>(
-          "VerificationActivity", {.doc = "One planned verification activity of a requirement."})
-          .required("id", &VerificationActivity::id, toml::text(),
-                    {.doc = "Key under which evidence is recorded."})
-          .required("name", &VerificationActivity::name, toml::text(), {.doc = "Short name."})
+      toml::RecordBuilder<VerificationActivity>("VerificationActivity")
+          .required("id", &VerificationActivity::id, toml::text())
+          .required("name", &VerificationActivity::name, toml::text())
           .optional("procedure", &VerificationActivity::procedure, toml::text(),
-                    {.written = kPresentOrNull, .doc = "How the activity is carried out."})
+                    {.written = kPresentOrNull})
           .optional("expected_result", &VerificationActivity::expected_result, toml::text(),
-                    {.written = kPresentOrNull, .doc = "What a pass looks like."})
+                    {.written = kPresentOrNull})
           .optional("status", &VerificationActivity::status, toml::text(),
-                    {.written = kPresentOrNull, .doc = "Hand-written result."})
+                    {.written = kPresentOrNull})
           .defaulted("executed_at", &VerificationActivity::executed_at, toml::date(),
-                     {.written = toml::Written::kPresent, .doc = "Day it was carried out."})
-          .defaulted(
-              "evidence", &VerificationActivity::evidence, toml::list(toml::text()),
-              {.written = toml::Written::kNotEmpty, .doc = "Paths or URLs of manual evidence."})
+                     {.written = toml::Written::kPresent})
+          .defaulted("evidence", &VerificationActivity::evidence, toml::list(toml::text()),
+                     {.written = toml::Written::kNotEmpty})
           .build();
   return description;
 }
@@ -31,17 +28,16 @@ const toml::RecordDescription<VerificationActivity>& describe(toml::Tag<Verifica
 const toml::RecordDescription<Verification>& describe(toml::Tag<Verification>) {
   constexpr auto kPresentOrNull = toml::Written::kPresentOrNull;
   static const auto description =
-      toml::RecordBuilder<Verification>("Verification", {.doc = "How a requirement is verified."})
-          .required("method", &Verification::method, toml::text(), {.doc = "Verification method."})
-          .required("level", &Verification::level, toml::text(), {.doc = "Verification level."})
-          .required("phase", &Verification::phase, toml::text(), {.doc = "Verification phase."})
-          .optional("owner", &Verification::owner, toml::text(),
-                    {.written = kPresentOrNull, .doc = "Who answers for the verification."})
+      toml::RecordBuilder<Verification>("Verification")
+          .required("method", &Verification::method, toml::text())
+          .required("level", &Verification::level, toml::text())
+          .required("phase", &Verification::phase, toml::text())
+          .optional("owner", &Verification::owner, toml::text(), {.written = kPresentOrNull})
           .optional("success_criteria", &Verification::success_criteria, toml::text(),
-                    {.written = kPresentOrNull, .doc = "What counts as success."})
+                    {.written = kPresentOrNull})
           .defaulted("activities", &Verification::activities,
                      toml::list(toml::record<VerificationActivity>()),
-                     {.written = toml::Written::kNotEmpty, .doc = "Planned activities."})
+                     {.written = toml::Written::kNotEmpty})
           .build();
   return description;
 }
