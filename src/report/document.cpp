@@ -197,7 +197,7 @@ void write_trace_matrix(std::string& out, const ReportInput& input,
 // The needs a requirement serves, directly or through its ancestors.
 std::string needs_text(const ReportInput& input, const model::RequirementId& id) {
   std::vector<std::string> needs;
-  for (const auto& [item, hash] : evidence::upstream_hashes(input.set, id)) {
+  for (const std::string& item : evidence::upstream_ids(input.set, id)) {
     if (input.set.needs.contains(model::NeedId(item))) needs.push_back(item);
   }
   return needs.empty() ? std::string(kEmptyList) : backticked(needs);
