@@ -5,17 +5,11 @@
 // Every program runs as a child process; its CPU time (user and system) and peak resident
 // memory come from wait4, best of several rounds.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,59 +20,13 @@
 #include "util/process.hpp"
 #include "util/read_file.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Usage {
-  double cpu_seconds = 0;
-  long max_rss_kb = 0;
-};
-
-// Runs argv with standard output and error sent to /dev/null; exits the benchmark when the
-// program cannot start or ends with a code outside `accepted`.
-Usage run_measured(const std::vector<std::string>& argv, std::vector<int> accepted = {0}) {
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) {
-    std::cerr << "cannot start " << argv[0] << "\n";
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) ||
-      std::find(accepted.begin(), accepted.end(), WEXITSTATUS(status)) == accepted.end()) {
-    std::cerr << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << " failed\n";
-    std::exit(1);
-  }
-  auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  };
-  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
-}
-
-// The best CPU time and the peak memory of that kind of run over `rounds` runs.
-template <class Run>
-Usage best_of(int rounds, Run&& run) {
-  Usage best{1e300, 0};
-  for (int r = 0; r < rounds; ++r) {
-    const Usage usage = run();
-    best.cpu_seconds = std::min(best.cpu_seconds, usage.cpu_seconds);
-    best.max_rss_kb = std::max(best.max_rss_kb, usage.max_rss_kb);
-  }
-  return best;
-}
+using vell::bench::best_of;
+using vell::bench::run_measured;
+using Usage = vell::bench::ChildUsage;
 
 std::vector<fs::path> item_files(const fs::path& root) {
   std::vector<fs::path> files;
@@ -104,27 +52,6 @@ Usage cat_files(const std::vector<fs::path>& files) {
     total.max_rss_kb = std::max(total.max_rss_kb, batch.max_rss_kb);
   }
   return total;
-}
-
-// The generator gives every requirement a placeholder hash, which would make every one of
-// them stale. Keep it on one requirement in fifty (a warning each) and drop it elsewhere; give
-// one in two hundred an unknown priority (an error each).
-void add_realistic_findings(const fs::path& root) {
-  auto files = vell::repository::collect_toml_files(root / ".vell" / "requirements");
-  if (!files) std::exit(1);
-  for (std::size_t i = 0; i < files->size(); ++i) {
-    auto text = vell::util::read_text_file((*files)[i]);
-    if (!text) std::exit(1);
-    if (i % 50 != 7) {
-      const std::size_t start = text->find("\ncontent_hash = ");
-      if (start != std::string::npos) text->erase(start + 1, text->find('\n', start + 1) - start);
-    }
-    if (i % 200 == 11) {
-      const std::size_t at = text->find("priority = \"");
-      if (at != std::string::npos) text->insert(at + 12, "Urgent");
-    }
-    std::ofstream((*files)[i], std::ios::binary | std::ios::trunc) << *text;
-  }
 }
 
 // "N errors, M warnings" as `vell lint --json` reports them.
@@ -161,7 +88,7 @@ void measure(const std::string& vell, std::size_t requirements, int rounds) {
   const std::size_t items = shape.requirements + shape.needs + shape.stakeholders;
   const vell::bench::ScratchDir root("vell-lint-bench-");
   const auto summary = vell::bench::generate_repository(root.path(), shape);
-  add_realistic_findings(root.path());
+  vell::bench::add_realistic_findings(root.path());
   const std::vector<fs::path> files = item_files(root.path());
 
   const std::vector<std::string> lint{vell, "--repo-root", root.path().string(), "lint"};

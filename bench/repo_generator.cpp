@@ -1,12 +1,15 @@
 #include "repo_generator.hpp"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench_support.hpp"
+#include "core/repository/collect_toml_files.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::bench {
 namespace {
@@ -206,6 +209,24 @@ RepoSummary generate_repository(const fs::path& root, const RepoShape& shape) {
     out.write(vell / "requirements" / std::string(category) / (id + ".toml"), text);
   }
   return out.summary;
+}
+
+void add_realistic_findings(const std::filesystem::path& root) {
+  auto files = repository::collect_toml_files(root / ".vell" / "requirements");
+  if (!files) std::exit(1);
+  for (std::size_t i = 0; i < files->size(); ++i) {
+    auto text = util::read_text_file((*files)[i]);
+    if (!text) std::exit(1);
+    if (i % 50 != 7) {
+      const std::size_t start = text->find("\ncontent_hash = ");
+      if (start != std::string::npos) text->erase(start + 1, text->find('\n', start + 1) - start);
+    }
+    if (i % 200 == 11) {
+      const std::size_t at = text->find("priority = \"");
+      if (at != std::string::npos) text->insert(at + 12, "Urgent");
+    }
+    std::ofstream((*files)[i], std::ios::binary | std::ios::trunc) << *text;
+  }
 }
 
 }  // namespace vell::bench

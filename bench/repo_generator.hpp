@@ -26,4 +26,9 @@ struct RepoSummary {
 /// category folders SYS, SW and HW; every SW and HW requirement has a SYS parent.
 RepoSummary generate_repository(const std::filesystem::path& root, const RepoShape& shape);
 
+/// The generator gives every requirement a placeholder hash, which would make every one of
+/// them stale. Keeps it on one requirement in fifty (a lint warning each) and drops it
+/// elsewhere; gives one in two hundred an unknown priority (a lint error each).
+void add_realistic_findings(const std::filesystem::path& root);
+
 }  // namespace vell::bench
