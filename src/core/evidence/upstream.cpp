@@ -6,8 +6,7 @@ namespace vell::evidence {
 namespace {
 
 // The snapshot recorded for the requirement's current wording.
-UpstreamMap recorded_snapshot(const model::RequirementId& id,
-                              const model::Requirement& requirement,
+UpstreamMap recorded_snapshot(const model::RequirementId& id, const model::Requirement& requirement,
                               std::string_view current_hash, const Evidence& evidence) {
   if (auto review = evidence.reviews.find(id);
       review != evidence.reviews.end() && review->second.requirement_hash == current_hash) {
@@ -28,24 +27,35 @@ UpstreamMap recorded_snapshot(const model::RequirementId& id,
 
 }  // namespace
 
-UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id) {
-  UpstreamMap result;
-  std::vector<model::RequirementId> stack{id};
-  std::set<model::RequirementId> visited;
+std::set<std::string> upstream_ids(const ValidatedSet& set, const model::RequirementId& id) {
+  std::set<std::string> result;
+  std::vector<const model::RequirementId*> stack{&id};
+  std::set<std::string_view> visited;
   while (!stack.empty()) {
-    const model::RequirementId current = std::move(stack.back());
+    const model::RequirementId& current = *stack.back();
     stack.pop_back();
-    if (!visited.insert(current).second) continue;
+    if (!visited.insert(current.str()).second) continue;
     auto found = set.requirements.find(current);
     if (found == set.requirements.end()) continue;
     const model::Requirement& requirement = found->second;
-    if (current != id) result.insert_or_assign(current.str(), requirement.compute_content_hash());
+    if (current != id) result.insert(current.str());
     for (const model::NeedId& need_id : requirement.trace.satisfies) {
-      if (auto need = set.needs.find(need_id); need != set.needs.end()) {
-        result.insert_or_assign(need_id.str(), need->second.compute_content_hash());
-      }
+      if (set.needs.contains(need_id)) result.insert(need_id.str());
     }
-    for (const model::RequirementId& parent : requirement.trace.parents) stack.push_back(parent);
+    for (const model::RequirementId& parent : requirement.trace.parents) stack.push_back(&parent);
+  }
+  return result;
+}
+
+UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id) {
+  UpstreamMap result;
+  for (const std::string& item : upstream_ids(set, id)) {
+    // A text that names both a need and a requirement takes the need's hash.
+    if (auto need = set.needs.find(model::NeedId(item)); need != set.needs.end()) {
+      result.emplace(item, need->second.compute_content_hash());
+    } else {
+      result.emplace(item, set.requirements.at(model::RequirementId(item)).compute_content_hash());
+    }
   }
   return result;
 }

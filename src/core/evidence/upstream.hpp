@@ -2,6 +2,7 @@
 // What stands above a requirement: its ancestors through `parents` and the needs they (or it)
 // satisfy, with their content hashes, and which of them changed since a snapshot was taken.
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,11 @@
 
 namespace vell::evidence {
 
-/// The ancestors through `parents` (transitively, the requirement itself excluded) and every
-/// need that the requirement or one of them satisfies, each with its current content hash.
+/// The identifiers of the ancestors through `parents` (transitively, the requirement itself
+/// excluded) and of every need that the requirement or one of them satisfies, sorted; only
+/// loaded items count.
+std::set<std::string> upstream_ids(const ValidatedSet& set, const model::RequirementId& id);
+/// upstream_ids, each with its item's current content hash.
 UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id);
 
 /// The identifiers, sorted, of upstream items whose hash differs from the recorded snapshot:
