@@ -81,15 +81,7 @@ std::filesystem::path default_export_path(const std::filesystem::path& directory
 }
 
 std::string_view format_name(ExportFormat format) {
-  switch (format) {
-    case ExportFormat::kCsv:
-      return "csv";
-    case ExportFormat::kJson:
-      return "json";
-    case ExportFormat::kMarkdown:
-      break;
-  }
-  return "markdown";
+  return util::name_of(kExportFormatNames, format);
 }
 
 }  // namespace vell::exports
