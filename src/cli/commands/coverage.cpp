@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "cli/commands/links_and_evidence.hpp"
-#include "cli/load_set.hpp"
 #include "cli/output/lines.hpp"
 #include "core/analysis/verification_status.hpp"
-#include "core/validation/validate.hpp"
 #include "util/json_writer.hpp"
 
 namespace vell::cli::commands::coverage {
@@ -152,13 +150,9 @@ std::string describe(const model::RequirementId& id,
 }
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
-  if (!loaded) return util::unexpected(std::move(loaded).error());
-  const validation::Validation validated = validation::validate(std::move(*loaded));
-  const auto& set = validated.set;
-
-  auto inputs = load_links_and_evidence(set);
+  auto inputs = load_verification_inputs(ctx);
   if (!inputs) return util::unexpected(std::move(inputs).error());
+  const auto& set = inputs->validated.set;
   const Statuses statuses = analysis::verification_status(set, inputs->links, inputs->evidence);
   std::map<ClosureStatus, std::size_t> counts;
   for (const auto& [id, verification] : statuses) ++counts[verification.status];

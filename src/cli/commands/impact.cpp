@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "cli/commands/links_and_evidence.hpp"
-#include "cli/load_set.hpp"
 #include "cli/output/lines.hpp"
 #include "core/analysis/impact.hpp"
-#include "core/validation/validate.hpp"
 
 namespace vell::cli::commands::impact {
 namespace {
@@ -92,13 +90,9 @@ std::string report_text(const analysis::Impact& impact, bool styled) {
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
-  if (!loaded) return util::unexpected(std::move(loaded).error());
-  const validation::Validation validated = validation::validate(std::move(*loaded));
-  const auto& set = validated.set;
-
-  auto inputs = load_links_and_evidence(set);
+  auto inputs = load_verification_inputs(ctx);
   if (!inputs) return util::unexpected(std::move(inputs).error());
+  const auto& set = inputs->validated.set;
   // The git layer resolves the revision (baselines included) and hands git only a commit id.
   auto changed = set.git.changed_files_since(args.base);
   if (!changed) return util::unexpected(core_error(changed.error()));
