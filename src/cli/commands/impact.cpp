@@ -7,6 +7,7 @@
 #include "cli/commands/links_and_evidence.hpp"
 #include "cli/output/lines.hpp"
 #include "core/analysis/impact.hpp"
+#include "util/join.hpp"
 
 namespace vell::cli::commands::impact {
 namespace {
@@ -37,15 +38,6 @@ std::string changes(std::string_view title, const std::vector<analysis::ItemChan
   return text;
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (const std::string& part : parts) {
-    if (!out.empty()) out += separator;
-    out += part;
-  }
-  return out;
-}
-
 std::string reason_text(const analysis::ReverifyReason& reason) {
   if (reason.kind == analysis::ReverifyReason::Kind::kRequirementChanged) {
     return "requirement changed";
@@ -60,7 +52,7 @@ std::string report_text(const analysis::Impact& impact, bool styled) {
   if (!impact.downstream.empty()) {
     text += format_section("Downstream", "(depend on a changed item; review them)", styled);
     for (const analysis::Downstream& entry : impact.downstream) {
-      text += format_row(entry.id + "  via " + joined(entry.via, ", "), styled);
+      text += format_row(entry.id + "  via " + util::join(entry.via, ", "), styled);
     }
   }
   std::vector<const analysis::Reverify*> open;
@@ -73,8 +65,8 @@ std::string report_text(const analysis::Impact& impact, bool styled) {
     for (const analysis::Reverify* entry : open) {
       std::vector<std::string> reasons;
       for (const auto& reason : entry->reasons) reasons.push_back(reason_text(reason));
-      text += format_row(entry->activity + "  " + entry->requirement + "  " + joined(reasons, "; "),
-                         styled);
+      text += format_row(
+          entry->activity + "  " + entry->requirement + "  " + util::join(reasons, "; "), styled);
       for (const std::string& test : entry->tests) text += "         " + test + "\n";
     }
   }
