@@ -12,10 +12,7 @@ CommandError os_error(const std::error_code& ec) {
 }
 
 util::Expected<void, CommandError> write_text_file(const fs::path& path, std::string_view text) {
-  std::error_code ec;
-  const bool exists = fs::exists(fs::symlink_status(path, ec));
-  auto written = exists ? util::replace_file_atomically(path, text)
-                        : util::create_file_exclusively(path, text);
+  auto written = util::write_whole_file(path, text);
   if (!written) return util::unexpected(CommandError::error(written.error().message));
   return {};
 }

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "cli/args/spec.hpp"
+#include "export/export_format.hpp"
 #include "util/name_table.hpp"
 
 namespace vell::cli {
 
-enum class ExportFormat { kCsv, kJson, kMarkdown };
+// The export library's own formats and names, so that a value maps to its writer directly.
+using exports::ExportFormat;
+using exports::kExportFormatNames;
 enum class GraphFormat { kDot };
 enum class Allow { kPlanned, kInProgress };
 enum class AgentTarget { kUniversal, kClaude };
@@ -24,10 +27,6 @@ std::span<const args::PossibleValue> allow_values();
 std::span<const args::PossibleValue> agent_target_values();
 
 // The members' command-line names (util/name_table.hpp).
-inline constexpr util::NameEntry<ExportFormat> kExportFormatNames[] = {
-    {"csv", ExportFormat::kCsv},
-    {"json", ExportFormat::kJson},
-    {"markdown", ExportFormat::kMarkdown}};
 inline constexpr util::NameEntry<GraphFormat> kGraphFormatNames[] = {{"dot", GraphFormat::kDot}};
 inline constexpr util::NameEntry<Allow> kAllowNames[] = {{"planned", Allow::kPlanned},
                                                          {"in-progress", Allow::kInProgress}};

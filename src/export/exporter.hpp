@@ -1,5 +1,5 @@
 #pragma once
-// The file formats a requirement set can be exported to, one writer per format.
+// One writer per export format.
 
 #include <filesystem>
 #include <string>
@@ -7,11 +7,10 @@
 
 #include "core/repository/requirement_set.hpp"
 #include "export/export_error.hpp"
+#include "export/export_format.hpp"
 #include "util/expected.hpp"
 
 namespace vell::exports {
-
-enum class ExportFormat { kCsv, kJson, kMarkdown };
 
 using ExportResult = util::Expected<void, ExportError>;
 
@@ -37,7 +36,7 @@ ExportResult export_set(const repository::RequirementSetData& set, ExportFormat 
 std::filesystem::path default_export_path(const std::filesystem::path& directory,
                                           ExportFormat format);
 
-/// "csv", "json" or "markdown".
+/// The format's name in kExportFormatNames.
 std::string_view format_name(ExportFormat format);
 
 /// One CSV field: always quoted, inner quotes doubled.

@@ -1,26 +1,15 @@
-#include <cerrno>
-#include <cstdio>
-
 #include "export/exporter.hpp"
-#include "util/file_error.hpp"
+#include "util/atomic_file.hpp"
 
 namespace vell::exports {
 namespace {
 
-// Truncates or creates the file and writes the text in one piece; an export is a copy of the
-// set, so a file cut short by a failure is only rewritten by the next export.
+// An export replaces the previous one whole, so a failed write never leaves a file cut short.
 ExportResult write_file(const std::filesystem::path& path, std::string_view text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    return util::unexpected(ExportError{ExportError::Kind::kIo, util::os_error_text(errno)});
-  const std::size_t written = std::fwrite(text.data(), 1, text.size(), file);
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written != text.size()) {
-    return util::unexpected(ExportError{ExportError::Kind::kIo, util::os_error_text(write_errno)});
+  auto written = util::write_whole_file(path, text);
+  if (!written) {
+    return util::unexpected(ExportError{ExportError::Kind::kIo, written.error().message});
   }
-  if (!closed)
-    return util::unexpected(ExportError{ExportError::Kind::kIo, util::os_error_text(errno)});
   return {};
 }
 
@@ -81,15 +70,7 @@ std::filesystem::path default_export_path(const std::filesystem::path& directory
 }
 
 std::string_view format_name(ExportFormat format) {
-  switch (format) {
-    case ExportFormat::kCsv:
-      return "csv";
-    case ExportFormat::kJson:
-      return "json";
-    case ExportFormat::kMarkdown:
-      break;
-  }
-  return "markdown";
+  return util::name_of(kExportFormatNames, format);
 }
 
 }  // namespace vell::exports

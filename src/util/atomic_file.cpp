@@ -160,4 +160,11 @@ Expected<void, FileError> create_file_exclusively(const std::filesystem::path& p
   return {};
 }
 
+Expected<void, FileError> write_whole_file(const std::filesystem::path& path,
+                                           std::string_view bytes) {
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  return exists ? replace_file_atomically(path, bytes) : create_file_exclusively(path, bytes);
+}
+
 }  // namespace vell::util

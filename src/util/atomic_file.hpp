@@ -51,4 +51,9 @@ class ReplaceBatch {
 Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,
                                                   std::string_view bytes);
 
+// Writes a whole file without ever leaving half of it: an existing file is replaced
+// atomically, a missing one is created exclusively and removed again when the write fails.
+Expected<void, FileError> write_whole_file(const std::filesystem::path& path,
+                                           std::string_view bytes);
+
 }  // namespace vell::util

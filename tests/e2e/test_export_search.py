@@ -4,6 +4,9 @@ import csv
 import io
 import json
 import os
+import resource
+import signal
+import subprocess
 
 import pytest
 
@@ -78,6 +81,23 @@ def test_export_to_an_unwritable_path_fails(vell, repo, tmp_path):
     assert (result.returncode, result.stdout) == (3, "")
     assert "I/O error writing export: " in result.stderr
 
+
+
+def test_a_failed_export_keeps_the_previous_file_whole(repo, tmp_path):
+    # A file-size limit makes the write fail part-way; the earlier export must survive intact.
+    target = tmp_path / "x.csv"
+    target.write_text("previous export\n")
+
+    def limit_file_size():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (64, 64))
+
+    result = subprocess.run([os.environ["VELL_BIN"], "export", "--format", "csv", "--output", str(target)],
+                            cwd=repo, env=plain_env(), capture_output=True, text=True,
+                            preexec_fn=limit_file_size)
+    assert result.returncode == 3
+    assert target.read_text() == "previous export\n"
+    assert sorted(p.name for p in tmp_path.iterdir() if p.name.startswith("x.csv")) == ["x.csv"]
 
 def search(vell, repo, *args):
     return vell("search", *args, cwd=repo, env=plain_env())

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/output/table.hpp"
+#include "util/join.hpp"
 
 namespace vell::cli::args {
 namespace {
@@ -13,15 +14,6 @@ struct HelpRow {
   std::string right;
   std::vector<std::string> extra;  // lines under the right column (possible values)
 };
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
 
 HelpRow option_row(const ArgSpec& arg) {
   HelpRow row;
@@ -36,7 +28,7 @@ HelpRow option_row(const ArgSpec& arg) {
     if (!row.right.empty()) row.right += ' ';
     row.right += text;
   };
-  if (!arg.default_values.empty()) append("[default: " + join(arg.default_values, ",") + "]");
+  if (!arg.default_values.empty()) append("[default: " + util::join(arg.default_values, ",") + "]");
   if (!arg.possible_values.empty()) {
     bool any_help = std::any_of(arg.possible_values.begin(), arg.possible_values.end(),
                                 [](const PossibleValue& v) { return !v.help.empty(); });
@@ -47,7 +39,7 @@ HelpRow option_row(const ArgSpec& arg) {
       widest = std::max(widest, value.name.size());
     }
     if (!any_help) {
-      append("[possible values: " + join(names, ", ") + "]");
+      append("[possible values: " + util::join(names, ", ") + "]");
     } else {
       row.extra.push_back("Possible values:");
       for (const PossibleValue& value : arg.possible_values) {

@@ -6,14 +6,12 @@
 
 #include "cli/commands/links_and_evidence.hpp"
 #include "cli/commands/suspect_reason_text.hpp"
-#include "cli/load_set.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/shown_path.hpp"
 #include "cli/output/style.hpp"
 #include "core/analysis/item_context.hpp"
 #include "core/analysis/verification_status.hpp"
 #include "core/validation/link_diagnostics.hpp"
-#include "core/validation/validate.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli::commands::context {
@@ -153,14 +151,10 @@ std::string briefing(const analysis::StakeholderContext& c, bool styled) {
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
-  if (!loaded) return util::unexpected(std::move(loaded).error());
-  validation::Validation validated = validation::validate(std::move(*loaded));
-  const auto& set = validated.set;
-
-  auto inputs = load_links_and_evidence(set);
+  auto inputs = load_verification_inputs(ctx);
   if (!inputs) return util::unexpected(std::move(inputs).error());
-  std::vector<model::Diagnostic> findings = std::move(validated.diagnostics);
+  const auto& set = inputs->validated.set;
+  std::vector<model::Diagnostic> findings = std::move(inputs->validated.diagnostics);
   for (model::Diagnostic& finding : validation::link_diagnostics(set, inputs->links)) {
     findings.push_back(std::move(finding));
   }

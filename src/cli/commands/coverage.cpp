@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "cli/commands/links_and_evidence.hpp"
-#include "cli/load_set.hpp"
 #include "cli/output/lines.hpp"
 #include "core/analysis/verification_status.hpp"
-#include "core/validation/validate.hpp"
+#include "util/join.hpp"
 #include "util/json_writer.hpp"
 
 namespace vell::cli::commands::coverage {
@@ -26,15 +25,6 @@ struct NeedStatus {
   const model::Need* need;
   std::vector<const model::RequirementId*> satisfied_by;
 };
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (const std::string& part : parts) {
-    if (!out.empty()) out += separator;
-    out += part;
-  }
-  return out;
-}
 
 bool unsettled(const std::map<ClosureStatus, std::size_t>& counts, std::size_t unsatisfied,
                const std::vector<Allow>& allow) {
@@ -133,32 +123,28 @@ std::string describe(const model::RequirementId& id,
       case analysis::SuspectReason::Kind::kRequirementChanged: {
         std::vector<std::string> each;
         for (const std::string& activity : reason.ids) each.push_back(activity + " suspect");
-        parts.push_back(joined(each, ", "));
+        parts.push_back(util::join(each, ", "));
         break;
       }
       case analysis::SuspectReason::Kind::kTestsUnchanged:
-        parts.push_back(joined(reason.ids, ", ") +
+        parts.push_back(util::join(reason.ids, ", ") +
                         " passed again with unchanged tests; update them, or `vell review " +
                         id.str() + "`");
         break;
       case analysis::SuspectReason::Kind::kUpstreamChanged:
-        parts.push_back(joined(reason.ids, ", ") +
+        parts.push_back(util::join(reason.ids, ", ") +
                         " changed; check it still fits, then `vell review " + id.str() + "`");
         break;
     }
   }
   if (parts.empty()) return id.str();
-  return id.str() + "  (" + joined(parts, ", ") + ")";
+  return id.str() + "  (" + util::join(parts, ", ") + ")";
 }
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
-  if (!loaded) return util::unexpected(std::move(loaded).error());
-  const validation::Validation validated = validation::validate(std::move(*loaded));
-  const auto& set = validated.set;
-
-  auto inputs = load_links_and_evidence(set);
+  auto inputs = load_verification_inputs(ctx);
   if (!inputs) return util::unexpected(std::move(inputs).error());
+  const auto& set = inputs->validated.set;
   const Statuses statuses = analysis::verification_status(set, inputs->links, inputs->evidence);
   std::map<ClosureStatus, std::size_t> counts;
   for (const auto& [id, verification] : statuses) ++counts[verification.status];

@@ -10,29 +10,13 @@
 #include "util/json_writer.hpp"
 
 namespace vell::cli::commands::export_cmd {
-namespace {
-
-exports::ExportFormat library_format(ExportFormat format) {
-  switch (format) {
-    case ExportFormat::kCsv:
-      return exports::ExportFormat::kCsv;
-    case ExportFormat::kJson:
-      return exports::ExportFormat::kJson;
-    case ExportFormat::kMarkdown:
-      break;
-  }
-  return exports::ExportFormat::kMarkdown;
-}
-
-}  // namespace
-
 CommandResult run(const Context& ctx, const Args& args) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   // Findings never change an export, so the set is written as loaded.
   const repository::RequirementSetData& set = *loaded;
 
-  const exports::ExportFormat format = library_format(args.format);
+  const exports::ExportFormat format = args.format;
   const std::filesystem::path target =
       args.output ? *args.output : exports::default_export_path(set.requirements_dir, format);
   if (auto written = exports::export_set(set, format, target); !written) {

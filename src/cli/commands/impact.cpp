@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "cli/commands/links_and_evidence.hpp"
-#include "cli/load_set.hpp"
 #include "cli/output/lines.hpp"
 #include "core/analysis/impact.hpp"
-#include "core/validation/validate.hpp"
+#include "util/join.hpp"
 
 namespace vell::cli::commands::impact {
 namespace {
@@ -39,15 +38,6 @@ std::string changes(std::string_view title, const std::vector<analysis::ItemChan
   return text;
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (const std::string& part : parts) {
-    if (!out.empty()) out += separator;
-    out += part;
-  }
-  return out;
-}
-
 std::string reason_text(const analysis::ReverifyReason& reason) {
   if (reason.kind == analysis::ReverifyReason::Kind::kRequirementChanged) {
     return "requirement changed";
@@ -62,7 +52,7 @@ std::string report_text(const analysis::Impact& impact, bool styled) {
   if (!impact.downstream.empty()) {
     text += format_section("Downstream", "(depend on a changed item; review them)", styled);
     for (const analysis::Downstream& entry : impact.downstream) {
-      text += format_row(entry.id + "  via " + joined(entry.via, ", "), styled);
+      text += format_row(entry.id + "  via " + util::join(entry.via, ", "), styled);
     }
   }
   std::vector<const analysis::Reverify*> open;
@@ -75,8 +65,8 @@ std::string report_text(const analysis::Impact& impact, bool styled) {
     for (const analysis::Reverify* entry : open) {
       std::vector<std::string> reasons;
       for (const auto& reason : entry->reasons) reasons.push_back(reason_text(reason));
-      text += format_row(entry->activity + "  " + entry->requirement + "  " + joined(reasons, "; "),
-                         styled);
+      text += format_row(
+          entry->activity + "  " + entry->requirement + "  " + util::join(reasons, "; "), styled);
       for (const std::string& test : entry->tests) text += "         " + test + "\n";
     }
   }
@@ -92,13 +82,9 @@ std::string report_text(const analysis::Impact& impact, bool styled) {
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
-  if (!loaded) return util::unexpected(std::move(loaded).error());
-  const validation::Validation validated = validation::validate(std::move(*loaded));
-  const auto& set = validated.set;
-
-  auto inputs = load_links_and_evidence(set);
+  auto inputs = load_verification_inputs(ctx);
   if (!inputs) return util::unexpected(std::move(inputs).error());
+  const auto& set = inputs->validated.set;
   // The git layer resolves the revision (baselines included) and hands git only a commit id.
   auto changed = set.git.changed_files_since(args.base);
   if (!changed) return util::unexpected(core_error(changed.error()));

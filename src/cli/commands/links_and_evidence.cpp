@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cli/load_set.hpp"
 #include "core/scan/scan.hpp"
 
 namespace vell::cli::commands {
@@ -13,6 +14,16 @@ util::Expected<LinksAndEvidence, CommandError> load_links_and_evidence(
   auto evidence = evidence::Evidence::load(set.root);
   if (!evidence) return util::unexpected(core_error(evidence.error()));
   return LinksAndEvidence{std::move(*links), std::move(*evidence)};
+}
+
+util::Expected<VerificationInputs, CommandError> load_verification_inputs(const Context& ctx) {
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
+  validation::Validation validated = validation::validate(std::move(*loaded));
+  auto inputs = load_links_and_evidence(validated.set);
+  if (!inputs) return util::unexpected(std::move(inputs).error());
+  return VerificationInputs{std::move(validated), std::move(inputs->links),
+                            std::move(inputs->evidence)};
 }
 
 }  // namespace vell::cli::commands

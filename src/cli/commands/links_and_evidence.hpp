@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
 #include "core/evidence/evidence_store.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "core/scan/source_link.hpp"
+#include "core/validation/validate.hpp"
 #include "util/expected.hpp"
 
 namespace vell::cli::commands {
@@ -21,5 +23,15 @@ struct LinksAndEvidence {
 // the set's root; the first failure is the command's error (exit code 3).
 util::Expected<LinksAndEvidence, CommandError> load_links_and_evidence(
     const repository::RequirementSet<repository::Validated>& set);
+
+struct VerificationInputs {
+  validation::Validation validated;     // the set and its findings, link findings not included
+  std::vector<scan::SourceLink> links;  // as in LinksAndEvidence
+  evidence::Evidence evidence;
+};
+
+// Loads and validates the repository, then its links and evidence: the first failure is the
+// command's error (exit code 3).
+util::Expected<VerificationInputs, CommandError> load_verification_inputs(const Context& ctx);
 
 }  // namespace vell::cli::commands

@@ -2,19 +2,7 @@
 
 namespace vell::analysis {
 
-std::string_view change_kind_name(ChangeKind kind) {
-  switch (kind) {
-    case ChangeKind::kAdded:
-      return "added";
-    case ChangeKind::kRemoved:
-      return "removed";
-    case ChangeKind::kSemantic:
-      return "semantic";
-    case ChangeKind::kCosmetic:
-      break;
-  }
-  return "cosmetic";
-}
+std::string_view change_kind_name(ChangeKind kind) { return util::name_of(kChangeKindNames, kind); }
 
 namespace {
 

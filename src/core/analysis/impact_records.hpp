@@ -8,12 +8,20 @@
 #include <vector>
 
 #include "util/json_writer.hpp"
+#include "util/name_table.hpp"
 
 namespace vell::analysis {
 
 enum class ChangeKind { kAdded, kRemoved, kSemantic, kCosmetic };
 
-/// "added", "removed", "semantic" or "cosmetic".
+inline constexpr util::NameEntry<ChangeKind> kChangeKindNames[] = {
+    {"added", ChangeKind::kAdded},
+    {"removed", ChangeKind::kRemoved},
+    {"semantic", ChangeKind::kSemantic},
+    {"cosmetic", ChangeKind::kCosmetic}};
+static_assert(util::names_every_member(kChangeKindNames, 4));
+
+/// The kind's name in kChangeKindNames.
 std::string_view change_kind_name(ChangeKind kind);
 
 struct ItemChange {

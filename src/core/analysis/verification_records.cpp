@@ -3,67 +3,19 @@
 namespace vell::analysis {
 
 std::string_view closure_status_json(ClosureStatus status) {
-  switch (status) {
-    case ClosureStatus::kVerified:
-      return "verified";
-    case ClosureStatus::kSuspect:
-      return "suspect";
-    case ClosureStatus::kFailed:
-      return "failed";
-    case ClosureStatus::kInProgress:
-      return "in_progress";
-    case ClosureStatus::kPlanned:
-      return "planned";
-    case ClosureStatus::kGap:
-      break;
-  }
-  return "gap";
+  return util::name_of(kClosureStatusJsonNames, status);
 }
 
 std::string_view closure_status_name(ClosureStatus status) {
-  switch (status) {
-    case ClosureStatus::kVerified:
-      return "Verified";
-    case ClosureStatus::kSuspect:
-      return "Suspect";
-    case ClosureStatus::kFailed:
-      return "Failed";
-    case ClosureStatus::kInProgress:
-      return "InProgress";
-    case ClosureStatus::kPlanned:
-      return "Planned";
-    case ClosureStatus::kGap:
-      break;
-  }
-  return "Gap";
+  return util::name_of(kClosureStatusNames, status);
 }
 
 std::string_view activity_state_name(ActivityState::Kind kind) {
-  switch (kind) {
-    case ActivityState::Kind::kPassed:
-      return "passed";
-    case ActivityState::Kind::kFailed:
-      return "failed";
-    case ActivityState::Kind::kSuspect:
-      return "suspect";
-    case ActivityState::Kind::kNotRun:
-      return "not_run";
-    case ActivityState::Kind::kManual:
-      break;
-  }
-  return "manual";
+  return util::name_of(kActivityStateNames, kind);
 }
 
 std::string_view suspect_reason_name(SuspectReason::Kind kind) {
-  switch (kind) {
-    case SuspectReason::Kind::kRequirementChanged:
-      return "requirement_changed";
-    case SuspectReason::Kind::kTestsUnchanged:
-      return "tests_unchanged";
-    case SuspectReason::Kind::kUpstreamChanged:
-      break;
-  }
-  return "upstream_changed";
+  return util::name_of(kSuspectReasonNames, kind);
 }
 
 namespace {

@@ -9,15 +9,29 @@
 #include <vector>
 
 #include "util/json_writer.hpp"
+#include "util/name_table.hpp"
 
 namespace vell::analysis {
 
 /// Declaration order is the order of maps keyed by status.
 enum class ClosureStatus { kVerified, kSuspect, kFailed, kInProgress, kPlanned, kGap };
 
-/// "verified", "suspect", "failed", "in_progress", "planned" or "gap".
+/// The statuses' names in JSON.
+inline constexpr util::NameEntry<ClosureStatus> kClosureStatusJsonNames[] = {
+    {"verified", ClosureStatus::kVerified}, {"suspect", ClosureStatus::kSuspect},
+    {"failed", ClosureStatus::kFailed},     {"in_progress", ClosureStatus::kInProgress},
+    {"planned", ClosureStatus::kPlanned},   {"gap", ClosureStatus::kGap}};
+static_assert(util::names_every_member(kClosureStatusJsonNames, 6));
+/// The statuses' names in text.
+inline constexpr util::NameEntry<ClosureStatus> kClosureStatusNames[] = {
+    {"Verified", ClosureStatus::kVerified}, {"Suspect", ClosureStatus::kSuspect},
+    {"Failed", ClosureStatus::kFailed},     {"InProgress", ClosureStatus::kInProgress},
+    {"Planned", ClosureStatus::kPlanned},   {"Gap", ClosureStatus::kGap}};
+static_assert(util::names_every_member(kClosureStatusNames, 6));
+
+/// The status's name in kClosureStatusJsonNames.
 std::string_view closure_status_json(ClosureStatus status);
-/// "Verified", "Suspect", "Failed", "InProgress", "Planned" or "Gap".
+/// The status's name in kClosureStatusNames.
 std::string_view closure_status_name(ClosureStatus status);
 
 struct ActivityState {
@@ -28,7 +42,15 @@ struct ActivityState {
   bool operator==(const ActivityState&) const = default;
 };
 
-/// "passed", "failed", "suspect", "not_run" or "manual".
+inline constexpr util::NameEntry<ActivityState::Kind> kActivityStateNames[] = {
+    {"passed", ActivityState::Kind::kPassed},
+    {"failed", ActivityState::Kind::kFailed},
+    {"suspect", ActivityState::Kind::kSuspect},
+    {"not_run", ActivityState::Kind::kNotRun},
+    {"manual", ActivityState::Kind::kManual}};
+static_assert(util::names_every_member(kActivityStateNames, 5));
+
+/// The kind's name in kActivityStateNames.
 std::string_view activity_state_name(ActivityState::Kind kind);
 
 struct ActivityStatus {
@@ -46,7 +68,13 @@ struct SuspectReason {
   bool operator==(const SuspectReason&) const = default;
 };
 
-/// "requirement_changed", "tests_unchanged" or "upstream_changed".
+inline constexpr util::NameEntry<SuspectReason::Kind> kSuspectReasonNames[] = {
+    {"requirement_changed", SuspectReason::Kind::kRequirementChanged},
+    {"tests_unchanged", SuspectReason::Kind::kTestsUnchanged},
+    {"upstream_changed", SuspectReason::Kind::kUpstreamChanged}};
+static_assert(util::names_every_member(kSuspectReasonNames, 3));
+
+/// The kind's name in kSuspectReasonNames.
 std::string_view suspect_reason_name(SuspectReason::Kind kind);
 
 struct RequirementVerification {
