@@ -181,3 +181,19 @@ def test_evidence_file_written_by_verify_is_valid(vell, validators, tmp_path):
     evidence = read_toml(root / ".vell" / "evidence.toml")
     assert len(evidence["activity"]) == 2
     assert errors(validators["evidence"], evidence) == []
+
+
+@pytest.mark.skipif("VELL_GENERATE_REPO" not in os.environ, reason="the benchmarks are not built")
+def test_files_the_bench_generator_writes_are_valid(validators, tmp_path):
+    result = subprocess.run([os.environ["VELL_GENERATE_REPO"], str(tmp_path), "50"],
+                            capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    written = sorted((tmp_path / ".vell").rglob("*.toml"))
+    by_kind = {}
+    for path in written:
+        by_kind.setdefault(kind_of(path.relative_to(tmp_path)), []).append(path)
+    assert len(by_kind.get("requirement", [])) == 50
+    assert set(by_kind) == set(ITEM_KINDS)
+    for kind, paths in by_kind.items():
+        for path in paths:
+            assert errors(validators[kind], read_toml(path)) == [], path.relative_to(tmp_path)
