@@ -132,6 +132,12 @@ void JsonWriter::end_array() {
   out_.push_back(']');
 }
 
+void JsonWriter::strings(const std::vector<std::string>& texts) {
+  begin_array();
+  for (const std::string& text : texts) string(text);
+  end_array();
+}
+
 void JsonWriter::string(std::string_view text) {
   before_value();
   append_json_string(out_, text);

@@ -32,6 +32,8 @@ class JsonWriter {
   void begin_array();
   // Closes the innermost array.
   void end_array();
+  // An array of strings (as a value).
+  void strings(const std::vector<std::string>& texts);
 
   // Writes a string value; invalid UTF-8 is written lossily (U+FFFD).
   void string(std::string_view text);

@@ -6,12 +6,6 @@ std::string_view change_kind_name(ChangeKind kind) { return util::name_of(kChang
 
 namespace {
 
-void write_texts(util::JsonWriter& out, const std::vector<std::string>& texts) {
-  out.begin_array();
-  for (const std::string& text : texts) out.string(text);
-  out.end_array();
-}
-
 template <class Record>
 void write_list(util::JsonWriter& out, std::string_view key, const std::vector<Record>& records) {
   out.key(key);
@@ -33,7 +27,7 @@ void write_json(util::JsonWriter& out, const Downstream& downstream) {
   out.begin_object();
   out.entry("id", downstream.id);
   out.key("via");
-  write_texts(out, downstream.via);
+  out.strings(downstream.via);
   out.end_object();
 }
 
@@ -55,7 +49,7 @@ void write_json(util::JsonWriter& out, const Reverify& reverify) {
   out.entry("requirement", reverify.requirement);
   write_list(out, "reasons", reverify.reasons);
   out.key("tests");
-  write_texts(out, reverify.tests);
+  out.strings(reverify.tests);
   out.key("done");
   out.boolean(reverify.done);
   out.end_object();

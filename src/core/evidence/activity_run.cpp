@@ -1,32 +1,22 @@
 #include "core/evidence/activity_run.hpp"
 
 namespace vell::evidence {
-namespace {
-
-void write_texts(util::JsonWriter& out, const std::vector<std::string>& texts) {
-  out.begin_array();
-  for (const std::string& text : texts) out.string(text);
-  out.end_array();
-}
-
-}  // namespace
-
 void write_json(util::JsonWriter& out, const Ambiguity& ambiguity) {
   out.begin_object();
   out.entry("link", ambiguity.link);
   out.key("candidates");
-  write_texts(out, ambiguity.candidates);
+  out.strings(ambiguity.candidates);
   out.end_object();
 }
 
 void write_json(util::JsonWriter& out, const ActivityRun& run) {
   out.begin_object();
   out.key("tests");
-  write_texts(out, run.tests);
+  out.strings(run.tests);
   out.key("any_failed");
   out.boolean(run.any_failed);
   out.key("missing");
-  write_texts(out, run.missing);
+  out.strings(run.missing);
   if (!run.ambiguous.empty()) {
     out.key("ambiguous");
     out.begin_array();

@@ -2,18 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "util/overloaded.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::model {
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // Paths are raw bytes; messages show invalid sequences as U+FFFD, the field keeps them.
 std::string shown(const std::filesystem::path& path) { return util::utf8_lossy(path.native()); }
@@ -28,7 +22,7 @@ std::string cause_debug(const Cause& cause) {
 
 std::string VellError::message() const {
   return std::visit(
-      Overloaded{
+      util::Overloaded{
           [](const errors::Io& e) {
             return fmt::format("io error on {}: {}", shown(e.path), e.source.message);
           },
@@ -86,7 +80,7 @@ const Cause* VellError::source() const {
 
 std::string VellError::debug() const {
   return std::visit(
-      Overloaded{
+      util::Overloaded{
           [](const errors::Io& e) {
             return fmt::format("Io {{ path: {}, source: {} }}", quoted(e.path),
                                cause_debug(e.source));
