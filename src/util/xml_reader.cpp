@@ -257,14 +257,14 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
   // Find the closing '>' outside quoted attribute values.
   std::size_t close = 0;
   while (true) {
-    char quote = 0;
     for (std::size_t i = pos_ + 1; i < end_; ++i) {
       const char c = buffer_[i];
       if (!has_class(c, kTagStop)) continue;
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
+      if (c == '"' || c == '\'') {
+        // Values are the long runs of a tag: memchr skips them instead of a loop per byte.
+        const void* closing = std::memchr(buffer_.data() + i + 1, c, end_ - i - 1);
+        if (closing == nullptr) break;
+        i = static_cast<std::size_t>(static_cast<const char*>(closing) - buffer_.data());
       } else if (c == '<') {
         return unexpected(error_at(i, "unexpected `<` inside a tag"));
       } else if (c == '>') {
