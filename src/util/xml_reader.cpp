@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "util/utf8.hpp"
@@ -40,6 +41,28 @@ bool has_class(char c, ByteClass byte_class) {
 }
 
 bool needs_attention(char c) { return has_class(c, kAttention); }
+
+// Whether any byte of `word` equals `c` (exact, no false positives for the whole word).
+constexpr bool word_has_byte(std::uint64_t word, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// The first byte at or after `i` (before `end`) that needs attention in an attribute value;
+// plain runs are skipped eight bytes at a time.
+std::size_t next_attention(const char* data, std::size_t i, std::size_t end) {
+  for (; i + sizeof(std::uint64_t) <= end; i += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + i, sizeof word);
+    if (word_has_byte(word, '<') || word_has_byte(word, '&') || word_has_byte(word, '\r') ||
+        word_has_byte(word, '\n') || word_has_byte(word, '\t')) {
+      break;
+    }
+  }
+  while (i < end && !needs_attention(data[i])) ++i;
+  return i;
+}
 
 bool is_valid_name(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(),
@@ -344,8 +367,7 @@ Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, st
   const std::string_view value(buffer_.data(), end);
   for (std::size_t i = begin; i < end; ++i) {
     // Copy the run up to the next character that needs attention in one go.
-    std::size_t special = i;
-    while (special < end && !needs_attention(buffer_[special])) ++special;
+    const std::size_t special = next_attention(buffer_.data(), i, end);
     out.append(value.substr(i, special - i));
     i = special;
     if (i == end) break;
