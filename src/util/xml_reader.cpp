@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "util/utf8.hpp"
@@ -40,6 +41,28 @@ bool has_class(char c, ByteClass byte_class) {
 }
 
 bool needs_attention(char c) { return has_class(c, kAttention); }
+
+// Whether any byte of `word` equals `c` (exact, no false positives for the whole word).
+constexpr bool word_has_byte(std::uint64_t word, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// The first byte at or after `i` (before `end`) that needs attention in an attribute value;
+// plain runs are skipped eight bytes at a time.
+std::size_t next_attention(const char* data, std::size_t i, std::size_t end) {
+  for (; i + sizeof(std::uint64_t) <= end; i += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + i, sizeof word);
+    if (word_has_byte(word, '<') || word_has_byte(word, '&') || word_has_byte(word, '\r') ||
+        word_has_byte(word, '\n') || word_has_byte(word, '\t')) {
+      break;
+    }
+  }
+  while (i < end && !needs_attention(data[i])) ++i;
+  return i;
+}
 
 bool is_valid_name(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(),
@@ -257,14 +280,14 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
   // Find the closing '>' outside quoted attribute values.
   std::size_t close = 0;
   while (true) {
-    char quote = 0;
     for (std::size_t i = pos_ + 1; i < end_; ++i) {
       const char c = buffer_[i];
       if (!has_class(c, kTagStop)) continue;
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
+      if (c == '"' || c == '\'') {
+        // Values are the long runs of a tag: memchr skips them instead of a loop per byte.
+        const void* closing = std::memchr(buffer_.data() + i + 1, c, end_ - i - 1);
+        if (closing == nullptr) break;
+        i = static_cast<std::size_t>(static_cast<const char*>(closing) - buffer_.data());
       } else if (c == '<') {
         return unexpected(error_at(i, "unexpected `<` inside a tag"));
       } else if (c == '>') {
@@ -344,8 +367,7 @@ Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, st
   const std::string_view value(buffer_.data(), end);
   for (std::size_t i = begin; i < end; ++i) {
     // Copy the run up to the next character that needs attention in one go.
-    std::size_t special = i;
-    while (special < end && !needs_attention(buffer_[special])) ++special;
+    const std::size_t special = next_attention(buffer_.data(), i, end);
     out.append(value.substr(i, special - i));
     i = special;
     if (i == end) break;
