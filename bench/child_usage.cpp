@@ -57,4 +57,14 @@ Usage cat_files(const std::vector<std::filesystem::path>& files) {
   return total;
 }
 
+int measure_sizes(int argc, char** argv, const std::string& default_vell,
+                  const std::function<void(const std::string&, std::size_t, int)>& measure) {
+  const std::string vell = argc > 1 ? argv[1] : default_vell;
+  std::vector<std::size_t> sizes;
+  for (int i = 2; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+  if (sizes.empty()) sizes = {10000, 100000};
+  for (const std::size_t size : sizes) measure(vell, size, size > 20000 ? 2 : 5);
+  return 0;
+}
+
 }  // namespace vell::bench

@@ -2,7 +2,9 @@
 // Measuring other programs: each runs as a child process, and its CPU time (user and system)
 // and peak resident memory come from wait4, so vell and the reference tools are measured alike.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,5 +33,11 @@ Usage best_of(int rounds, Run&& run) {
 
 /// `cat` of every file, in batches that stay far below the argument size limit.
 Usage cat_files(const std::vector<std::filesystem::path>& files);
+
+/// The command line of the benchmarks that run vell on generated repositories: the vell binary
+/// (default `default_vell`), then the requirement counts (default 10,000 and 100,000); calls
+/// `measure(vell, count, rounds)` for each, with fewer rounds for the large sets.
+int measure_sizes(int argc, char** argv, const std::string& default_vell,
+                  const std::function<void(const std::string&, std::size_t, int)>& measure);
 
 }  // namespace vell::bench

@@ -58,10 +58,5 @@ void measure(const std::string& vell, std::size_t requirements, int rounds) {
 // Arguments: the vell binary (default: the one built with this benchmark), then the
 // requirement counts to measure (default 10,000 and 100,000).
 int main(int argc, char** argv) {
-  const std::string vell = argc > 1 ? argv[1] : VELL_BINARY;
-  std::vector<std::size_t> sizes;
-  for (int i = 2; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
-  if (sizes.empty()) sizes = {10000, 100000};
-  for (const std::size_t size : sizes) measure(vell, size, size > 20000 ? 2 : 5);
-  return 0;
+  return vell::bench::measure_sizes(argc, argv, VELL_BINARY, measure);
 }
