@@ -192,7 +192,8 @@ struct MapKind {
   // is the date-time's text; the entry is then read as any other.
   util::Expected<type, Error> read_date_time(const DateTime& date_time, const Value& v,
                                              const ReadContext& cx) const {
-    const Value text{String{date_time_text(date_time)}, v.span};
+    // Not const: a reader that takes strings moves this text out.
+    Value text{String{date_time_text(date_time)}, v.span};
     auto read = element.read(text, cx);
     if (!read) {
       place(read.error(), v.span);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "util/float_text.hpp"
 
@@ -103,7 +104,11 @@ Error invalid_type(const Value& value, std::string_view expected, const ReadCont
 
 util::Expected<std::string, Error> read_text(const Value& value, std::string_view expected,
                                              const ReadContext& context) {
-  if (const String* s = value.as_string()) return s->text;
+  if (const String* s = value.as_string()) {
+    // The tree is no longer needed (see ReadContext): a long text costs no allocation.
+    if (context.take_strings) return std::move(const_cast<String*>(s)->text);
+    return s->text;
+  }
   return util::unexpected(invalid_type(value, expected, context));
 }
 

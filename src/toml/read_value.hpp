@@ -14,9 +14,13 @@
 
 namespace vell::toml {
 
-/// What reading knows besides the value: the document text, when there is one.
+/// What reading knows besides the value: the document text, when there is one, and whether
+/// the tree read from is the reader's to take apart.
 struct ReadContext {
   std::string_view source;
+  // Set only when the tree is a non-const object that the caller drops after reading:
+  // string texts are then moved out instead of copied.
+  bool take_strings = false;
 };
 
 /// "invalid type: {found}, expected {expected}", or the overflow message when the value
@@ -27,7 +31,8 @@ Error invalid_type(const Value& value, std::string_view expected, const ReadCont
 /// overflow error for numbers that no type holds.
 util::Expected<std::string, Error> describe_found(const Value& value, const ReadContext& context);
 
-/// A TOML string; expected text `expected` otherwise.
+/// A TOML string; expected text `expected` otherwise. Moved out of the tree when
+/// `context.take_strings`.
 util::Expected<std::string, Error> read_text(const Value& value, std::string_view expected,
                                              const ReadContext& context);
 

@@ -144,7 +144,8 @@ util::Expected<void, Error> read_record_into(const RecordInfo& record, void* out
   }
   if (value.is_array()) return read_positional(record, out, value, context);
   if (const DateTime* date_time = value.as_date_time()) {
-    const Value text{String{date_time_text(*date_time), StringStyle::kBasic}, value.span};
+    // Not const: a reader that takes strings moves this text out.
+    Value text{String{date_time_text(*date_time), StringStyle::kBasic}, value.span};
     return read_keyed(record, out, {{kDateTimeKey, value.span, &text}}, value.span, context);
   }
   Error error = invalid_type(value, "struct " + record.name(), context);

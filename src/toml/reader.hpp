@@ -17,7 +17,18 @@ namespace vell::toml {
 template <Described T>
 util::Expected<T, Error> read_record(const Value& value, std::string_view source = {}) {
   T out{};
-  auto done = read_record_into(describe(Tag<T>{}), &out, value, ReadContext{source});
+  auto done = read_record_into(describe(Tag<T>{}), &out, value, ReadContext{.source = source});
+  if (!done) return util::unexpected(std::move(done).error());
+  return out;
+}
+
+/// Reads a record from a value the caller gives up: the strings it reads are moved out of
+/// the tree, which is left with those texts empty.
+template <Described T>
+util::Expected<T, Error> read_record(Value&& value, std::string_view source = {}) {
+  T out{};
+  auto done = read_record_into(describe(Tag<T>{}), &out, value,
+                               ReadContext{.source = source, .take_strings = true});
   if (!done) return util::unexpected(std::move(done).error());
   return out;
 }
@@ -28,7 +39,7 @@ template <Described T>
 util::Expected<T, Error> read_document(std::string_view text) {
   auto document = parse(text);
   if (!document) return util::unexpected(std::move(document).error());
-  auto record = read_record<T>(document->root, text);
+  auto record = read_record<T>(std::move(document->root), text);
   if (!record) {
     Error error = std::move(record).error();
     error.source = std::string(text);

@@ -317,6 +317,37 @@ TEST(Reader, RecordIgnoringUnknownKeys) {
   EXPECT_EQ(probe.error().span, (Span{4, 14}));
 }
 
+TEST(Reader, ReadingAGivenUpTreeTakesItsStrings) {
+  // Texts longer than any short-string buffer, so a copy and a move differ.
+  const char* text =
+      "schema_version = 1\n"
+      "title = 'a title well beyond the length of a short string'\n"
+      "version = \"2.5\"\n"
+      "links = [[\"https://example.invalid/a/long/enough/link/target\", \"second text, long too\"]]\n"
+      "rules = { strict = true, parent_levels = [\"a level name longer than a short string\"] }\n"
+      "[approval]\n"
+      "baselined_at = \"2024-1-5\"\n"
+      "approved_by = [\"an approver named at some considerable length\"]\n"
+      "[custom]\n"
+      "note = \"a free value that is also rather long, as notes are\"\n";
+  auto document = parse(text);
+  ASSERT_TRUE(document.has_value()) << document.error().render();
+  auto copied = read_record<Top>(document->root, text);
+  ASSERT_TRUE(copied.has_value()) << copied.error().render();
+  auto again = read_record<Top>(document->root, text);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(*again, *copied) << "reading a tree it was lent leaves it as it was";
+
+  auto taken = read_record<Top>(std::move(document->root), text);
+  ASSERT_TRUE(taken.has_value()) << taken.error().render();
+  EXPECT_EQ(*taken, *copied);
+  EXPECT_EQ(document->table().find("title")->as_string()->text, "") << "moved, not copied";
+
+  auto whole = read_document<Top>(text);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(*whole, *copied);
+}
+
 TEST(Reader, FreeValuesKeepTheirKinds) {
   auto read = read_document<Top>(
       "schema_version = 1\ntitle = \"t\"\n"
