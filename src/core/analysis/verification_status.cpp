@@ -56,9 +56,11 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
   std::unordered_set<std::string_view> linked;
   for (const scan::SourceLink& link : links) linked.insert(link.activity);
 
+  // Ancestors and needs are shared by many requirements: each hash is computed once.
+  evidence::ContentHashes hashes(set);
   std::map<model::RequirementId, RequirementVerification> result;
   for (const auto& [id, requirement] : set.requirements) {
-    const std::string hash = requirement.compute_content_hash();
+    const std::string& hash = *hashes.requirement(id);
     const auto review = evidence.reviews.find(id);
     const bool reviewed =
         review != evidence.reviews.end() && review->second.requirement_hash == hash;
@@ -102,7 +104,7 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
       verification.suspect_reasons.push_back({Reason::kTestsUnchanged, std::move(unchanged)});
     }
     std::vector<std::string> upstream =
-        evidence::upstream_changes(set, id, requirement, hash, evidence);
+        evidence::upstream_changes(hashes, id, requirement, hash, evidence);
     if (!upstream.empty()) {
       verification.suspect_reasons.push_back({Reason::kUpstreamChanged, std::move(upstream)});
     }

@@ -1,18 +1,23 @@
 #include "core/evidence/upstream.hpp"
 
+#include <map>
 #include <set>
 
 namespace vell::evidence {
 namespace {
 
-// The snapshot recorded for the requirement's current wording.
-UpstreamMap recorded_snapshot(const model::RequirementId& id, const model::Requirement& requirement,
-                              std::string_view current_hash, const Evidence& evidence) {
+// The snapshot recorded for the requirement's current wording, as views into `evidence`.
+using SnapshotView = std::map<std::string_view, std::string_view>;
+
+SnapshotView recorded_snapshot(const model::RequirementId& id,
+                               const model::Requirement& requirement,
+                               std::string_view current_hash, const Evidence& evidence) {
+  SnapshotView snapshot;
   if (auto review = evidence.reviews.find(id);
       review != evidence.reviews.end() && review->second.requirement_hash == current_hash) {
-    return review->second.upstream;
+    for (const auto& [item, hash] : review->second.upstream) snapshot.emplace(item, hash);
+    return snapshot;
   }
-  UpstreamMap snapshot;
   for (const model::VerificationActivity& activity : requirement.verification.activities) {
     auto record = evidence.activity_evidence.find(activity.id);
     if (record == evidence.activity_evidence.end() || record->second.requirement != id ||
@@ -25,10 +30,10 @@ UpstreamMap recorded_snapshot(const model::RequirementId& id, const model::Requi
   return snapshot;
 }
 
-}  // namespace
-
-std::set<std::string> upstream_ids(const ValidatedSet& set, const model::RequirementId& id) {
-  std::set<std::string> result;
+// upstream_ids as views into the set.
+std::set<std::string_view> upstream_views(const ValidatedSet& set,
+                                          const model::RequirementId& id) {
+  std::set<std::string_view> result;
   std::vector<const model::RequirementId*> stack{&id};
   std::set<std::string_view> visited;
   while (!stack.empty()) {
@@ -38,38 +43,69 @@ std::set<std::string> upstream_ids(const ValidatedSet& set, const model::Require
     auto found = set.requirements.find(current);
     if (found == set.requirements.end()) continue;
     const model::Requirement& requirement = found->second;
-    if (current != id) result.insert(current.str());
+    if (current != id) result.insert(found->first.str());
     for (const model::NeedId& need_id : requirement.trace.satisfies) {
-      if (set.needs.contains(need_id)) result.insert(need_id.str());
+      if (auto need = set.needs.find(need_id); need != set.needs.end()) {
+        result.insert(need->first.str());
+      }
     }
     for (const model::RequirementId& parent : requirement.trace.parents) stack.push_back(&parent);
   }
   return result;
 }
 
-UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id) {
-  UpstreamMap result;
-  for (const std::string& item : upstream_ids(set, id)) {
-    // A text that names both a need and a requirement takes the need's hash.
-    if (auto need = set.needs.find(model::NeedId(item)); need != set.needs.end()) {
-      result.emplace(item, need->second.compute_content_hash());
-    } else {
-      result.emplace(item, set.requirements.at(model::RequirementId(item)).compute_content_hash());
-    }
+}  // namespace
+
+ContentHashes::ContentHashes(const ValidatedSet& set) : set_(set) {}
+
+const std::string* ContentHashes::requirement(const model::RequirementId& id) {
+  if (auto known = requirements_.find(id.str()); known != requirements_.end()) {
+    return &known->second;
   }
+  auto found = set_.requirements.find(id);
+  if (found == set_.requirements.end()) return nullptr;
+  return &requirements_.emplace(found->first.str(), found->second.compute_content_hash())
+              .first->second;
+}
+
+const std::string* ContentHashes::item(std::string_view id) {
+  if (auto known = needs_.find(id); known != needs_.end()) return &known->second;
+  // A text that names both a need and a requirement takes the need's hash.
+  if (auto need = set_.needs.find(model::NeedId(id)); need != set_.needs.end()) {
+    return &needs_.emplace(need->first.str(), need->second.compute_content_hash()).first->second;
+  }
+  return requirement(model::RequirementId(id));
+}
+
+std::set<std::string> upstream_ids(const ValidatedSet& set, const model::RequirementId& id) {
+  std::set<std::string> result;
+  for (std::string_view item : upstream_views(set, id)) result.emplace(item);
+  return result;
+}
+
+UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id) {
+  ContentHashes hashes(set);
+  UpstreamMap result;
+  for (std::string_view item : upstream_views(set, id)) result.emplace(item, *hashes.item(item));
   return result;
 }
 
 std::vector<std::string> upstream_changes(const ValidatedSet& set, const model::RequirementId& id,
                                           const model::Requirement& requirement,
                                           std::string_view current_hash, const Evidence& evidence) {
-  const UpstreamMap snapshot = recorded_snapshot(id, requirement, current_hash, evidence);
+  ContentHashes hashes(set);
+  return upstream_changes(hashes, id, requirement, current_hash, evidence);
+}
+
+std::vector<std::string> upstream_changes(ContentHashes& hashes, const model::RequirementId& id,
+                                          const model::Requirement& requirement,
+                                          std::string_view current_hash, const Evidence& evidence) {
+  const SnapshotView snapshot = recorded_snapshot(id, requirement, current_hash, evidence);
   if (snapshot.empty()) return {};
-  const UpstreamMap current = upstream_hashes(set, id);
+  const std::set<std::string_view> current = upstream_views(hashes.set(), id);
   std::vector<std::string> changed;  // in snapshot order, which is already sorted and unique
   for (const auto& [item, hash] : snapshot) {
-    auto now = current.find(item);
-    if (now != current.end() && now->second != hash) changed.push_back(item);
+    if (current.contains(item) && *hashes.item(item) != hash) changed.emplace_back(item);
   }
   return changed;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/evidence/evidence_store.hpp"
@@ -14,6 +15,26 @@
 #include "core/repository/requirement_set.hpp"
 
 namespace vell::evidence {
+
+/// The current content hashes of a set's items, each computed on first use and kept, for
+/// judging many requirements whose ancestors and needs overlap. Refers to `set`, which must
+/// outlive it and stay unchanged.
+class ContentHashes {
+ public:
+  explicit ContentHashes(const ValidatedSet& set);
+
+  const ValidatedSet& set() const { return set_; }
+  /// The hash of the loaded requirement `id`; nullptr when there is none.
+  const std::string* requirement(const model::RequirementId& id);
+  /// The hash of an upstream item: the need named `id`, else the requirement; nullptr when
+  /// neither is loaded.
+  const std::string* item(std::string_view id);
+
+ private:
+  const ValidatedSet& set_;
+  std::unordered_map<std::string_view, std::string> requirements_;  // keys: the set's ids
+  std::unordered_map<std::string_view, std::string> needs_;
+};
 
 /// The identifiers of the ancestors through `parents` (transitively, the requirement itself
 /// excluded) and of every need that the requirement or one of them satisfies, sorted; only
@@ -26,6 +47,10 @@ UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId&
 /// the current review's, or else the union of the snapshots of the requirement's current
 /// evidence records.
 std::vector<std::string> upstream_changes(const ValidatedSet& set, const model::RequirementId& id,
+                                          const model::Requirement& requirement,
+                                          std::string_view current_hash, const Evidence& evidence);
+/// The same, taking the items' hashes from `hashes`.
+std::vector<std::string> upstream_changes(ContentHashes& hashes, const model::RequirementId& id,
                                           const model::Requirement& requirement,
                                           std::string_view current_hash, const Evidence& evidence);
 
