@@ -146,6 +146,9 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (!inputs) return util::unexpected(std::move(inputs).error());
   const auto& set = inputs->validated.set;
   const Statuses statuses = analysis::verification_status(set, inputs->links, inputs->evidence);
+  // The links and the evidence are spent: their memory goes to the report, not beside it.
+  std::vector<scan::SourceLink>().swap(inputs->links);
+  inputs->evidence = {};
   std::map<ClosureStatus, std::size_t> counts;
   for (const auto& [id, verification] : statuses) ++counts[verification.status];
 
