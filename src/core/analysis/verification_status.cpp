@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,32 +55,46 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
     const repository::RequirementSet<repository::Validated>& set,
     std::span<const scan::SourceLink> links, const evidence::Evidence& evidence) {
   std::unordered_set<std::string_view> linked;
+  linked.reserve(links.size());
   for (const scan::SourceLink& link : links) linked.insert(link.activity);
+  // Each activity's record is looked up once here, not in the large ordered map for every
+  // question asked of it.
+  std::unordered_map<std::string_view, const evidence::ActivityEvidence*> records_by_activity;
+  records_by_activity.reserve(evidence.activity_evidence.size());
+  for (const auto& [activity, record] : evidence.activity_evidence) {
+    records_by_activity.emplace(activity, &record);
+  }
+  std::vector<const evidence::ActivityEvidence*> records;
 
   // Ancestors and needs are shared by many requirements: each hash is computed once.
   evidence::ContentHashes hashes(set);
   std::map<model::RequirementId, RequirementVerification> result;
   for (const auto& [id, requirement] : set.requirements) {
     const std::string& hash = *hashes.requirement(id);
-    const auto review = evidence.reviews.find(id);
-    const bool reviewed =
-        review != evidence.reviews.end() && review->second.requirement_hash == hash;
+    const auto found_review = evidence.reviews.find(id);
+    const evidence::Review* review =
+        found_review == evidence.reviews.end() ? nullptr : &found_review->second;
+    const bool reviewed = review != nullptr && review->requirement_hash == hash;
 
     RequirementVerification verification;
     std::vector<std::string> changed;
     std::vector<std::string> unchanged;
     std::vector<ActivityState> states;
+    records.clear();
     for (const model::VerificationActivity& activity : requirement.verification.activities) {
+      const auto found = records_by_activity.find(activity.id);
+      const evidence::ActivityEvidence* record =
+          found == records_by_activity.end() ? nullptr : found->second;
+      records.push_back(record);
       ActivityState state;
       if (linked.contains(activity.id)) {
-        const auto record = evidence.activity_evidence.find(activity.id);
-        if (record == evidence.activity_evidence.end()) {
+        if (record == nullptr) {
           state.kind = Kind::kNotRun;
-        } else if (record->second.outcome == evidence::Outcome::kFailed) {
+        } else if (record->outcome == evidence::Outcome::kFailed) {
           state.kind = Kind::kFailed;
-        } else if (record->second.requirement == id && record->second.requirement_hash == hash) {
+        } else if (record->requirement == id && record->requirement_hash == hash) {
           state.kind = Kind::kPassed;
-          if (record->second.unchanged_tests && !reviewed) {
+          if (record->unchanged_tests && !reviewed) {
             state.kind = Kind::kSuspect;
             unchanged.push_back(activity.id);
           }
@@ -104,7 +119,7 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
       verification.suspect_reasons.push_back({Reason::kTestsUnchanged, std::move(unchanged)});
     }
     std::vector<std::string> upstream =
-        evidence::upstream_changes(hashes, id, requirement, hash, evidence);
+        evidence::upstream_changes(hashes, id, hash, records, review);
     if (!upstream.empty()) {
       verification.suspect_reasons.push_back({Reason::kUpstreamChanged, std::move(upstream)});
     }
@@ -113,7 +128,7 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
     verification.status = verification.suspect_reasons.empty() || base == ClosureStatus::kFailed
                               ? base
                               : ClosureStatus::kSuspect;
-    result.emplace(id, std::move(verification));
+    result.emplace_hint(result.end(), id, std::move(verification));  // in identifier order
   }
   return result;
 }

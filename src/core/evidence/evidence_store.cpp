@@ -1,6 +1,8 @@
 #include "core/evidence/evidence_store.hpp"
 
 #include <cerrno>
+#include <map>
+#include <utility>
 
 #include "toml/reader.hpp"
 #include "toml/writer.hpp"
@@ -14,6 +16,17 @@ constexpr std::uint32_t kSchemaVersion = 1;
 
 model::VellError io_error(const std::filesystem::path& path, const util::FileError& error) {
   return model::errors::Io{path, model::Cause{error.message, {}}};
+}
+
+// Stores `value` under `key`, replacing an earlier one. Saved files list the records in key
+// order, so a key past the last one is appended without a search.
+template <class Key, class Value>
+void put(std::map<Key, Value>& records, Key key, Value value) {
+  if (records.empty() || records.rbegin()->first < key) {
+    records.emplace_hint(records.end(), std::move(key), std::move(value));
+  } else {
+    records.insert_or_assign(std::move(key), std::move(value));
+  }
 }
 
 }  // namespace
@@ -41,12 +54,12 @@ model::Result<Evidence> Evidence::load(const std::filesystem::path& root) {
   // Of two records with one key the later in the file counts.
   Evidence evidence;
   for (ActivityEvidence& record : file->activity) {
-    const std::string id = record.id;
-    evidence.activity_evidence.insert_or_assign(id, std::move(record));
+    std::string id = record.id;
+    put(evidence.activity_evidence, std::move(id), std::move(record));
   }
   for (Review& review : file->review) {
-    const model::RequirementId id = review.requirement;
-    evidence.reviews.insert_or_assign(id, std::move(review));
+    model::RequirementId id = review.requirement;
+    put(evidence.reviews, std::move(id), std::move(review));
   }
   return evidence;
 }

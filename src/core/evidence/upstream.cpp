@@ -6,26 +6,24 @@
 namespace vell::evidence {
 namespace {
 
-// The snapshot recorded for the requirement's current wording, as views into `evidence`.
+// The snapshot recorded for the requirement's current wording, as views into the evidence:
+// the current review's, or else the union of the current records' (a later activity wins).
 using SnapshotView = std::map<std::string_view, std::string_view>;
 
-SnapshotView recorded_snapshot(const model::RequirementId& id,
-                               const model::Requirement& requirement,
-                               std::string_view current_hash, const Evidence& evidence) {
+SnapshotView recorded_snapshot(const model::RequirementId& id, std::string_view current_hash,
+                               std::span<const ActivityEvidence* const> records,
+                               const Review* review) {
   SnapshotView snapshot;
-  if (auto review = evidence.reviews.find(id);
-      review != evidence.reviews.end() && review->second.requirement_hash == current_hash) {
-    for (const auto& [item, hash] : review->second.upstream) snapshot.emplace(item, hash);
+  if (review != nullptr && review->requirement_hash == current_hash) {
+    for (const auto& [item, hash] : review->upstream) snapshot.emplace(item, hash);
     return snapshot;
   }
-  for (const model::VerificationActivity& activity : requirement.verification.activities) {
-    auto record = evidence.activity_evidence.find(activity.id);
-    if (record == evidence.activity_evidence.end() || record->second.requirement != id ||
-        record->second.requirement_hash != current_hash) {
+  for (const ActivityEvidence* record : records) {
+    if (record == nullptr || record->requirement != id ||
+        record->requirement_hash != current_hash) {
       continue;
     }
-    // An activity listed later wins.
-    for (const auto& [item, hash] : record->second.upstream) snapshot.insert_or_assign(item, hash);
+    for (const auto& [item, hash] : record->upstream) snapshot.insert_or_assign(item, hash);
   }
   return snapshot;
 }
@@ -93,14 +91,22 @@ UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId&
 std::vector<std::string> upstream_changes(const ValidatedSet& set, const model::RequirementId& id,
                                           const model::Requirement& requirement,
                                           std::string_view current_hash, const Evidence& evidence) {
+  std::vector<const ActivityEvidence*> records;
+  for (const model::VerificationActivity& activity : requirement.verification.activities) {
+    auto record = evidence.activity_evidence.find(activity.id);
+    records.push_back(record == evidence.activity_evidence.end() ? nullptr : &record->second);
+  }
+  auto review = evidence.reviews.find(id);
   ContentHashes hashes(set);
-  return upstream_changes(hashes, id, requirement, current_hash, evidence);
+  return upstream_changes(hashes, id, current_hash, records,
+                          review == evidence.reviews.end() ? nullptr : &review->second);
 }
 
 std::vector<std::string> upstream_changes(ContentHashes& hashes, const model::RequirementId& id,
-                                          const model::Requirement& requirement,
-                                          std::string_view current_hash, const Evidence& evidence) {
-  const SnapshotView snapshot = recorded_snapshot(id, requirement, current_hash, evidence);
+                                          std::string_view current_hash,
+                                          std::span<const ActivityEvidence* const> records,
+                                          const Review* review) {
+  const SnapshotView snapshot = recorded_snapshot(id, current_hash, records, review);
   if (snapshot.empty()) return {};
   const std::set<std::string_view> current = upstream_views(hashes.set(), id);
   std::vector<std::string> changed;  // in snapshot order, which is already sorted and unique

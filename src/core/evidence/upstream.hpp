@@ -3,6 +3,7 @@
 // satisfy, with their content hashes, and which of them changed since a snapshot was taken.
 
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,9 +50,12 @@ UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId&
 std::vector<std::string> upstream_changes(const ValidatedSet& set, const model::RequirementId& id,
                                           const model::Requirement& requirement,
                                           std::string_view current_hash, const Evidence& evidence);
-/// The same, taking the items' hashes from `hashes`.
+/// The same for a caller that has already looked up the requirement's evidence: `records`
+/// holds the record of each of its activities in file order (nullptr where there is none),
+/// `review` its review or nullptr; the items' hashes come from `hashes`.
 std::vector<std::string> upstream_changes(ContentHashes& hashes, const model::RequirementId& id,
-                                          const model::Requirement& requirement,
-                                          std::string_view current_hash, const Evidence& evidence);
+                                          std::string_view current_hash,
+                                          std::span<const ActivityEvidence* const> records,
+                                          const Review* review);
 
 }  // namespace vell::evidence

@@ -159,6 +159,20 @@ requirement_hash = "new"
 outcome = "failed"
 tests = ["t"]
 
+[[activity]]
+id = "VA-3"
+requirement = "R"
+requirement_hash = "first"
+outcome = "passed"
+tests = []
+
+[[activity]]
+id = "VA-3"
+requirement = "R"
+requirement_hash = "second"
+outcome = "passed"
+tests = []
+
 [[review]]
 requirement = "R"
 requirement_hash = "h"
@@ -167,8 +181,9 @@ mood = "fine"
 )");
   auto loaded = Evidence::load(root_);
   ASSERT_TRUE(loaded) << loaded.error().message();
-  ASSERT_EQ(loaded->activity_evidence.size(), 2u);
+  ASSERT_EQ(loaded->activity_evidence.size(), 3u);
   EXPECT_EQ(loaded->activity_evidence.at("VA-1").requirement_hash, "new");
+  EXPECT_EQ(loaded->activity_evidence.at("VA-3").requirement_hash, "second") << "in key order too";
   EXPECT_EQ(loaded->reviews.at(model::RequirementId("R")).date, "any text");
   ASSERT_TRUE(loaded->save(root_, "1.2.0"));
   const std::string saved = contents();
