@@ -160,13 +160,15 @@ CommandResult run(const Context& ctx, const Args& args) {
       if (list.empty() || list.back() != &id) list.push_back(&id);
     }
   }
+  // A need is satisfied when some requirement names it, so the list of those requirements
+  // answers both questions.
   std::vector<NeedStatus> needs;
+  needs.reserve(set.needs.size());
   std::size_t unsatisfied = 0;
-  for (const auto& [id, satisfaction] : analysis::satisfaction_closure(set)) {
+  for (const auto& [id, need] : set.needs) {
     const auto found = satisfiers.find(id.str());
-    needs.push_back({&set.needs.at(id), found == satisfiers.end()
-                                            ? std::vector<const model::RequirementId*>{}
-                                            : found->second});
+    needs.push_back({&need, found == satisfiers.end() ? std::vector<const model::RequirementId*>{}
+                                                      : std::move(found->second)});
     if (needs.back().satisfied_by.empty()) ++unsatisfied;
   }
   const ExitCode code = args.strict && unsettled(counts, unsatisfied, args.allow) ? 1 : 0;
