@@ -67,7 +67,7 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
   std::vector<const evidence::ActivityEvidence*> records;
 
   // Ancestors and needs are shared by many requirements: each hash is computed once.
-  evidence::ContentHashes hashes(set);
+  evidence::ContentHashes hashes(set, /*indexed=*/true);
   std::map<model::RequirementId, RequirementVerification> result;
   for (const auto& [id, requirement] : set.requirements) {
     const std::string& hash = *hashes.requirement(id);

@@ -29,7 +29,7 @@ SnapshotView recorded_snapshot(const model::RequirementId& id, std::string_view 
 }
 
 // upstream_ids as views into the set.
-std::set<std::string_view> upstream_views(const ValidatedSet& set,
+std::set<std::string_view> upstream_views(const ContentHashes& items,
                                           const model::RequirementId& id) {
   std::set<std::string_view> result;
   std::vector<const model::RequirementId*> stack{&id};
@@ -38,12 +38,12 @@ std::set<std::string_view> upstream_views(const ValidatedSet& set,
     const model::RequirementId& current = *stack.back();
     stack.pop_back();
     if (!visited.insert(current.str()).second) continue;
-    auto found = set.requirements.find(current);
-    if (found == set.requirements.end()) continue;
+    const ContentHashes::RequirementEntry* found = items.find_requirement(current);
+    if (found == nullptr) continue;
     const model::Requirement& requirement = found->second;
     if (current != id) result.insert(found->first.str());
     for (const model::NeedId& need_id : requirement.trace.satisfies) {
-      if (auto need = set.needs.find(need_id); need != set.needs.end()) {
+      if (const ContentHashes::NeedEntry* need = items.find_need(need_id)) {
         result.insert(need->first.str());
       }
     }
@@ -54,14 +54,41 @@ std::set<std::string_view> upstream_views(const ValidatedSet& set,
 
 }  // namespace
 
-ContentHashes::ContentHashes(const ValidatedSet& set) : set_(set) {}
+ContentHashes::ContentHashes(const ValidatedSet& set, bool indexed) : set_(set), indexed_(indexed) {
+  if (!indexed_) return;
+  requirement_index_.reserve(set.requirements.size());
+  for (const RequirementEntry& entry : set.requirements) {
+    requirement_index_.emplace(entry.first.str(), &entry);
+  }
+  need_index_.reserve(set.needs.size());
+  for (const NeedEntry& entry : set.needs) need_index_.emplace(entry.first.str(), &entry);
+}
+
+const ContentHashes::RequirementEntry* ContentHashes::find_requirement(
+    const model::RequirementId& id) const {
+  if (indexed_) {
+    auto found = requirement_index_.find(id.str());
+    return found == requirement_index_.end() ? nullptr : found->second;
+  }
+  auto found = set_.requirements.find(id);
+  return found == set_.requirements.end() ? nullptr : &*found;
+}
+
+const ContentHashes::NeedEntry* ContentHashes::find_need(const model::NeedId& id) const {
+  if (indexed_) {
+    auto found = need_index_.find(id.str());
+    return found == need_index_.end() ? nullptr : found->second;
+  }
+  auto found = set_.needs.find(id);
+  return found == set_.needs.end() ? nullptr : &*found;
+}
 
 const std::string* ContentHashes::requirement(const model::RequirementId& id) {
   if (auto known = requirements_.find(id.str()); known != requirements_.end()) {
     return &known->second;
   }
-  auto found = set_.requirements.find(id);
-  if (found == set_.requirements.end()) return nullptr;
+  const RequirementEntry* found = find_requirement(id);
+  if (found == nullptr) return nullptr;
   return &requirements_.emplace(found->first.str(), found->second.compute_content_hash())
               .first->second;
 }
@@ -69,7 +96,7 @@ const std::string* ContentHashes::requirement(const model::RequirementId& id) {
 const std::string* ContentHashes::item(std::string_view id) {
   if (auto known = needs_.find(id); known != needs_.end()) return &known->second;
   // A text that names both a need and a requirement takes the need's hash.
-  if (auto need = set_.needs.find(model::NeedId(id)); need != set_.needs.end()) {
+  if (const NeedEntry* need = find_need(model::NeedId(id))) {
     return &needs_.emplace(need->first.str(), need->second.compute_content_hash()).first->second;
   }
   return requirement(model::RequirementId(id));
@@ -77,14 +104,14 @@ const std::string* ContentHashes::item(std::string_view id) {
 
 std::set<std::string> upstream_ids(const ValidatedSet& set, const model::RequirementId& id) {
   std::set<std::string> result;
-  for (std::string_view item : upstream_views(set, id)) result.emplace(item);
+  for (std::string_view item : upstream_views(ContentHashes(set), id)) result.emplace(item);
   return result;
 }
 
 UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id) {
   ContentHashes hashes(set);
   UpstreamMap result;
-  for (std::string_view item : upstream_views(set, id)) result.emplace(item, *hashes.item(item));
+  for (std::string_view item : upstream_views(hashes, id)) result.emplace(item, *hashes.item(item));
   return result;
 }
 
@@ -108,7 +135,7 @@ std::vector<std::string> upstream_changes(ContentHashes& hashes, const model::Re
                                           const Review* review) {
   const SnapshotView snapshot = recorded_snapshot(id, current_hash, records, review);
   if (snapshot.empty()) return {};
-  const std::set<std::string_view> current = upstream_views(hashes.set(), id);
+  const std::set<std::string_view> current = upstream_views(hashes, id);
   std::vector<std::string> changed;  // in snapshot order, which is already sorted and unique
   for (const auto& [item, hash] : snapshot) {
     if (current.contains(item) && *hashes.item(item) != hash) changed.emplace_back(item);

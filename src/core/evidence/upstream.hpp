@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/evidence/evidence_store.hpp"
@@ -22,9 +23,18 @@ namespace vell::evidence {
 /// outlive it and stay unchanged.
 class ContentHashes {
  public:
-  explicit ContentHashes(const ValidatedSet& set);
+  using RequirementEntry = std::pair<const model::RequirementId, model::Requirement>;
+  using NeedEntry = std::pair<const model::NeedId, model::Need>;
+
+  /// `indexed`: find items through hash indexes built here, which pays for itself only when
+  /// most of a large set is asked about.
+  explicit ContentHashes(const ValidatedSet& set, bool indexed = false);
 
   const ValidatedSet& set() const { return set_; }
+  /// The loaded requirement named `id`, or nullptr.
+  const RequirementEntry* find_requirement(const model::RequirementId& id) const;
+  /// The loaded need named `id`, or nullptr.
+  const NeedEntry* find_need(const model::NeedId& id) const;
   /// The hash of the loaded requirement `id`; nullptr when there is none.
   const std::string* requirement(const model::RequirementId& id);
   /// The hash of an upstream item: the need named `id`, else the requirement; nullptr when
@@ -33,6 +43,9 @@ class ContentHashes {
 
  private:
   const ValidatedSet& set_;
+  bool indexed_;
+  std::unordered_map<std::string_view, const RequirementEntry*> requirement_index_;
+  std::unordered_map<std::string_view, const NeedEntry*> need_index_;
   std::unordered_map<std::string_view, std::string> requirements_;  // keys: the set's ids
   std::unordered_map<std::string_view, std::string> needs_;
 };

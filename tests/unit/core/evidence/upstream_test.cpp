@@ -38,16 +38,23 @@ TEST(UpstreamTest, ContentHashesAnswerAsTheItemsDo) {
   // "BOTH" names a requirement and a need: as an upstream item it is the need.
   const ValidatedSet set = make_set({requirement("A", "a", {"BOTH"}), requirement("BOTH", "r")},
                                     {need("BOTH", "n"), need("N", "n")});
-  ContentHashes hashes(set);
-  for (int round = 0; round < 2; ++round) {  // the second round answers from what was kept
-    ASSERT_NE(hashes.requirement(model::RequirementId("BOTH")), nullptr);
-    EXPECT_EQ(*hashes.requirement(model::RequirementId("BOTH")),
-              set.requirements.at(model::RequirementId("BOTH")).compute_content_hash());
-    EXPECT_EQ(*hashes.item("BOTH"), set.needs.at(model::NeedId("BOTH")).compute_content_hash());
-    EXPECT_EQ(*hashes.item("A"), hash_of(set, "A"));
-    EXPECT_EQ(*hashes.item("N"), hash_of(set, "N"));
-    EXPECT_EQ(hashes.item("GONE"), nullptr);
-    EXPECT_EQ(hashes.requirement(model::RequirementId("N")), nullptr);
+  for (const bool indexed : {false, true}) {
+    ContentHashes hashes(set, indexed);
+    EXPECT_EQ(hashes.find_requirement(model::RequirementId("A")),
+              &*set.requirements.find(model::RequirementId("A")));
+    EXPECT_EQ(hashes.find_need(model::NeedId("BOTH")), &*set.needs.find(model::NeedId("BOTH")));
+    EXPECT_EQ(hashes.find_need(model::NeedId("A")), nullptr);
+    EXPECT_EQ(hashes.find_requirement(model::RequirementId("N")), nullptr);
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what was kept
+      ASSERT_NE(hashes.requirement(model::RequirementId("BOTH")), nullptr);
+      EXPECT_EQ(*hashes.requirement(model::RequirementId("BOTH")),
+                set.requirements.at(model::RequirementId("BOTH")).compute_content_hash());
+      EXPECT_EQ(*hashes.item("BOTH"), set.needs.at(model::NeedId("BOTH")).compute_content_hash());
+      EXPECT_EQ(*hashes.item("A"), hash_of(set, "A"));
+      EXPECT_EQ(*hashes.item("N"), hash_of(set, "N"));
+      EXPECT_EQ(hashes.item("GONE"), nullptr);
+      EXPECT_EQ(hashes.requirement(model::RequirementId("N")), nullptr);
+    }
   }
 }
 
