@@ -276,7 +276,68 @@ Expected<XmlEvent, XmlError> XmlReader::read_markup() {
   return unexpected(error_at(pos_, "malformed markup declaration"));
 }
 
+std::optional<XmlEvent> XmlReader::read_plain_tag() {
+  // The common tag, whole in the buffer and well formed, read in one pass. Anything else (a
+  // tag cut by the end of the buffer, any fault at all) is left to read_tag's careful
+  // reading, which gives the same events and tells which fault came first.
+  const char* data = buffer_.data();
+  auto skip_space = [&](std::size_t i) {
+    while (i < end_ && is_space(data[i])) ++i;
+    return i;
+  };
+  std::size_t i = pos_ + 1;
+  while (i < end_ && !is_space(data[i]) && data[i] != '/' && data[i] != '>') {
+    if (has_class(data[i], kForbiddenInName)) return std::nullopt;
+    ++i;
+  }
+  if (i == end_ || i == pos_ + 1) return std::nullopt;
+  const std::string_view name(data + pos_ + 1, i - pos_ - 1);
+  attributes_.clear();
+  while (true) {
+    const std::size_t after_value = i;
+    i = skip_space(i);
+    if (i == end_) return std::nullopt;
+    if (data[i] == '>') return finish_tag(name, i, false);
+    if (data[i] == '/') {
+      if (i + 1 < end_ && data[i + 1] == '>') return finish_tag(name, i + 1, true);
+      return std::nullopt;
+    }
+    if (i == after_value) return std::nullopt;  // no white space before the attribute
+    const std::size_t name_begin = i;
+    while (i < end_ && !is_space(data[i]) && data[i] != '=') {
+      if (has_class(data[i], kForbiddenInName)) return std::nullopt;
+      ++i;
+    }
+    if (i == name_begin) return std::nullopt;
+    const std::string_view attribute(data + name_begin, i - name_begin);
+    i = skip_space(i);
+    if (i == end_ || data[i] != '=') return std::nullopt;
+    i = skip_space(i + 1);
+    if (i == end_ || (data[i] != '"' && data[i] != '\'')) return std::nullopt;
+    const std::size_t value_begin = i + 1;
+    const void* closing = std::memchr(data + value_begin, data[i], end_ - value_begin);
+    if (closing == nullptr) return std::nullopt;
+    const auto value_end = static_cast<std::size_t>(static_cast<const char*>(closing) - data);
+    for (const XmlAttribute& earlier : attributes_) {
+      if (earlier.name == attribute) return std::nullopt;
+    }
+    auto value = attribute_value(value_begin, value_end);
+    if (!value) return std::nullopt;
+    attributes_.push_back({attribute, *value});
+    i = value_end + 1;
+  }
+}
+
+XmlEvent XmlReader::finish_tag(std::string_view name, std::size_t close, bool empty) {
+  name_ = name;
+  pos_ = close + 1;
+  if (empty) return XmlEvent::kEmpty;
+  open_.emplace_back(name);
+  return XmlEvent::kStart;
+}
+
 Expected<XmlEvent, XmlError> XmlReader::read_tag() {
+  if (const auto event = read_plain_tag()) return *event;
   // Find the closing '>' outside quoted attribute values.
   std::size_t close = 0;
   while (true) {
@@ -284,7 +345,6 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
       const char c = buffer_[i];
       if (!has_class(c, kTagStop)) continue;
       if (c == '"' || c == '\'') {
-        // Values are the long runs of a tag: memchr skips them instead of a loop per byte.
         const void* closing = std::memchr(buffer_.data() + i + 1, c, end_ - i - 1);
         if (closing == nullptr) break;
         i = static_cast<std::size_t>(static_cast<const char*>(closing) - buffer_.data());
@@ -308,15 +368,11 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
   }
   const std::string_view name(buffer_.data() + pos_ + 1, name_end - pos_ - 1);
   if (!is_valid_name(name)) return unexpected(error_at(pos_ + 1, "malformed element name"));
-  name_.assign(name);
   attributes_.clear();
   if (auto read = read_attributes(name_end, content_end); !read) {
     return unexpected(std::move(read).error());
   }
-  pos_ = close + 1;
-  if (empty) return XmlEvent::kEmpty;
-  open_.push_back(name_);
-  return XmlEvent::kStart;
+  return finish_tag(name, close, empty);
 }
 
 Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size_t end) {
@@ -356,18 +412,23 @@ Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size
     }
     auto value = attribute_value(value_begin, value_end);
     if (!value) return unexpected(std::move(value).error());
-    attributes_.push_back({std::string(name), std::move(*value)});
+    attributes_.push_back({name, *value});
     i = value_end + 1;
   }
 }
 
-Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, std::size_t end) {
-  std::string out;
-  out.reserve(end - begin);
+Expected<std::string_view, XmlError> XmlReader::attribute_value(std::size_t begin,
+                                                                std::size_t end) {
+  std::size_t special = next_attention(buffer_.data(), begin, end);
+  // Most values are their own text: they are handed out where they stand.
+  if (special == end) return std::string_view(buffer_.data() + begin, end - begin);
+  while (decoded_.size() <= attributes_.size()) decoded_.emplace_back();
+  std::string& out = decoded_[attributes_.size()];
+  out.clear();
   const std::string_view value(buffer_.data(), end);
   for (std::size_t i = begin; i < end; ++i) {
     // Copy the run up to the next character that needs attention in one go.
-    const std::size_t special = next_attention(buffer_.data(), i, end);
+    if (i > begin) special = next_attention(buffer_.data(), i, end);
     out.append(value.substr(i, special - i));
     i = special;
     if (i == end) break;
@@ -411,7 +472,7 @@ Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, st
         out += c;
     }
   }
-  return out;
+  return std::string_view(out);
 }
 
 Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
@@ -434,7 +495,8 @@ Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
         pos_,
         fmt::format("mismatched end tag: expected `</{}>`, found `</{}>`", open_.back(), content)));
   }
-  name_ = std::move(open_.back());
+  closed_ = std::move(open_.back());
+  name_ = closed_;
   open_.pop_back();
   pos_ = close + 1;
   return XmlEvent::kEnd;
@@ -456,7 +518,7 @@ Expected<XmlEvent, XmlError> XmlReader::read_processing_instruction() {
   if (!is_valid_name(target)) {
     return unexpected(error_at(pos_, "malformed processing instruction"));
   }
-  name_.assign(target);
+  name_ = target;
   std::string_view content = body.substr(target_end);
   while (!content.empty() && is_space(content.front())) content.remove_prefix(1);
   text_ = content;

@@ -68,7 +68,7 @@ util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink&
       case util::XmlEvent::kEmpty: {
         const std::string_view local = util::xml_local_name(reader.name());
         if (local == "testcase") {
-          auto record = testcase(std::move(reader.attributes()));
+          auto record = testcase(reader.attributes());
           if (!record) return util::unexpected(Failure{std::move(record).error(), {}});
           if (*event == util::XmlEvent::kEmpty) {
             sink(std::move(*record));
@@ -116,25 +116,21 @@ std::string decode_entities(std::string_view text) {
 
 util::Expected<TestResult, std::string> testcase(
     const std::vector<util::XmlAttribute>& attributes) {
-  return testcase(std::vector<util::XmlAttribute>(attributes));
-}
-
-util::Expected<TestResult, std::string> testcase(std::vector<util::XmlAttribute>&& attributes) {
   TestResult result;
   bool named = false;
-  for (util::XmlAttribute& attribute : attributes) {
+  for (const util::XmlAttribute& attribute : attributes) {
     const std::string_view key = util::xml_local_name(attribute.name);
     if (key == "name") {
-      result.name = std::move(attribute.value);
+      result.name = attribute.value;
       decode_in_place(result.name);
       named = true;
     } else if (key == "classname") {
-      result.classname = std::move(attribute.value);
+      result.classname = attribute.value;
       decode_in_place(result.classname);
     } else if (key == "file") {
-      result.file = std::move(attribute.value);
+      result.file = attribute.value;
     } else if (key == "value_param") {
-      result.value_param = std::move(attribute.value);
+      result.value_param = attribute.value;
     } else if (key == "result" || key == "status") {
       if (auto state = state_from_attribute(attribute.value)) result.state = *state;
     }
