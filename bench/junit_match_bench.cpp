@@ -83,7 +83,8 @@ std::size_t write_results(const fs::path& linked_results, const fs::path& path, 
     const bool empty = line[attributes_end - 1] == '/';
     const std::string open = line.substr(0, empty ? attributes_end - 1 : attributes_end);
     const std::string inner =
-        empty ? "" : line.substr(attributes_end + 1, line.rfind("</testcase>") - attributes_end - 1);
+        empty ? ""
+              : line.substr(attributes_end + 1, line.rfind("</testcase>") - attributes_end - 1);
     out << open << '>' << inner << output() << "</testcase>\n";
     ++seen;
     const std::size_t name_at = open.find(" name=\"") + 7;
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
     return best_of(3, [&] { return run_measured(command, {0, 1}); });
   };
   const Usage fixed = verify(linked_results);
-  std::printf("verify --dry-run on the linked tests' results alone (%.2f MB): %.3f s, %ld KB peak\n\n",
+  std::printf("verify --dry-run on the linked tests' results alone (%.2f MB): %.3f s, "
+              "%ld KB peak\n\n",
               static_cast<double>(fs::file_size(linked_results)) / 1e6, fixed.cpu_seconds,
               fixed.max_rss_kb);
 

@@ -15,13 +15,12 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMinimumRead = 4;  // what a byte source may be asked for at least
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Byte classes, looked up instead of compared: the reader spends its time in these loops.
 enum ByteClass : unsigned char {
   kForbiddenInName = 1,  // no name of any markup this reader accepts holds it
   kTagStop = 2,          // a quote, '<' or '>': what the scan for the end of a tag stops at
   kAttention = 4,        // an attribute value character that is not copied as it is
+  kSpace = 8,            // white space between the parts of a tag
 };
 
 constexpr std::array<unsigned char, 256> byte_classes() {
@@ -31,14 +30,17 @@ constexpr std::array<unsigned char, 256> byte_classes() {
   }
   for (char c : {'<', '>', '"', '\''}) classes[static_cast<unsigned char>(c)] |= kTagStop;
   for (char c : {'<', '&', '\r', '\n', '\t'}) classes[static_cast<unsigned char>(c)] |= kAttention;
+  for (char c : {' ', '\t', '\n', '\r'}) classes[static_cast<unsigned char>(c)] |= kSpace;
   return classes;
 }
 
 constexpr std::array<unsigned char, 256> kByteClasses = byte_classes();
 
-bool has_class(char c, ByteClass byte_class) {
-  return (kByteClasses[static_cast<unsigned char>(c)] & byte_class) != 0;
+bool has_class(char c, unsigned char byte_classes) {
+  return (kByteClasses[static_cast<unsigned char>(c)] & byte_classes) != 0;
 }
+
+bool is_space(char c) { return has_class(c, kSpace); }
 
 bool needs_attention(char c) { return has_class(c, kAttention); }
 
@@ -285,12 +287,14 @@ std::optional<XmlEvent> XmlReader::read_plain_tag() {
     while (i < end_ && is_space(data[i])) ++i;
     return i;
   };
-  std::size_t i = pos_ + 1;
-  while (i < end_ && !is_space(data[i]) && data[i] != '/' && data[i] != '>') {
-    if (has_class(data[i], kForbiddenInName)) return std::nullopt;
-    ++i;
-  }
+  // Names run to white space or a character no name holds; which one ends them decides.
+  auto name_end = [&](std::size_t i) {
+    while (i < end_ && !has_class(data[i], kSpace | kForbiddenInName)) ++i;
+    return i;
+  };
+  std::size_t i = name_end(pos_ + 1);
   if (i == end_ || i == pos_ + 1) return std::nullopt;
+  if (!is_space(data[i]) && data[i] != '/' && data[i] != '>') return std::nullopt;
   const std::string_view name(data + pos_ + 1, i - pos_ - 1);
   attributes_.clear();
   while (true) {
@@ -304,11 +308,10 @@ std::optional<XmlEvent> XmlReader::read_plain_tag() {
     }
     if (i == after_value) return std::nullopt;  // no white space before the attribute
     const std::size_t name_begin = i;
-    while (i < end_ && !is_space(data[i]) && data[i] != '=') {
-      if (has_class(data[i], kForbiddenInName)) return std::nullopt;
-      ++i;
+    i = name_end(i);
+    if (i == end_ || i == name_begin || (!is_space(data[i]) && data[i] != '=')) {
+      return std::nullopt;
     }
-    if (i == name_begin) return std::nullopt;
     const std::string_view attribute(data + name_begin, i - name_begin);
     i = skip_space(i);
     if (i == end_ || data[i] != '=') return std::nullopt;
@@ -459,8 +462,8 @@ Expected<std::string_view, XmlError> XmlReader::attribute_value(std::size_t begi
           append_utf8(out, *code_point);
         } else if (const auto character = predefined_entity(reference)) {
           out += *character;
-        } else if (is_valid_name(reference) &&
-                   std::none_of(reference.begin(), reference.end(), is_space)) {
+        } else if (is_valid_name(reference) && std::none_of(reference.begin(), reference.end(),
+                                                            [](char ch) { return is_space(ch); })) {
           return unexpected(error_at(i, fmt::format("unknown entity `&{};`", reference)));
         } else {
           return unexpected(error_at(i, "malformed reference"));
@@ -484,7 +487,16 @@ Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
   }
   std::string_view content(buffer_.data() + pos_ + 2, close - pos_ - 2);
   while (!content.empty() && is_space(content.back())) content.remove_suffix(1);
-  if (!is_valid_name(content) || std::any_of(content.begin(), content.end(), is_space)) {
+  if (!open_.empty() && open_.back() == content) {
+    // The name of an open element was checked at its start tag.
+    closed_ = std::move(open_.back());
+    name_ = closed_;
+    open_.pop_back();
+    pos_ = close + 1;
+    return XmlEvent::kEnd;
+  }
+  if (!is_valid_name(content) ||
+      std::any_of(content.begin(), content.end(), [](char c) { return is_space(c); })) {
     return unexpected(error_at(pos_, "malformed end tag"));
   }
   if (open_.empty()) {

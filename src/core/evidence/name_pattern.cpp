@@ -7,9 +7,8 @@ namespace {
 
 constexpr std::string_view kDisabled = "DISABLED_";
 
-std::string without_disabled(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void assign_without_disabled(std::string& out, std::string_view text) {
+  out.clear();
   std::size_t start = 0;
   for (std::size_t at = text.find(kDisabled); at != std::string_view::npos;
        at = text.find(kDisabled, start)) {
@@ -17,6 +16,11 @@ std::string without_disabled(std::string_view text) {
     start = at + kDisabled.size();
   }
   out.append(text.substr(start));
+}
+
+std::string without_disabled(std::string_view text) {
+  std::string out;
+  assign_without_disabled(out, text);
   return out;
 }
 
@@ -110,11 +114,21 @@ std::string_view base_name(std::string_view text) {
 }
 
 std::vector<std::string> candidate_names(const TestResult& result) {
-  std::vector<std::string> names{without_disabled(result.name)};
-  if (!result.classname.empty() && !result.name.starts_with(result.classname)) {
-    names.push_back(without_disabled(result.classname + "." + result.name));
-  }
+  std::vector<std::string> names;
+  candidate_names(result, names);
   return names;
+}
+
+void candidate_names(const TestResult& result, std::vector<std::string>& names) {
+  const bool qualified = !result.classname.empty() && !result.name.starts_with(result.classname);
+  names.resize(qualified ? 2 : 1);
+  assign_without_disabled(names[0], result.name);
+  if (!qualified) return;
+  std::string& joined = names[1];
+  joined.assign(result.classname);
+  joined += '.';
+  joined += result.name;
+  if (joined.find(kDisabled) != std::string::npos) joined = without_disabled(joined);
 }
 
 NamePattern::NamePattern(std::string name, const std::vector<std::string>& aliases,
