@@ -44,11 +44,16 @@ bool is_space(char c) { return has_class(c, kSpace); }
 
 bool needs_attention(char c) { return has_class(c, kAttention); }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// Whether any byte of `word` is below `limit` (at most 128; exact for the whole word).
+constexpr bool word_has_byte_below(std::uint64_t word, unsigned char limit) {
+  return ((word - kOnes * limit) & ~word & (kOnes << 7)) != 0;
+}
+
 // Whether any byte of `word` equals `c` (exact, no false positives for the whole word).
 constexpr bool word_has_byte(std::uint64_t word, char c) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-  return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+  return word_has_byte_below(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
 }
 
 // The first byte at or after `i` (before `end`) that needs attention in an attribute value;
@@ -57,8 +62,8 @@ std::size_t next_attention(const char* data, std::size_t i, std::size_t end) {
   for (; i + sizeof(std::uint64_t) <= end; i += sizeof(std::uint64_t)) {
     std::uint64_t word = 0;
     std::memcpy(&word, data + i, sizeof word);
-    if (word_has_byte(word, '<') || word_has_byte(word, '&') || word_has_byte(word, '\r') ||
-        word_has_byte(word, '\n') || word_has_byte(word, '\t')) {
+    // Tab, line feed and carriage return are the only attention bytes below 14.
+    if (word_has_byte(word, '<') || word_has_byte(word, '&') || word_has_byte_below(word, 14)) {
       break;
     }
   }
@@ -120,8 +125,11 @@ std::string XmlError::text() const {
 }
 
 std::string_view xml_local_name(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  // Names are short: a loop beats a call of memchr.
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
 }
 
 XmlReader::XmlReader(ByteSource& source, std::size_t chunk_size) : source_(source) {

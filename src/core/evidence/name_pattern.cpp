@@ -1,5 +1,7 @@
 #include "core/evidence/name_pattern.hpp"
 
+#include <algorithm>
+
 #include "util/utf8.hpp"
 
 namespace vell::evidence {
@@ -102,8 +104,9 @@ std::string_view base_name(std::string_view text) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '_' || c == '$';
   };
-  if (!rest.empty() && word_end(rest.back()) &&
-      rest.find_first_of("([/") == std::string_view::npos) {
+  // A plain loop: find_first_of would search the three characters for every byte.
+  auto cuts = [](char c) { return c == '(' || c == '[' || c == '/'; };
+  if (!rest.empty() && word_end(rest.back()) && std::none_of(rest.begin(), rest.end(), cuts)) {
     return rest;
   }
   auto match = params().search(rest);
