@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> command{vell, "--repo-root", root.string(), "verify",
                                         "--dry-run", "--results", results.string()};
     run_measured(command, {0, 1});  // warms the page cache
-    return best_of(3, [&] { return run_measured(command, {0, 1}); });
+    return best_of(5, [&] { return run_measured(command, {0, 1}); });
   };
   const Usage fixed = verify(linked_results);
   std::printf("verify --dry-run on the linked tests' results alone (%.2f MB): %.3f s, "
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
                 usage.max_rss_kb, (usage.cpu_seconds - fixed.cpu_seconds) / mb,
                 in_process.match_seconds, in_process.read_seconds);
     if (cases == kFullCases) {
-      const double python = vell::bench::python_seconds(kIterparse, {path.string()}, 2);
+      const double python = vell::bench::python_seconds(kIterparse, {path.string()}, 3);
       std::printf("\niterparse counting test cases: %.3f s; vell verify --dry-run: %.3f s; "
                   "ratio %.1fx (in-process read+match %.1fx)\n",
                   python, usage.cpu_seconds, python / usage.cpu_seconds,
