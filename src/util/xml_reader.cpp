@@ -178,7 +178,7 @@ Expected<void, XmlError> XmlReader::fill() {
   return {};
 }
 
-Expected<bool, XmlError> XmlReader::ensure(std::size_t count) {
+Expected<bool, XmlError> XmlReader::read_until(std::size_t count) {
   while (end_ - pos_ < count) {
     if (at_end_) return false;
     if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());

@@ -84,7 +84,13 @@ class XmlReader {
   enum class Inside { kMarkup, kCData, kComment };
 
   Expected<void, XmlError> fill();
-  Expected<bool, XmlError> ensure(std::size_t count);
+  // Whether `count` unread bytes are in the buffer, reading on when they are not. Inline:
+  // every event asks, and the bytes are nearly always there.
+  Expected<bool, XmlError> ensure(std::size_t count) {
+    if (end_ - pos_ >= count) return true;
+    return read_until(count);
+  }
+  Expected<bool, XmlError> read_until(std::size_t count);
   XmlError error_at(std::size_t offset, std::string message) const;
 
   Expected<XmlEvent, XmlError> read_section(Inside inside);
