@@ -206,16 +206,20 @@ int main(int argc, char** argv) {
               static_cast<double>(fs::file_size(linked_results)) / 1e6, fixed.cpu_seconds,
               fixed.max_rss_kb);
 
-  std::printf("%-8s %8s %12s %12s %10s %14s %10s\n", "cases", "MB", "verify s", "verify KB",
-              "s per MB", "read+match s", "read s");
+  // Per MB: verify beyond its run on the linked results alone, and the in-process reading
+  // and matching, which moves less between runs on a busy machine.
+  std::printf("%-8s %8s %10s %10s %12s %14s %10s %12s\n", "cases", "MB", "verify s", "verify KB",
+              "verify ms/MB", "read+match s", "read s", "r+m ms/MB");
   for (const std::size_t cases : {kFullCases / 4, kFullCases / 2, kFullCases}) {
     const fs::path path = scratch.path() / ("results-" + std::to_string(cases) + ".xml");
     const double mb = static_cast<double>(write_results(linked_results, path, cases)) / 1e6;
     const Usage usage = verify(path);
     const InProcess in_process = read_and_match(path, *links, 3);
-    std::printf("%-8zu %8.1f %12.3f %12ld %10.4f %14.3f %10.3f\n", cases, mb, usage.cpu_seconds,
-                usage.max_rss_kb, (usage.cpu_seconds - fixed.cpu_seconds) / mb,
-                in_process.match_seconds, in_process.read_seconds);
+    std::printf("%-8zu %8.1f %10.3f %10ld %12.2f %14.3f %10.3f %12.2f\n", cases, mb,
+                usage.cpu_seconds, usage.max_rss_kb,
+                1e3 * (usage.cpu_seconds - fixed.cpu_seconds) / mb,
+                in_process.match_seconds, in_process.read_seconds,
+                1e3 * in_process.match_seconds / mb);
     if (cases == kFullCases) {
       const double python = vell::bench::python_seconds(kIterparse, {path.string()}, 3);
       std::printf("\niterparse counting test cases: %.3f s; vell verify --dry-run: %.3f s; "
