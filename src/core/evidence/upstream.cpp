@@ -47,14 +47,32 @@ std::set<std::string> upstream_ids(const ValidatedSet& set, const model::Require
   return result;
 }
 
+const std::string& ContentHashes::of(const model::Requirement& requirement) {
+  auto [at, added] = hashes_.try_emplace(&requirement);
+  if (added) at->second = requirement.compute_content_hash();
+  return at->second;
+}
+
+const std::string& ContentHashes::of(const model::Need& need) {
+  auto [at, added] = hashes_.try_emplace(&need);
+  if (added) at->second = need.compute_content_hash();
+  return at->second;
+}
+
 UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id) {
+  ContentHashes hashes;
+  return upstream_hashes(set, id, hashes);
+}
+
+UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id,
+                            ContentHashes& hashes) {
   UpstreamMap result;
   for (const std::string& item : upstream_ids(set, id)) {
     // A text that names both a need and a requirement takes the need's hash.
     if (auto need = set.needs.find(model::NeedId(item)); need != set.needs.end()) {
-      result.emplace(item, need->second.compute_content_hash());
+      result.emplace(item, hashes.of(need->second));
     } else {
-      result.emplace(item, set.requirements.at(model::RequirementId(item)).compute_content_hash());
+      result.emplace(item, hashes.of(set.requirements.at(model::RequirementId(item))));
     }
   }
   return result;
