@@ -34,10 +34,11 @@ namespace fs = std::filesystem;
 struct Run {
   double seconds = 1e300;
   long max_rss_kb = 0;
+  long min_faults = 0;  // page faults of the run with the fewest: start-up's mapping cost
 };
 
-// Runs the command with its output discarded; the best wall time of `rounds` runs and the
-// largest resident size.
+// Runs the command with its output discarded; the best wall time of `rounds` runs, the
+// largest resident size and the fewest page faults.
 Run run(const std::vector<std::string>& argv, int rounds, const char* cpus = nullptr) {
   std::vector<std::string> full;
   if (cpus != nullptr) full = {"/usr/bin/taskset", "-c", cpus};
@@ -62,6 +63,8 @@ Run run(const std::vector<std::string>& argv, int rounds, const char* cpus = nul
     posix_spawn_file_actions_destroy(&actions);
     best.seconds = std::min(best.seconds, seconds);
     best.max_rss_kb = std::max(best.max_rss_kb, usage.ru_maxrss);
+    const long faults = usage.ru_minflt + usage.ru_majflt;
+    best.min_faults = r == 0 ? faults : std::min(best.min_faults, faults);
   }
   return best;
 }
@@ -130,16 +133,19 @@ int main(int argc, char** argv) {
   std::printf("lint: %.3f s = %.2fx floor\n", lint.seconds, lint.seconds / floor);
   std::printf("tomllib (CPU): %.3f s\n", tomllib);
 
-  const Run version = run({vell, "--version"}, 10);
-  const Run git = run({"/usr/bin/git", "--version"}, 10);
-  std::printf("vell --version %.1f ms, git --version %.1f ms: %.2fx\n", version.seconds * 1e3,
-              git.seconds * 1e3, version.seconds / git.seconds);
+  // Start-up is a few milliseconds, so many rounds: the best of them is the one the other
+  // users of a busy machine disturbed least.
+  const Run version = run({vell, "--version"}, 50);
+  const Run git = run({"/usr/bin/git", "--version"}, 50);
+  std::printf("vell --version %.1f ms (%ld page faults), git --version %.1f ms (%ld): %.2fx\n",
+              version.seconds * 1e3, version.min_faults, git.seconds * 1e3, git.min_faults,
+              version.seconds / git.seconds);
   const fs::path one = scratch.path() / "one";
   vell::bench::generate_repository(
       one, vell::bench::RepoShape{.requirements = 1, .needs = 0, .stakeholders = 0});
-  const Run small = run({vell, "--repo-root", one.string(), "rehash", "--all", "--dry-run"}, 10);
-  std::printf("one-requirement load %.1f ms: %.2fx git --version\n", small.seconds * 1e3,
-              small.seconds / git.seconds);
+  const Run small = run({vell, "--repo-root", one.string(), "rehash", "--all", "--dry-run"}, 50);
+  std::printf("one-requirement load %.1f ms (%ld page faults): %.2fx git --version\n",
+              small.seconds * 1e3, small.min_faults, small.seconds / git.seconds);
 
   // Every file rewritten: a fresh copy each round, with the stored hashes struck out.
   Run rehash;

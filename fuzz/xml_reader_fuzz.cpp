@@ -55,7 +55,7 @@ Transcript transcript(std::string_view input, std::size_t chunk_size) {
     out.markup += " ";
     out.markup += reader.name();
     for (const XmlAttribute& attribute : reader.attributes()) {
-      out.markup += " " + attribute.name + "=" + attribute.value;
+      out.markup += " " + std::string(attribute.name) + "=" + std::string(attribute.value);
     }
     if (*event == XmlEvent::kProcessingInstruction || *event == XmlEvent::kDoctype) {
       out.markup += reader.text();

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "toml/boxed.hpp"
 #include "toml/error.hpp"
 #include "toml/kinds.hpp"
 #include "toml/read_value.hpp"
@@ -264,8 +265,9 @@ class RecordBuilder {
   /// A field that is none when absent; a positional array must still reach it.
   template <class K, class M>
   RecordBuilder& optional(std::string key, M T::*member, K kind, FieldOptions options = {}) {
-    static_assert(std::is_same_v<M, std::optional<typename K::type>>,
-                  "an optional member is std::optional of the kind's type");
+    static_assert(std::is_same_v<M, std::optional<typename K::type>> ||
+                      std::is_same_v<M, Boxed<typename K::type>>,
+                  "an optional member is std::optional or Boxed of the kind's type");
     return add(Presence::kOptional, std::move(key), member, std::move(kind), std::move(options));
   }
 

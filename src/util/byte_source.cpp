@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "util/read_file.hpp"
@@ -31,6 +32,34 @@ std::size_t complete_prefix(std::string_view bytes) {
     return announced_length(byte) > back ? n - back : n;
   }
   return n;
+}
+
+// Whether `bytes` is UTF-8. Result files are mostly ASCII: blocks of 32 ASCII bytes are
+// passed at one test each, and only a block with another byte is decoded, up to the first
+// character boundary after it.
+bool is_utf8(std::string_view bytes) {
+  constexpr std::size_t kBlock = 32;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  while (i + kBlock <= bytes.size()) {
+    std::uint64_t words[kBlock / sizeof(std::uint64_t)];
+    std::memcpy(words, bytes.data() + i, kBlock);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0) {
+      i += kBlock;
+      continue;
+    }
+    const std::size_t block_end = i + kBlock;
+    while (i < block_end) {
+      if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      const CodePoint decoded = decode_code_point(bytes, i);
+      if (!decoded.valid) return false;
+      i += decoded.length;
+    }
+  }
+  return is_valid_utf8(bytes.substr(i));
 }
 
 }  // namespace
@@ -61,7 +90,7 @@ Expected<std::size_t, FileError> Utf8FileSource::read(char* out, std::size_t cap
   filled += static_cast<std::size_t>(got);
   const std::string_view chunk(out, filled);
   const std::size_t complete = got == 0 ? filled : complete_prefix(chunk);
-  if (!is_valid_utf8(chunk.substr(0, complete))) {
+  if (!is_utf8(chunk.substr(0, complete))) {
     return unexpected(FileError{path_, std::string(kNotUtf8Message), EILSEQ});
   }
   if (complete == 0 && got != 0) {

@@ -58,4 +58,31 @@ void parallel_for(std::size_t count, std::size_t threads,
   if (failure) std::rethrow_exception(failure);
 }
 
+void run_side_by_side(const std::function<void()>& here, const std::function<void()>& there) {
+  std::exception_ptr there_failure;
+  std::thread helper;
+  try {
+    helper = std::thread([&] {
+      try {
+        there();
+      } catch (...) {
+        there_failure = std::current_exception();
+      }
+    });
+  } catch (...) {
+    here();
+    there();
+    return;
+  }
+  std::exception_ptr here_failure;
+  try {
+    here();
+  } catch (...) {
+    here_failure = std::current_exception();
+  }
+  helper.join();
+  if (here_failure) std::rethrow_exception(here_failure);
+  if (there_failure) std::rethrow_exception(there_failure);
+}
+
 }  // namespace vell::util

@@ -18,4 +18,9 @@ std::size_t thread_count_for(std::size_t items, std::size_t per_thread);
 void parallel_for(std::size_t count, std::size_t threads,
                   const std::function<void(std::size_t)>& work);
 
+// Runs `here` on the calling thread while `there` runs on another one (or after `here`, when
+// the system starts no thread), and returns once both are done. The first exception thrown,
+// `here`'s before `there`'s, is thrown again here.
+void run_side_by_side(const std::function<void()>& here, const std::function<void()>& there);
+
 }  // namespace vell::util

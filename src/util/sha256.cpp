@@ -1,5 +1,6 @@
 #include "util/sha256.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <utility>
@@ -11,6 +12,12 @@ namespace {
 // implicit fetch on every init); fetched once, it is a constant that every digest shares.
 const EVP_MD* sha256_algorithm() {
   static const EVP_MD* const algorithm = [] {
+    // Without these, the library's first use reads the system's openssl.cnf and registers
+    // every error text and algorithm name: most of the time of loading a small project,
+    // and nothing a digest of the built-in default provider needs.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS |
+                            OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS,
+                        nullptr);
     const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
     return fetched != nullptr ? fetched : EVP_sha256();
   }();

@@ -15,13 +15,12 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMinimumRead = 4;  // what a byte source may be asked for at least
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Byte classes, looked up instead of compared: the reader spends its time in these loops.
 enum ByteClass : unsigned char {
   kForbiddenInName = 1,  // no name of any markup this reader accepts holds it
   kTagStop = 2,          // a quote, '<' or '>': what the scan for the end of a tag stops at
   kAttention = 4,        // an attribute value character that is not copied as it is
+  kSpace = 8,            // white space between the parts of a tag
 };
 
 constexpr std::array<unsigned char, 256> byte_classes() {
@@ -31,22 +30,30 @@ constexpr std::array<unsigned char, 256> byte_classes() {
   }
   for (char c : {'<', '>', '"', '\''}) classes[static_cast<unsigned char>(c)] |= kTagStop;
   for (char c : {'<', '&', '\r', '\n', '\t'}) classes[static_cast<unsigned char>(c)] |= kAttention;
+  for (char c : {' ', '\t', '\n', '\r'}) classes[static_cast<unsigned char>(c)] |= kSpace;
   return classes;
 }
 
 constexpr std::array<unsigned char, 256> kByteClasses = byte_classes();
 
-bool has_class(char c, ByteClass byte_class) {
-  return (kByteClasses[static_cast<unsigned char>(c)] & byte_class) != 0;
+bool has_class(char c, unsigned char byte_classes) {
+  return (kByteClasses[static_cast<unsigned char>(c)] & byte_classes) != 0;
 }
+
+bool is_space(char c) { return has_class(c, kSpace); }
 
 bool needs_attention(char c) { return has_class(c, kAttention); }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// Whether any byte of `word` is below `limit` (at most 128; exact for the whole word).
+constexpr bool word_has_byte_below(std::uint64_t word, unsigned char limit) {
+  return ((word - kOnes * limit) & ~word & (kOnes << 7)) != 0;
+}
+
 // Whether any byte of `word` equals `c` (exact, no false positives for the whole word).
 constexpr bool word_has_byte(std::uint64_t word, char c) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-  return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+  return word_has_byte_below(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
 }
 
 // The first byte at or after `i` (before `end`) that needs attention in an attribute value;
@@ -55,8 +62,8 @@ std::size_t next_attention(const char* data, std::size_t i, std::size_t end) {
   for (; i + sizeof(std::uint64_t) <= end; i += sizeof(std::uint64_t)) {
     std::uint64_t word = 0;
     std::memcpy(&word, data + i, sizeof word);
-    if (word_has_byte(word, '<') || word_has_byte(word, '&') || word_has_byte(word, '\r') ||
-        word_has_byte(word, '\n') || word_has_byte(word, '\t')) {
+    // Tab, line feed and carriage return are the only attention bytes below 14.
+    if (word_has_byte(word, '<') || word_has_byte(word, '&') || word_has_byte_below(word, 14)) {
       break;
     }
   }
@@ -118,8 +125,11 @@ std::string XmlError::text() const {
 }
 
 std::string_view xml_local_name(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  // Names are short: a loop beats a call of memchr.
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
 }
 
 XmlReader::XmlReader(ByteSource& source, std::size_t chunk_size) : source_(source) {
@@ -168,7 +178,7 @@ Expected<void, XmlError> XmlReader::fill() {
   return {};
 }
 
-Expected<bool, XmlError> XmlReader::ensure(std::size_t count) {
+Expected<bool, XmlError> XmlReader::read_until(std::size_t count) {
   while (end_ - pos_ < count) {
     if (at_end_) return false;
     if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
@@ -276,7 +286,69 @@ Expected<XmlEvent, XmlError> XmlReader::read_markup() {
   return unexpected(error_at(pos_, "malformed markup declaration"));
 }
 
+std::optional<XmlEvent> XmlReader::read_plain_tag() {
+  // The common tag, whole in the buffer and well formed, read in one pass. Anything else (a
+  // tag cut by the end of the buffer, any fault at all) is left to read_tag's careful
+  // reading, which gives the same events and tells which fault came first.
+  const char* data = buffer_.data();
+  auto skip_space = [&](std::size_t i) {
+    while (i < end_ && is_space(data[i])) ++i;
+    return i;
+  };
+  // Names run to white space or a character no name holds; which one ends them decides.
+  auto name_end = [&](std::size_t i) {
+    while (i < end_ && !has_class(data[i], kSpace | kForbiddenInName)) ++i;
+    return i;
+  };
+  std::size_t i = name_end(pos_ + 1);
+  if (i == end_ || i == pos_ + 1) return std::nullopt;
+  if (!is_space(data[i]) && data[i] != '/' && data[i] != '>') return std::nullopt;
+  const std::string_view name(data + pos_ + 1, i - pos_ - 1);
+  attributes_.clear();
+  while (true) {
+    const std::size_t after_value = i;
+    i = skip_space(i);
+    if (i == end_) return std::nullopt;
+    if (data[i] == '>') return finish_tag(name, i, false);
+    if (data[i] == '/') {
+      if (i + 1 < end_ && data[i + 1] == '>') return finish_tag(name, i + 1, true);
+      return std::nullopt;
+    }
+    if (i == after_value) return std::nullopt;  // no white space before the attribute
+    const std::size_t name_begin = i;
+    i = name_end(i);
+    if (i == end_ || i == name_begin || (!is_space(data[i]) && data[i] != '=')) {
+      return std::nullopt;
+    }
+    const std::string_view attribute(data + name_begin, i - name_begin);
+    i = skip_space(i);
+    if (i == end_ || data[i] != '=') return std::nullopt;
+    i = skip_space(i + 1);
+    if (i == end_ || (data[i] != '"' && data[i] != '\'')) return std::nullopt;
+    const std::size_t value_begin = i + 1;
+    const void* closing = std::memchr(data + value_begin, data[i], end_ - value_begin);
+    if (closing == nullptr) return std::nullopt;
+    const auto value_end = static_cast<std::size_t>(static_cast<const char*>(closing) - data);
+    for (const XmlAttribute& earlier : attributes_) {
+      if (earlier.name == attribute) return std::nullopt;
+    }
+    auto value = attribute_value(value_begin, value_end);
+    if (!value) return std::nullopt;
+    attributes_.push_back({attribute, *value});
+    i = value_end + 1;
+  }
+}
+
+XmlEvent XmlReader::finish_tag(std::string_view name, std::size_t close, bool empty) {
+  name_ = name;
+  pos_ = close + 1;
+  if (empty) return XmlEvent::kEmpty;
+  open_.emplace_back(name);
+  return XmlEvent::kStart;
+}
+
 Expected<XmlEvent, XmlError> XmlReader::read_tag() {
+  if (const auto event = read_plain_tag()) return *event;
   // Find the closing '>' outside quoted attribute values.
   std::size_t close = 0;
   while (true) {
@@ -284,7 +356,6 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
       const char c = buffer_[i];
       if (!has_class(c, kTagStop)) continue;
       if (c == '"' || c == '\'') {
-        // Values are the long runs of a tag: memchr skips them instead of a loop per byte.
         const void* closing = std::memchr(buffer_.data() + i + 1, c, end_ - i - 1);
         if (closing == nullptr) break;
         i = static_cast<std::size_t>(static_cast<const char*>(closing) - buffer_.data());
@@ -308,15 +379,11 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
   }
   const std::string_view name(buffer_.data() + pos_ + 1, name_end - pos_ - 1);
   if (!is_valid_name(name)) return unexpected(error_at(pos_ + 1, "malformed element name"));
-  name_.assign(name);
   attributes_.clear();
   if (auto read = read_attributes(name_end, content_end); !read) {
     return unexpected(std::move(read).error());
   }
-  pos_ = close + 1;
-  if (empty) return XmlEvent::kEmpty;
-  open_.push_back(name_);
-  return XmlEvent::kStart;
+  return finish_tag(name, close, empty);
 }
 
 Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size_t end) {
@@ -356,18 +423,23 @@ Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size
     }
     auto value = attribute_value(value_begin, value_end);
     if (!value) return unexpected(std::move(value).error());
-    attributes_.push_back({std::string(name), std::move(*value)});
+    attributes_.push_back({name, *value});
     i = value_end + 1;
   }
 }
 
-Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, std::size_t end) {
-  std::string out;
-  out.reserve(end - begin);
+Expected<std::string_view, XmlError> XmlReader::attribute_value(std::size_t begin,
+                                                                std::size_t end) {
+  std::size_t special = next_attention(buffer_.data(), begin, end);
+  // Most values are their own text: they are handed out where they stand.
+  if (special == end) return std::string_view(buffer_.data() + begin, end - begin);
+  while (decoded_.size() <= attributes_.size()) decoded_.emplace_back();
+  std::string& out = decoded_[attributes_.size()];
+  out.clear();
   const std::string_view value(buffer_.data(), end);
   for (std::size_t i = begin; i < end; ++i) {
     // Copy the run up to the next character that needs attention in one go.
-    const std::size_t special = next_attention(buffer_.data(), i, end);
+    if (i > begin) special = next_attention(buffer_.data(), i, end);
     out.append(value.substr(i, special - i));
     i = special;
     if (i == end) break;
@@ -398,8 +470,8 @@ Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, st
           append_utf8(out, *code_point);
         } else if (const auto character = predefined_entity(reference)) {
           out += *character;
-        } else if (is_valid_name(reference) &&
-                   std::none_of(reference.begin(), reference.end(), is_space)) {
+        } else if (is_valid_name(reference) && std::none_of(reference.begin(), reference.end(),
+                                                            [](char ch) { return is_space(ch); })) {
           return unexpected(error_at(i, fmt::format("unknown entity `&{};`", reference)));
         } else {
           return unexpected(error_at(i, "malformed reference"));
@@ -411,7 +483,7 @@ Expected<std::string, XmlError> XmlReader::attribute_value(std::size_t begin, st
         out += c;
     }
   }
-  return out;
+  return std::string_view(out);
 }
 
 Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
@@ -423,7 +495,16 @@ Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
   }
   std::string_view content(buffer_.data() + pos_ + 2, close - pos_ - 2);
   while (!content.empty() && is_space(content.back())) content.remove_suffix(1);
-  if (!is_valid_name(content) || std::any_of(content.begin(), content.end(), is_space)) {
+  if (!open_.empty() && open_.back() == content) {
+    // The name of an open element was checked at its start tag.
+    closed_ = std::move(open_.back());
+    name_ = closed_;
+    open_.pop_back();
+    pos_ = close + 1;
+    return XmlEvent::kEnd;
+  }
+  if (!is_valid_name(content) ||
+      std::any_of(content.begin(), content.end(), [](char c) { return is_space(c); })) {
     return unexpected(error_at(pos_, "malformed end tag"));
   }
   if (open_.empty()) {
@@ -434,7 +515,8 @@ Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
         pos_,
         fmt::format("mismatched end tag: expected `</{}>`, found `</{}>`", open_.back(), content)));
   }
-  name_ = std::move(open_.back());
+  closed_ = std::move(open_.back());
+  name_ = closed_;
   open_.pop_back();
   pos_ = close + 1;
   return XmlEvent::kEnd;
@@ -456,7 +538,7 @@ Expected<XmlEvent, XmlError> XmlReader::read_processing_instruction() {
   if (!is_valid_name(target)) {
     return unexpected(error_at(pos_, "malformed processing instruction"));
   }
-  name_.assign(target);
+  name_ = target;
   std::string_view content = body.substr(target_end);
   while (!content.empty() && is_space(content.front())) content.remove_prefix(1);
   text_ = content;

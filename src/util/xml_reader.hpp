@@ -11,6 +11,7 @@
 // resource is ever read.
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,9 +35,10 @@ enum class XmlEvent {
   kEndOfInput,             // repeated on every further call
 };
 
+/// Views into the reader, valid until its next call of next(): a consumer copies what it keeps.
 struct XmlAttribute {
-  std::string name;   // as written, prefix included
-  std::string value;  // normalised: references replaced, tab and line ends made spaces
+  std::string_view name;   // as written, prefix included
+  std::string_view value;  // normalised: references replaced, tab and line ends made spaces
 };
 
 /// A failure: malformed markup (with its 1-based line and column), or the input's own failure.
@@ -65,10 +67,9 @@ class XmlReader {
   /// Of the last kStart, kEmpty or kEnd event the element name; of kProcessingInstruction
   /// the target. Valid until the next call of next().
   std::string_view name() const { return name_; }
-  /// The attributes of the last kStart or kEmpty event, in the order written.
+  /// The attributes of the last kStart or kEmpty event, in the order written. Valid until
+  /// the next call of next().
   const std::vector<XmlAttribute>& attributes() const { return attributes_; }
-  /// The same attributes, for a consumer that takes their values over (next() clears them).
-  std::vector<XmlAttribute>& attributes() { return attributes_; }
   /// The raw content of the last kText, kCData, kComment, kProcessingInstruction or kDoctype
   /// event. Valid until the next call of next().
   std::string_view text() const { return text_; }
@@ -83,17 +84,25 @@ class XmlReader {
   enum class Inside { kMarkup, kCData, kComment };
 
   Expected<void, XmlError> fill();
-  Expected<bool, XmlError> ensure(std::size_t count);
+  // Whether `count` unread bytes are in the buffer, reading on when they are not. Inline:
+  // every event asks, and the bytes are nearly always there.
+  Expected<bool, XmlError> ensure(std::size_t count) {
+    if (end_ - pos_ >= count) return true;
+    return read_until(count);
+  }
+  Expected<bool, XmlError> read_until(std::size_t count);
   XmlError error_at(std::size_t offset, std::string message) const;
 
   Expected<XmlEvent, XmlError> read_section(Inside inside);
   Expected<XmlEvent, XmlError> read_markup();
   Expected<XmlEvent, XmlError> read_tag();
+  std::optional<XmlEvent> read_plain_tag();
+  XmlEvent finish_tag(std::string_view name, std::size_t close, bool empty);
   Expected<XmlEvent, XmlError> read_end_tag();
   Expected<XmlEvent, XmlError> read_processing_instruction();
   Expected<XmlEvent, XmlError> read_doctype();
   Expected<void, XmlError> read_attributes(std::size_t begin, std::size_t end);
-  Expected<std::string, XmlError> attribute_value(std::size_t begin, std::size_t end);
+  Expected<std::string_view, XmlError> attribute_value(std::size_t begin, std::size_t end);
 
   ByteSource& source_;
   std::string buffer_;
@@ -108,9 +117,14 @@ class XmlReader {
   std::size_t columns_before_ = 0;  // characters between the last of them and buffer_[0]
 
   std::vector<std::string> open_;
-  std::string name_;
+  std::string closed_;     // the name of the element the last end tag closed
+  std::string_view name_;  // into buffer_ or closed_
   std::string_view text_;
   std::vector<XmlAttribute> attributes_;
+  // Normalised values that differ from their text, one per attribute of the tag; a deque, so
+  // that adding one never moves the others out from under their views, and reused, so that
+  // a value needs no allocation once the reader has seen one as long.
+  std::deque<std::string> decoded_;
 };
 
 }  // namespace vell::util

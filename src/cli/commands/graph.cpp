@@ -18,8 +18,7 @@ CommandResult run(const Context& ctx) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   // The graph shows the set as it is; its findings are lint's business.
-  const validation::Validation validated = validation::validate(std::move(*loaded));
-  ctx.out.text(analysis::to_dot(validated.set));
+  ctx.out.text(analysis::to_dot(validation::validated_set(std::move(*loaded))));
   return ExitCode{0};
 }
 

@@ -75,8 +75,7 @@ CommandResult run(const Context& ctx, const Args& args) {
   }
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  const validation::Validation validated = validation::validate(std::move(*loaded));
-  const ValidatedSet& set = validated.set;
+  const ValidatedSet set = validation::validated_set(std::move(*loaded));
   auto inputs = load_links_and_evidence(set);
   if (!inputs) return util::unexpected(std::move(inputs).error());
   const vell::report::Statuses statuses =

@@ -52,8 +52,7 @@ util::Expected<void, CommandError> print_json(const Context& ctx, const evidence
 CommandResult run(const Context& ctx, const Args& args) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  const validation::Validation validated = validation::validate(std::move(*loaded));
-  const auto& set = validated.set;
+  const auto set = validation::validated_set(std::move(*loaded));
 
   const model::RequirementId id(args.id);
   if (!set.requirements.contains(id)) {

@@ -16,15 +16,15 @@ CommandResult run(const Context& ctx) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   // Only the link findings are shown here; validation's own findings are dropped.
-  validation::Validation validated = validation::validate(std::move(*loaded));
+  const auto set = validation::validated_set(std::move(*loaded));
 
-  auto links = vell::scan::scan(validated.set.root, validated.set.config.scan);
+  auto links = vell::scan::scan(set.root, set.config.scan);
   if (!links) return util::unexpected(core_error(links.error()));
 
   Report report;
   report.links = std::move(*links);
-  report.unlinked_activities = unlinked_activities(validated.set, group_by_activity(report.links));
-  report.diagnostics = validation::link_diagnostics(validated.set, report.links);
+  report.unlinked_activities = unlinked_activities(set, group_by_activity(report.links));
+  report.diagnostics = validation::link_diagnostics(set, report.links);
   show_paths(report.diagnostics, ctx.options.repo_root);
   const bool has_error = std::any_of(
       report.diagnostics.begin(), report.diagnostics.end(),

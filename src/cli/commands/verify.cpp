@@ -176,8 +176,7 @@ CommandResult run(const Context& ctx, const VerifyArgs& args) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   // The findings are lint's business; verify needs the validated set only.
-  const validation::Validation validated = validation::validate(std::move(*loaded));
-  const evidence::ValidatedSet& set = validated.set;
+  const evidence::ValidatedSet set = validation::validated_set(std::move(*loaded));
 
   auto links = scan::scan(set.root, set.config.scan);
   if (!links) return util::unexpected(core_error(links.error()));

@@ -18,20 +18,54 @@ std::size_t char_width(char32_t code_point) {
   return width < 0 ? 0 : static_cast<std::size_t>(width);
 }
 
+// One character of a text: its value, its bytes and its columns.
+struct Step {
+  char32_t value = 0;
+  std::size_t length = 1;
+  std::size_t width = 0;
+};
+
+Step step_at(std::string_view text, std::size_t offset) {
+  const auto byte = static_cast<unsigned char>(text[offset]);
+  if (byte >= 0x20 && byte < 0x7f) return {byte, 1, 1};
+  const util::CodePoint point = util::decode_code_point(text, offset);
+  return {point.value, point.length, char_width(point.value)};
+}
+
+// Printable ASCII is one column a byte. Most cells hold nothing else, and a long lint table
+// spends most of its time decoding code points and looking up their widths otherwise.
+bool is_printable_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// A text that wrapping leaves as it is: one line of words with single spaces between them.
+bool is_one_plain_line(std::string_view text) {
+  return is_printable_ascii(text) && text.find("  ") == std::string_view::npos &&
+         (text.empty() || (text.front() != ' ' && text.back() != ' '));
+}
+
 }  // namespace
 
 std::size_t display_width(std::string_view text) {
+  if (is_printable_ascii(text)) return text.size();
   std::size_t width = 0;
-  for (const util::CodePoint& cp : util::CodePoints(text)) width += char_width(cp.value);
+  for (std::size_t at = 0; at < text.size();) {
+    const Step step = step_at(text, at);
+    width += step.width;
+    at += step.length;
+  }
   return width;
 }
 
 std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
-  std::vector<std::string> lines;
   if (width == 0) width = 1;
+  if (text.size() <= width && is_one_plain_line(text)) return {std::string(text)};
+  std::vector<std::string> lines;
   std::string line;
   std::size_t line_width = 0;
-  std::string word;
+  // The word being read is text[word_begin, word_end): words never span a space or a newline.
+  std::size_t word_begin = 0;
+  std::size_t word_end = 0;
   std::size_t word_width = 0;
   auto flush_line = [&] {
     lines.push_back(line);
@@ -39,31 +73,38 @@ std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
     line_width = 0;
   };
   auto place_word = [&] {
-    if (word.empty()) return;
+    if (word_end == word_begin) return;
+    const std::string_view word = text.substr(word_begin, word_end - word_begin);
     if (line_width > 0 && line_width + 1 + word_width > width) flush_line();
     if (line_width > 0) {
       line += ' ';
       ++line_width;
     }
-    // A word longer than the column is cut at character boundaries.
-    for (const util::CodePoint& cp : util::CodePoints(word)) {
-      std::size_t w = char_width(cp.value);
-      if (line_width > 0 && line_width + w > width) flush_line();
-      line.append(word, cp.offset, cp.length);
-      line_width += w;
+    if (line_width + word_width <= width) {
+      line += word;
+      line_width += word_width;
+    } else {
+      // A word longer than the column is cut at character boundaries.
+      for (std::size_t at = 0; at < word.size();) {
+        const Step step = step_at(word, at);
+        if (line_width > 0 && line_width + step.width > width) flush_line();
+        line.append(word, at, step.length);
+        line_width += step.width;
+        at += step.length;
+      }
     }
-    word.clear();
     word_width = 0;
   };
-  for (const util::CodePoint& cp : util::CodePoints(text)) {
-    if (cp.value == U' ') {
+  for (std::size_t at = 0; at < text.size();) {
+    const Step step = step_at(text, at);
+    at += step.length;
+    if (step.value == U' ' || step.value == U'\n') {
       place_word();
-    } else if (cp.value == U'\n') {
-      place_word();
-      flush_line();
+      if (step.value == U'\n') flush_line();
+      word_begin = word_end = at;
     } else {
-      word.append(text.substr(cp.offset, cp.length));
-      word_width += char_width(cp.value);
+      word_end = at;
+      word_width += step.width;
     }
   }
   place_word();
@@ -78,6 +119,10 @@ std::vector<std::string> TextTable::render(bool styled,
   std::vector<std::size_t> widths(columns, 0);
   auto measure = [&widths](const std::vector<TableCell>& row) {
     for (std::size_t i = 0; i < row.size(); ++i) {
+      if (is_one_plain_line(row[i].text)) {
+        widths[i] = std::max(widths[i], row[i].text.size());
+        continue;
+      }
       for (const std::string& part : wrap_text(row[i].text, SIZE_MAX)) {
         widths[i] = std::max(widths[i], display_width(part));
       }

@@ -67,10 +67,11 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
   std::vector<const evidence::ActivityEvidence*> records;
 
   // Ancestors and needs are shared by many requirements: each hash is computed once.
-  evidence::ContentHashes hashes(set, /*indexed=*/true);
+  const evidence::ItemFinder items(set, /*indexed=*/true);
+  evidence::ContentHashes hashes;
   std::map<model::RequirementId, RequirementVerification> result;
   for (const auto& [id, requirement] : set.requirements) {
-    const std::string& hash = *hashes.requirement(id);
+    const std::string& hash = hashes.of(requirement);
     const auto found_review = evidence.reviews.find(id);
     const evidence::Review* review =
         found_review == evidence.reviews.end() ? nullptr : &found_review->second;
@@ -119,7 +120,7 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
       verification.suspect_reasons.push_back({Reason::kTestsUnchanged, std::move(unchanged)});
     }
     std::vector<std::string> upstream =
-        evidence::upstream_changes(hashes, id, hash, records, review);
+        evidence::upstream_changes(items, hashes, id, hash, records, review);
     if (!upstream.empty()) {
       verification.suspect_reasons.push_back({Reason::kUpstreamChanged, std::move(upstream)});
     }

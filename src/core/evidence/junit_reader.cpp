@@ -52,11 +52,58 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
   text = std::move(out);
 }
 
+// Undoes one level of escaping in place.
+void decode_in_place(std::string& out) {
+  if (out.find('&') == std::string::npos) return;
+  replace_all(out, "&gt;", ">");
+  replace_all(out, "&lt;", "<");
+  replace_all(out, "&quot;", "\"");
+  replace_all(out, "&apos;", "'");
+  replace_all(out, "&amp;", "&");
+}
+
+// Fills `result` from the attributes of a testcase tag; false when it has no name. The
+// record's strings are assigned, not rebuilt, so that a record reused from one test case to
+// the next needs no allocation once its strings are long enough.
+bool read_testcase(const std::vector<util::XmlAttribute>& attributes, TestResult& result) {
+  result.name.clear();
+  result.classname.clear();
+  result.state = TestState::kPassed;
+  bool named = false;
+  bool file = false;
+  bool value_param = false;
+  for (const util::XmlAttribute& attribute : attributes) {
+    const std::string_view key = util::xml_local_name(attribute.name);
+    if (key == "name") {
+      result.name.assign(attribute.value);
+      decode_in_place(result.name);
+      named = true;
+    } else if (key == "classname") {
+      result.classname.assign(attribute.value);
+      decode_in_place(result.classname);
+    } else if (key == "file") {
+      result.file = attribute.value;
+      file = true;
+    } else if (key == "value_param") {
+      result.value_param = attribute.value;
+      value_param = true;
+    } else if (key == "result" || key == "status") {
+      if (auto state = state_from_attribute(attribute.value)) result.state = *state;
+    }
+  }
+  if (!file) result.file.reset();
+  if (!value_param) result.value_param.reset();
+  return named;
+}
+
 // Declarations of further concatenated documents need no handling: at the top level they
 // are processing instructions, which are ignored, and nothing of a document is left pending
 // once its elements are closed. Inside CDATA, comments or text "<?xml" is just content.
 util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink& sink) {
-  std::optional<TestResult> pending;
+  // The test case being read, and the one open around it; swapped, not copied.
+  TestResult scratch;
+  TestResult pending;
+  bool is_pending = false;
   while (true) {
     auto event = reader.next();
     if (!event) {
@@ -68,24 +115,26 @@ util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink&
       case util::XmlEvent::kEmpty: {
         const std::string_view local = util::xml_local_name(reader.name());
         if (local == "testcase") {
-          auto record = testcase(std::move(reader.attributes()));
-          if (!record) return util::unexpected(Failure{std::move(record).error(), {}});
-          if (*event == util::XmlEvent::kEmpty) {
-            sink(std::move(*record));
-          } else {
-            pending = std::move(*record);
+          if (!read_testcase(reader.attributes(), scratch)) {
+            return util::unexpected(Failure{std::string(kNoName), {}});
           }
-        } else if (pending && (local == "failure" || local == "error")) {
-          pending->state = TestState::kFailed;
-        } else if (pending && local == "skipped" && pending->state == TestState::kPassed) {
-          pending->state = TestState::kSkipped;
+          if (*event == util::XmlEvent::kEmpty) {
+            sink(std::move(scratch));
+          } else {
+            std::swap(scratch, pending);
+            is_pending = true;
+          }
+        } else if (is_pending && (local == "failure" || local == "error")) {
+          pending.state = TestState::kFailed;
+        } else if (is_pending && local == "skipped" && pending.state == TestState::kPassed) {
+          pending.state = TestState::kSkipped;
         }
         break;
       }
       case util::XmlEvent::kEnd:
-        if (util::xml_local_name(reader.name()) == "testcase" && pending) {
-          sink(std::move(*pending));
-          pending.reset();
+        if (util::xml_local_name(reader.name()) == "testcase" && is_pending) {
+          sink(std::move(pending));
+          is_pending = false;
         }
         break;
       case util::XmlEvent::kEndOfInput:
@@ -94,16 +143,6 @@ util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink&
         break;
     }
   }
-}
-
-// Undoes one level of escaping in place.
-void decode_in_place(std::string& out) {
-  if (out.find('&') == std::string::npos) return;
-  replace_all(out, "&gt;", ">");
-  replace_all(out, "&lt;", "<");
-  replace_all(out, "&quot;", "\"");
-  replace_all(out, "&apos;", "'");
-  replace_all(out, "&amp;", "&");
 }
 
 }  // namespace
@@ -116,30 +155,8 @@ std::string decode_entities(std::string_view text) {
 
 util::Expected<TestResult, std::string> testcase(
     const std::vector<util::XmlAttribute>& attributes) {
-  return testcase(std::vector<util::XmlAttribute>(attributes));
-}
-
-util::Expected<TestResult, std::string> testcase(std::vector<util::XmlAttribute>&& attributes) {
   TestResult result;
-  bool named = false;
-  for (util::XmlAttribute& attribute : attributes) {
-    const std::string_view key = util::xml_local_name(attribute.name);
-    if (key == "name") {
-      result.name = std::move(attribute.value);
-      decode_in_place(result.name);
-      named = true;
-    } else if (key == "classname") {
-      result.classname = std::move(attribute.value);
-      decode_in_place(result.classname);
-    } else if (key == "file") {
-      result.file = std::move(attribute.value);
-    } else if (key == "value_param") {
-      result.value_param = std::move(attribute.value);
-    } else if (key == "result" || key == "status") {
-      if (auto state = state_from_attribute(attribute.value)) result.state = *state;
-    }
-  }
-  if (!named) return util::unexpected(std::string(kNoName));
+  if (!read_testcase(attributes, result)) return util::unexpected(std::string(kNoName));
   return result;
 }
 

@@ -34,8 +34,6 @@ util::Expected<std::vector<TestResult>, std::string> parse_junit(std::string_vie
 /// The record of one testcase tag from its attributes (local names compared), or
 /// "<testcase> without a name attribute".
 util::Expected<TestResult, std::string> testcase(const std::vector<util::XmlAttribute>& attributes);
-/// The same, taking the attribute values over instead of copying them.
-util::Expected<TestResult, std::string> testcase(std::vector<util::XmlAttribute>&& attributes);
 
 /// Undoes one level of escaping by the five predefined entities ("&amp;" last, so an entity
 /// escaped twice comes out as the entity); numeric references are left alone.

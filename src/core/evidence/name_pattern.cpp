@@ -1,5 +1,7 @@
 #include "core/evidence/name_pattern.hpp"
 
+#include <algorithm>
+
 #include "util/utf8.hpp"
 
 namespace vell::evidence {
@@ -7,9 +9,8 @@ namespace {
 
 constexpr std::string_view kDisabled = "DISABLED_";
 
-std::string without_disabled(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void assign_without_disabled(std::string& out, std::string_view text) {
+  out.clear();
   std::size_t start = 0;
   for (std::size_t at = text.find(kDisabled); at != std::string_view::npos;
        at = text.find(kDisabled, start)) {
@@ -17,6 +18,11 @@ std::string without_disabled(std::string_view text) {
     start = at + kDisabled.size();
   }
   out.append(text.substr(start));
+}
+
+std::string without_disabled(std::string_view text) {
+  std::string out;
+  assign_without_disabled(out, text);
   return out;
 }
 
@@ -98,8 +104,9 @@ std::string_view base_name(std::string_view text) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '_' || c == '$';
   };
-  if (!rest.empty() && word_end(rest.back()) &&
-      rest.find_first_of("([/") == std::string_view::npos) {
+  // A plain loop: find_first_of would search the three characters for every byte.
+  auto cuts = [](char c) { return c == '(' || c == '[' || c == '/'; };
+  if (!rest.empty() && word_end(rest.back()) && std::none_of(rest.begin(), rest.end(), cuts)) {
     return rest;
   }
   auto match = params().search(rest);
@@ -110,11 +117,21 @@ std::string_view base_name(std::string_view text) {
 }
 
 std::vector<std::string> candidate_names(const TestResult& result) {
-  std::vector<std::string> names{without_disabled(result.name)};
-  if (!result.classname.empty() && !result.name.starts_with(result.classname)) {
-    names.push_back(without_disabled(result.classname + "." + result.name));
-  }
+  std::vector<std::string> names;
+  candidate_names(result, names);
   return names;
+}
+
+void candidate_names(const TestResult& result, std::vector<std::string>& names) {
+  const bool qualified = !result.classname.empty() && !result.name.starts_with(result.classname);
+  names.resize(qualified ? 2 : 1);
+  assign_without_disabled(names[0], result.name);
+  if (!qualified) return;
+  std::string& joined = names[1];
+  joined.assign(result.classname);
+  joined += '.';
+  joined += result.name;
+  if (joined.find(kDisabled) != std::string::npos) joined = without_disabled(joined);
 }
 
 NamePattern::NamePattern(std::string name, const std::vector<std::string>& aliases,

@@ -37,6 +37,8 @@ std::string_view base_name(std::string_view text);
 /// "<classname>.<name>" unless the name already starts with the class name; "DISABLED_"
 /// removed.
 std::vector<std::string> candidate_names(const TestResult& result);
+/// The same into `names`, whose strings keep their storage from one result to the next.
+void candidate_names(const TestResult& result, std::vector<std::string>& names);
 
 /// The names a link answers to, built once per link.
 class NamePattern {

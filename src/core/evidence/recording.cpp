@@ -36,11 +36,12 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
   }
 
   std::vector<EvidenceChange> changes;
+  ContentHashes hashes;
   for (const auto& [activity, run] : runs) {
     auto owner = owners.find(activity);
     if (owner == owners.end() || !recordable(run)) continue;
     const model::Requirement& requirement = *owner->second;
-    const std::string hash = requirement.compute_content_hash();
+    const std::string& hash = hashes.of(requirement);
     auto existing = activity_evidence.find(activity);
     const ActivityEvidence* previous =
         existing == activity_evidence.end() ? nullptr : &existing->second;
@@ -54,17 +55,17 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
     next.commit = commit;
     next.tests_hash = run.tests_hash;
     if (previous == nullptr || previous->requirement != requirement.id) {
-      next.upstream = upstream_hashes(set, requirement.id);
+      next.upstream = upstream_hashes(set, requirement.id, hashes);
     } else if (previous->requirement_hash == hash) {
       // The snapshot stays until the requirement itself changes, so a change above it keeps
       // showing until someone reviews it.
-      next.upstream =
-          previous->upstream.empty() ? upstream_hashes(set, requirement.id) : previous->upstream;
+      next.upstream = previous->upstream.empty() ? upstream_hashes(set, requirement.id, hashes)
+                                                 : previous->upstream;
       next.unchanged_tests =
           previous->unchanged_tests &&
           (!previous->tests_hash || (run.tests_hash && *run.tests_hash == *previous->tests_hash));
     } else {
-      next.upstream = upstream_hashes(set, requirement.id);
+      next.upstream = upstream_hashes(set, requirement.id, hashes);
       next.unchanged_tests =
           previous->tests_hash && run.tests_hash && *previous->tests_hash == *run.tests_hash;
       if (next.unchanged_tests) reviews.erase(requirement.id);

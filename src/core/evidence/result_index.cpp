@@ -65,7 +65,8 @@ ResultIndex::ResultIndex(const std::vector<const NamePattern*>& patterns)
 std::vector<std::uint32_t> ResultIndex::links_answered_by(const TestResult& result) {
   ++offer_round_;
   std::vector<std::uint32_t> answered;
-  const std::vector<std::string> candidates = candidate_names(result);
+  candidate_names(result, candidates_);
+  const std::vector<std::string>& candidates = candidates_;
   auto offer = [&](std::uint32_t link) {
     // A link may be reached through several texts of one result; it is checked once.
     if (offered_[link] == offer_round_) return;

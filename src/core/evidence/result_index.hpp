@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,7 @@ class ResultIndex {
   Links everywhere_;  // links that must see every result (title templates)
   std::vector<std::uint64_t> offered_;  // the round in which each link was last offered
   std::uint64_t offer_round_ = 0;
+  std::vector<std::string> candidates_;  // of the result being looked up, reused
 };
 
 }  // namespace vell::evidence

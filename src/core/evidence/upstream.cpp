@@ -29,8 +29,7 @@ SnapshotView recorded_snapshot(const model::RequirementId& id, std::string_view 
 }
 
 // upstream_ids as views into the set.
-std::set<std::string_view> upstream_views(const ContentHashes& items,
-                                          const model::RequirementId& id) {
+std::set<std::string_view> upstream_views(const ItemFinder& items, const model::RequirementId& id) {
   std::set<std::string_view> result;
   std::vector<const model::RequirementId*> stack{&id};
   std::set<std::string_view> visited;
@@ -38,12 +37,12 @@ std::set<std::string_view> upstream_views(const ContentHashes& items,
     const model::RequirementId& current = *stack.back();
     stack.pop_back();
     if (!visited.insert(current.str()).second) continue;
-    const ContentHashes::RequirementEntry* found = items.find_requirement(current);
+    const ItemFinder::RequirementEntry* found = items.find_requirement(current);
     if (found == nullptr) continue;
     const model::Requirement& requirement = found->second;
     if (current != id) result.insert(found->first.str());
     for (const model::NeedId& need_id : requirement.trace.satisfies) {
-      if (const ContentHashes::NeedEntry* need = items.find_need(need_id)) {
+      if (const ItemFinder::NeedEntry* need = items.find_need(need_id)) {
         result.insert(need->first.str());
       }
     }
@@ -54,7 +53,19 @@ std::set<std::string_view> upstream_views(const ContentHashes& items,
 
 }  // namespace
 
-ContentHashes::ContentHashes(const ValidatedSet& set, bool indexed) : set_(set), indexed_(indexed) {
+const std::string& ContentHashes::of(const model::Requirement& requirement) {
+  auto [at, added] = hashes_.try_emplace(&requirement);
+  if (added) at->second = requirement.compute_content_hash();
+  return at->second;
+}
+
+const std::string& ContentHashes::of(const model::Need& need) {
+  auto [at, added] = hashes_.try_emplace(&need);
+  if (added) at->second = need.compute_content_hash();
+  return at->second;
+}
+
+ItemFinder::ItemFinder(const ValidatedSet& set, bool indexed) : set_(set), indexed_(indexed) {
   if (!indexed_) return;
   requirement_index_.reserve(set.requirements.size());
   for (const RequirementEntry& entry : set.requirements) {
@@ -64,7 +75,7 @@ ContentHashes::ContentHashes(const ValidatedSet& set, bool indexed) : set_(set),
   for (const NeedEntry& entry : set.needs) need_index_.emplace(entry.first.str(), &entry);
 }
 
-const ContentHashes::RequirementEntry* ContentHashes::find_requirement(
+const ItemFinder::RequirementEntry* ItemFinder::find_requirement(
     const model::RequirementId& id) const {
   if (indexed_) {
     auto found = requirement_index_.find(id.str());
@@ -74,7 +85,7 @@ const ContentHashes::RequirementEntry* ContentHashes::find_requirement(
   return found == set_.requirements.end() ? nullptr : &*found;
 }
 
-const ContentHashes::NeedEntry* ContentHashes::find_need(const model::NeedId& id) const {
+const ItemFinder::NeedEntry* ItemFinder::find_need(const model::NeedId& id) const {
   if (indexed_) {
     auto found = need_index_.find(id.str());
     return found == need_index_.end() ? nullptr : found->second;
@@ -83,35 +94,33 @@ const ContentHashes::NeedEntry* ContentHashes::find_need(const model::NeedId& id
   return found == set_.needs.end() ? nullptr : &*found;
 }
 
-const std::string* ContentHashes::requirement(const model::RequirementId& id) {
-  if (auto known = requirements_.find(id.str()); known != requirements_.end()) {
-    return &known->second;
-  }
-  const RequirementEntry* found = find_requirement(id);
-  if (found == nullptr) return nullptr;
-  return &requirements_.emplace(found->first.str(), found->second.compute_content_hash())
-              .first->second;
-}
-
-const std::string* ContentHashes::item(std::string_view id) {
-  if (auto known = needs_.find(id); known != needs_.end()) return &known->second;
+const std::string* ItemFinder::item_hash(std::string_view id, ContentHashes& hashes) const {
   // A text that names both a need and a requirement takes the need's hash.
-  if (const NeedEntry* need = find_need(model::NeedId(id))) {
-    return &needs_.emplace(need->first.str(), need->second.compute_content_hash()).first->second;
+  if (const NeedEntry* need = find_need(model::NeedId(id))) return &hashes.of(need->second);
+  if (const RequirementEntry* requirement = find_requirement(model::RequirementId(id))) {
+    return &hashes.of(requirement->second);
   }
-  return requirement(model::RequirementId(id));
+  return nullptr;
 }
 
 std::set<std::string> upstream_ids(const ValidatedSet& set, const model::RequirementId& id) {
   std::set<std::string> result;
-  for (std::string_view item : upstream_views(ContentHashes(set), id)) result.emplace(item);
+  for (std::string_view item : upstream_views(ItemFinder(set), id)) result.emplace(item);
   return result;
 }
 
 UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id) {
-  ContentHashes hashes(set);
+  ContentHashes hashes;
+  return upstream_hashes(set, id, hashes);
+}
+
+UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id,
+                            ContentHashes& hashes) {
+  const ItemFinder items(set);
   UpstreamMap result;
-  for (std::string_view item : upstream_views(hashes, id)) result.emplace(item, *hashes.item(item));
+  for (std::string_view item : upstream_views(items, id)) {
+    result.emplace(item, *items.item_hash(item, hashes));
+  }
   return result;
 }
 
@@ -124,21 +133,24 @@ std::vector<std::string> upstream_changes(const ValidatedSet& set, const model::
     records.push_back(record == evidence.activity_evidence.end() ? nullptr : &record->second);
   }
   auto review = evidence.reviews.find(id);
-  ContentHashes hashes(set);
-  return upstream_changes(hashes, id, current_hash, records,
+  ContentHashes hashes;
+  return upstream_changes(ItemFinder(set), hashes, id, current_hash, records,
                           review == evidence.reviews.end() ? nullptr : &review->second);
 }
 
-std::vector<std::string> upstream_changes(ContentHashes& hashes, const model::RequirementId& id,
+std::vector<std::string> upstream_changes(const ItemFinder& items, ContentHashes& hashes,
+                                          const model::RequirementId& id,
                                           std::string_view current_hash,
                                           std::span<const ActivityEvidence* const> records,
                                           const Review* review) {
   const SnapshotView snapshot = recorded_snapshot(id, current_hash, records, review);
   if (snapshot.empty()) return {};
-  const std::set<std::string_view> current = upstream_views(hashes, id);
+  const std::set<std::string_view> current = upstream_views(items, id);
   std::vector<std::string> changed;  // in snapshot order, which is already sorted and unique
   for (const auto& [item, hash] : snapshot) {
-    if (current.contains(item) && *hashes.item(item) != hash) changed.emplace_back(item);
+    if (current.contains(item) && *items.item_hash(item, hashes) != hash) {
+      changed.emplace_back(item);
+    }
   }
   return changed;
 }

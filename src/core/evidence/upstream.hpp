@@ -18,36 +18,43 @@
 
 namespace vell::evidence {
 
-/// The current content hashes of a set's items, each computed on first use and kept, for
-/// judging many requirements whose ancestors and needs overlap. Refers to `set`, which must
-/// outlive it and stay unchanged.
+/// Content hashes of a set's items, each computed once: recording a run, and judging every
+/// requirement, ask for the same requirements and the parents and needs above them again and
+/// again.
 class ContentHashes {
+ public:
+  const std::string& of(const model::Requirement& requirement);
+  const std::string& of(const model::Need& need);
+
+ private:
+  std::unordered_map<const void*, std::string> hashes_;  // by the item in the set
+};
+
+/// A set's requirements and needs found by identifier. Refers to `set`, which must outlive
+/// it and stay unchanged.
+class ItemFinder {
  public:
   using RequirementEntry = std::pair<const model::RequirementId, model::Requirement>;
   using NeedEntry = std::pair<const model::NeedId, model::Need>;
 
   /// `indexed`: find items through hash indexes built here, which pays for itself only when
   /// most of a large set is asked about.
-  explicit ContentHashes(const ValidatedSet& set, bool indexed = false);
+  explicit ItemFinder(const ValidatedSet& set, bool indexed = false);
 
   const ValidatedSet& set() const { return set_; }
   /// The loaded requirement named `id`, or nullptr.
   const RequirementEntry* find_requirement(const model::RequirementId& id) const;
   /// The loaded need named `id`, or nullptr.
   const NeedEntry* find_need(const model::NeedId& id) const;
-  /// The hash of the loaded requirement `id`; nullptr when there is none.
-  const std::string* requirement(const model::RequirementId& id);
   /// The hash of an upstream item: the need named `id`, else the requirement; nullptr when
   /// neither is loaded.
-  const std::string* item(std::string_view id);
+  const std::string* item_hash(std::string_view id, ContentHashes& hashes) const;
 
  private:
   const ValidatedSet& set_;
   bool indexed_;
   std::unordered_map<std::string_view, const RequirementEntry*> requirement_index_;
   std::unordered_map<std::string_view, const NeedEntry*> need_index_;
-  std::unordered_map<std::string_view, std::string> requirements_;  // keys: the set's ids
-  std::unordered_map<std::string_view, std::string> needs_;
 };
 
 /// The identifiers of the ancestors through `parents` (transitively, the requirement itself
@@ -56,6 +63,9 @@ class ContentHashes {
 std::set<std::string> upstream_ids(const ValidatedSet& set, const model::RequirementId& id);
 /// upstream_ids, each with its item's current content hash.
 UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id);
+/// The same, with hashes taken from and added to `hashes`.
+UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id,
+                            ContentHashes& hashes);
 
 /// The identifiers, sorted, of upstream items whose hash differs from the recorded snapshot:
 /// the current review's, or else the union of the snapshots of the requirement's current
@@ -65,8 +75,9 @@ std::vector<std::string> upstream_changes(const ValidatedSet& set, const model::
                                           std::string_view current_hash, const Evidence& evidence);
 /// The same for a caller that has already looked up the requirement's evidence: `records`
 /// holds the record of each of its activities in file order (nullptr where there is none),
-/// `review` its review or nullptr; the items' hashes come from `hashes`.
-std::vector<std::string> upstream_changes(ContentHashes& hashes, const model::RequirementId& id,
+/// `review` its review or nullptr; items are found through `items`, hashes kept in `hashes`.
+std::vector<std::string> upstream_changes(const ItemFinder& items, ContentHashes& hashes,
+                                          const model::RequirementId& id,
                                           std::string_view current_hash,
                                           std::span<const ActivityEvidence* const> records,
                                           const Review* review);

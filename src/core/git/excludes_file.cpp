@@ -14,9 +14,10 @@ struct BufFree {
 };
 
 // core.excludesFile from the repository's configuration, or from the user's and the system's
-// when `work_tree` is not inside a repository.
+// when `work_tree` is not inside a repository. Without the library there is no reading the
+// configuration, and the default locations are all that is left.
 std::optional<std::filesystem::path> configured_file(const std::filesystem::path& work_tree) {
-  detail::ensure_libgit2();
+  if (!detail::ensure_libgit2()) return std::nullopt;
   git_config* raw_config = nullptr;
   git_repository* raw_repository = nullptr;
   if (git_repository_open_ext(&raw_repository, work_tree.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,

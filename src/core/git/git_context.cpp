@@ -29,7 +29,10 @@ model::Result<GitContext> GitContext::open(const std::filesystem::path& path) {
   if (found.kind == detail::Discovered::Kind::kPlain) {
     return GitContext({}, found.git_dir, found.work_dir, path);
   }
-  detail::ensure_libgit2();
+  // A layout the quick search leaves undecided needs the library to tell what it is.
+  if (auto loaded = detail::ensure_libgit2(); !loaded) {
+    return util::unexpected(std::move(loaded).error());
+  }
   git_repository* raw = nullptr;
   if (git_repository_open_ext(&raw, path.c_str(), 0, nullptr) != 0) {
     // Not being inside a repository is a normal state; the library's reason is not needed.
@@ -49,8 +52,7 @@ model::Result<GitContext> GitContext::open(const std::filesystem::path& path) {
 }
 
 git_repository* GitContext::opened() const {
-  if (repository_ == nullptr && !git_dir_.empty()) {
-    detail::ensure_libgit2();
+  if (repository_ == nullptr && !git_dir_.empty() && detail::ensure_libgit2()) {
     git_repository* raw = nullptr;
     if (git_repository_open_ext(&raw, git_dir_.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) ==
         0) {
@@ -61,6 +63,12 @@ git_repository* GitContext::opened() const {
 }
 
 model::Result<git_repository*> GitContext::repo() const {
+  // Inside a repository, a library that cannot be loaded is the reason to give.
+  if (has_repository()) {
+    if (auto loaded = detail::ensure_libgit2(); !loaded) {
+      return util::unexpected(std::move(loaded).error());
+    }
+  }
   if (opened() == nullptr) {
     return util::unexpected(
         detail::git_failure("`" + util::path_display(work_dir_) +

@@ -14,6 +14,7 @@
 #include "core/model/traceability.hpp"
 #include "core/model/validation_spec.hpp"
 #include "core/model/verification.hpp"
+#include "toml/boxed.hpp"
 #include "toml/free_value.hpp"
 #include "toml/record.hpp"
 
@@ -38,11 +39,12 @@ struct Requirement {
   std::optional<std::string> content_hash;  // as stored in the file, never recomputed on reading
   Traceability trace;
   Verification verification;
-  std::optional<Approval> approval;
+  // The rarely present groups are kept out of line, so a record without them stays small.
+  toml::Boxed<Approval> approval;
   std::vector<Parameter> parameters;
-  std::optional<ValidationSpec> validation;
-  std::optional<Risk> risk;
-  std::optional<Allocation> allocation;
+  toml::Boxed<ValidationSpec> validation;
+  toml::Boxed<Risk> risk;
+  toml::Boxed<Allocation> allocation;
   toml::FreeTable custom;  // free values, keys in bytewise order at every level
 
   /// "v1:" and the SHA-256 of the semantic fields; the stored `content_hash` does not enter it.

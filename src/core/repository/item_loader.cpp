@@ -1,5 +1,6 @@
 #include "core/repository/item_loader.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ namespace {
 // A thread pays for itself only over a few dozen files (starting one costs about as much as
 // reading, parsing and reading records of twenty).
 constexpr std::size_t kFilesPerThread = 64;
+// Enough files that every thread gets a good share of each slice.
+constexpr std::size_t kFilesPerSlice = 2048;
 
 // The three codes are rows of the rule table, so making them cannot fail.
 model::Diagnostic load_diagnostic(std::string_view code, std::string message) {
@@ -128,14 +131,38 @@ void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& se
 // Reading, parsing and record building run on several threads; taking the results into the
 // set runs on this one, in list order, so the set and its findings are those of a
 // single-threaded load.
+// The files go through in slices, so that only one slice's records wait between reading and
+// insertion (reading every file before inserting any held each record twice at the peak).
+// While this thread takes one slice into the set, the other threads read the next.
 template <class Id, class Item>
 void load_files(std::vector<std::filesystem::path>&& files, Slots<Id, Item> slots,
                 RequirementSetData& set, ClaimedIds& claimed, std::size_t threads) {
-  std::vector<ReadItem<Item>> read(files.size());
   if (threads == 0) threads = util::thread_count_for(files.size(), kFilesPerThread);
-  util::parallel_for(files.size(), threads,
-                     [&](std::size_t i) { read[i] = read_item<Item>(std::move(files[i])); });
-  for (ReadItem<Item>& item : read) accept(std::move(item), slots, set, claimed);
+  auto read_slice = [&](std::vector<ReadItem<Item>>& read, std::size_t begin) {
+    const std::size_t count = std::min(kFilesPerSlice, files.size() - begin);
+    read.clear();
+    read.resize(count);
+    util::parallel_for(count, threads, [&](std::size_t i) {
+      read[i] = read_item<Item>(std::move(files[begin + i]));
+    });
+  };
+  std::vector<ReadItem<Item>> taking;
+  std::vector<ReadItem<Item>> reading;
+  auto take_slice = [&] {
+    for (ReadItem<Item>& item : taking) accept(std::move(item), slots, set, claimed);
+  };
+  if (files.empty()) return;
+  read_slice(taking, 0);
+  for (std::size_t next = kFilesPerSlice; next < files.size(); next += kFilesPerSlice) {
+    if (threads > 1) {
+      util::run_side_by_side(take_slice, [&] { read_slice(reading, next); });
+    } else {
+      take_slice();
+      read_slice(reading, next);
+    }
+    std::swap(taking, reading);
+  }
+  take_slice();
 }
 
 }  // namespace

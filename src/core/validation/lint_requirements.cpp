@@ -1,6 +1,7 @@
 #include "core/validation/lint_requirements.hpp"
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "core/validation/finding.hpp"
 #include "core/validation/shall_sentence.hpp"
 #include "core/validation/stale_hash_message.hpp"
+#include "util/parallel_for.hpp"
 #include "util/regex.hpp"
 #include "util/utf8.hpp"
 
@@ -20,6 +22,9 @@ namespace {
 using model::Diagnostic;
 using model::Requirement;
 using TextSet = std::unordered_set<std::string_view>;
+
+// Requirements to a thread: below this, starting a thread costs more than checking its share.
+constexpr std::size_t kRequirementsPerThread = 256;
 
 TextSet text_set(const std::vector<std::string>& values) {
   return TextSet(values.begin(), values.end());
@@ -49,6 +54,17 @@ bool matches(const util::Regex& regex, std::string_view text) {
 // Values are shown between backticks in every message.
 std::string ticked(std::string_view text) { return "`" + std::string(text) + "`"; }
 
+// Adds findings about one requirement to a list.
+struct FindingSink {
+  const repository::RequirementSetData& set;
+  const Requirement& requirement;
+  std::vector<Diagnostic>& out;
+
+  void operator()(std::string_view code, std::string message, std::string_view field) const {
+    out.push_back(item_finding(set, requirement.id, code, std::move(message), field));
+  }
+};
+
 // What a pass prepares once and shares across requirements.
 class Linter {
  public:
@@ -64,14 +80,18 @@ class Linter {
         parent_categories_(text_set(set.config.validation.require_parent_for_categories)),
         keywords_(compile_keywords(set.config.validation.forbidden_keywords)) {}
 
-  void lint(const Requirement& requirement, std::vector<Diagnostic>& out) {
-    auto raise = [&](std::string_view code, std::string message, std::string_view field) {
-      out.push_back(item_finding(set_, requirement.id, code, std::move(message), field));
-    };
+  // The rules that look at one requirement alone; safe to run on several threads at once.
+  void lint_alone(const Requirement& requirement, std::vector<Diagnostic>& out) const {
+    FindingSink raise{set_, requirement, out};
     check_vocabularies(requirement, raise);
     check_statement(requirement, raise);
     check_policy(requirement, raise);
     check_references(requirement, raise);
+  }
+
+  // The rules that depend on the requirements before this one; run in identifier order.
+  void lint_in_order(const Requirement& requirement, std::vector<Diagnostic>& out) {
+    FindingSink raise{set_, requirement, out};
     check_activities(requirement, raise);
   }
 
@@ -230,10 +250,27 @@ class Linter {
 
 }  // namespace
 
-std::vector<Diagnostic> lint_requirements(const repository::RequirementSetData& set) {
+std::vector<Diagnostic> lint_requirements(const repository::RequirementSetData& set,
+                                          std::size_t threads) {
   Linter linter(set);
+  std::vector<const Requirement*> requirements;
+  requirements.reserve(set.requirements.size());
+  for (const auto& [id, requirement] : set.requirements) requirements.push_back(&requirement);
+
+  // The stored hash alone costs a digest per requirement, so the rules that need no other
+  // requirement run on several threads, each into the requirement's own list; the lists are
+  // then joined in identifier order, so the findings are those of one thread.
+  std::vector<std::vector<Diagnostic>> alone(requirements.size());
+  if (threads == 0) threads = util::thread_count_for(requirements.size(), kRequirementsPerThread);
+  util::parallel_for(requirements.size(), threads,
+                     [&](std::size_t i) { linter.lint_alone(*requirements[i], alone[i]); });
+
   std::vector<Diagnostic> findings;
-  for (const auto& [id, requirement] : set.requirements) linter.lint(requirement, findings);
+  for (std::size_t i = 0; i < requirements.size(); ++i) {
+    findings.insert(findings.end(), std::make_move_iterator(alone[i].begin()),
+                    std::make_move_iterator(alone[i].end()));
+    linter.lint_in_order(*requirements[i], findings);
+  }
   return findings;
 }
 

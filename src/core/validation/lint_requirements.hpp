@@ -11,7 +11,10 @@ namespace vell::validation {
 
 /// The findings of every requirement, in identifier order and, within a requirement, in rule
 /// order. Each carries the requirement as subject, its file as location (no line yet) and the
-/// dotted key path of the offending value as field. Never fails.
-std::vector<model::Diagnostic> lint_requirements(const repository::RequirementSetData& set);
+/// dotted key path of the offending value as field. Never fails. The rules run on `threads`
+/// threads (0: as many as the number of requirements and the cores warrant); the findings do
+/// not depend on the number.
+std::vector<model::Diagnostic> lint_requirements(const repository::RequirementSetData& set,
+                                                 std::size_t threads = 0);
 
 }  // namespace vell::validation

@@ -6,10 +6,20 @@
 #include <utility>
 
 #include "toml/editor.hpp"
+#include "util/parallel_for.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::validation {
 namespace {
+
+// Files to a thread: below this, starting a thread costs more than parsing its share.
+constexpr std::size_t kFilesPerThread = 64;
+
+// The findings that wait for a line in one file.
+struct FileFindings {
+  std::filesystem::path path;
+  std::vector<std::size_t> findings;  // indexes into the list, in list order
+};
 
 // The format-preserving parse keeps where each key was written; the record parse does not.
 std::optional<toml::EditDocument> parse_file(const std::filesystem::path& path) {
@@ -20,24 +30,40 @@ std::optional<toml::EditDocument> parse_file(const std::filesystem::path& path) 
   return std::move(*document);
 }
 
+bool needs_line(const model::Diagnostic& diagnostic) {
+  return diagnostic.field() && diagnostic.location() && !diagnostic.location()->line;
+}
+
+// Each file is parsed by one thread, which places only that file's findings and drops the
+// parse when done, so no two threads touch one finding and no more than a few parses are
+// held at a time.
+void resolve_file(const FileFindings& file, std::vector<model::Diagnostic>& diagnostics) {
+  const std::optional<toml::EditDocument> document = parse_file(file.path);
+  if (!document) return;
+  for (const std::size_t index : file.findings) {
+    model::Diagnostic& diagnostic = diagnostics[index];
+    const std::optional<toml::Span> key = document->key_span(*diagnostic.field());
+    if (!key) continue;
+    const model::LineCol at = model::diagnostic::line_col(document->text(), key->begin);
+    diagnostic.at(file.path, at.line, at.column);
+  }
+}
+
 }  // namespace
 
-void resolve_lines(std::vector<model::Diagnostic>& diagnostics) {
-  std::unordered_map<std::string, std::optional<toml::EditDocument>> documents;
-  for (model::Diagnostic& diagnostic : diagnostics) {
-    const auto& location = diagnostic.location();
-    if (!diagnostic.field() || !location || location->line) continue;
-    auto cached = documents.find(location->path.native());
-    if (cached == documents.end()) {
-      cached = documents.emplace(location->path.native(), parse_file(location->path)).first;
-    }
-    if (!cached->second) continue;
-    const toml::EditDocument& document = *cached->second;
-    const std::optional<toml::Span> key = document.key_span(*diagnostic.field());
-    if (!key) continue;
-    const model::LineCol at = model::diagnostic::line_col(document.text(), key->begin);
-    diagnostic.at(std::filesystem::path(location->path), at.line, at.column);
+void resolve_lines(std::vector<model::Diagnostic>& diagnostics, std::size_t threads) {
+  std::vector<FileFindings> files;
+  std::unordered_map<std::string, std::size_t> file_of_path;
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    if (!needs_line(diagnostics[i])) continue;
+    const std::filesystem::path& path = diagnostics[i].location()->path;
+    const auto [known, added] = file_of_path.try_emplace(path.native(), files.size());
+    if (added) files.push_back(FileFindings{path, {}});
+    files[known->second].findings.push_back(i);
   }
+  if (threads == 0) threads = util::thread_count_for(files.size(), kFilesPerThread);
+  util::parallel_for(files.size(), threads,
+                     [&](std::size_t i) { resolve_file(files[i], diagnostics); });
 }
 
 }  // namespace vell::validation

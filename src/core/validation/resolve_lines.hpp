@@ -10,7 +10,8 @@ namespace vell::validation {
 /// Gives each finding that has a field path and a file location without a line the line and
 /// column (in characters) of the deepest key of that path the file contains. Each file is
 /// read and parsed at most once per call; a file that cannot be read or parsed, or that has
-/// none of the path's keys, leaves its findings without a line. The order is kept.
-void resolve_lines(std::vector<model::Diagnostic>& diagnostics);
+/// none of the path's keys, leaves its findings without a line. The order is kept. Files are
+/// parsed on `threads` threads (0: as many as the number of files and the cores warrant).
+void resolve_lines(std::vector<model::Diagnostic>& diagnostics, std::size_t threads = 0);
 
 }  // namespace vell::validation

@@ -29,9 +29,14 @@ Validation validate(repository::RequirementSet<repository::Unvalidated> set) {
   if (rules.forbid_circular_traces) append(findings, cycle_findings(set));
   append(findings, required_path_findings(set));
   resolve_lines(findings);
-  return Validation{repository::RequirementSet<repository::Validated>(
-                        std::move(static_cast<repository::RequirementSetData&>(set))),
-                    std::move(findings)};
+  return Validation{validated_set(std::move(set)), std::move(findings)};
+}
+
+repository::RequirementSet<repository::Validated> validated_set(
+    repository::RequirementSet<repository::Unvalidated> set) {
+  set.diagnostics.clear();
+  return repository::RequirementSet<repository::Validated>(
+      std::move(static_cast<repository::RequirementSetData&>(set)));
 }
 
 }  // namespace vell::validation

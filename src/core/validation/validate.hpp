@@ -21,4 +21,9 @@ struct Validation {
 /// empty); findings that name a key of an item file get its line and column.
 Validation validate(repository::RequirementSet<repository::Unvalidated> set);
 
+/// The set as `validate` would return it, for commands that drop every finding: no check
+/// changes the set, so none is run, and the load findings are dropped too.
+repository::RequirementSet<repository::Validated> validated_set(
+    repository::RequirementSet<repository::Unvalidated> set);
+
 }  // namespace vell::validation

@@ -28,6 +28,18 @@ TEST(ParallelFor, AThrowingCallIsThrownAgainAfterEveryThreadStopped) {
                std::runtime_error);
 }
 
+TEST(SideBySide, RunsBothAndThrowsAgainWhatEitherThrew) {
+  int here = 0;
+  int there = 0;
+  run_side_by_side([&] { ++here; }, [&] { ++there; });
+  EXPECT_EQ(here + there * 10, 11);
+
+  const auto fails = [] { throw std::runtime_error("failed"); };
+  const auto works = [] {};
+  EXPECT_THROW(run_side_by_side(fails, works), std::runtime_error);
+  EXPECT_THROW(run_side_by_side(works, fails), std::runtime_error);
+}
+
 TEST(ThreadCount, OnePerShareAtLeastOneAtMostTheCores) {
   EXPECT_EQ(thread_count_for(0, 64), 1u);
   EXPECT_EQ(thread_count_for(64, 64), 1u);

@@ -49,7 +49,7 @@ std::string log_events(std::string_view xml, std::size_t chunk_size) {
       case XmlEvent::kEmpty: {
         log += (*event == XmlEvent::kStart ? "start " : "empty ") + std::string(reader.name());
         for (const XmlAttribute& attribute : reader.attributes()) {
-          log += " " + attribute.name + "=[" + attribute.value + "]";
+          log += " " + std::string(attribute.name) + "=[" + std::string(attribute.value) + "]";
         }
         log += " depth " + std::to_string(reader.depth()) + "\n";
         break;
@@ -103,6 +103,11 @@ TEST(XmlReaderTest, EventsDoNotDependOnChunkBoundaries) {
        "start a depth 1\ntext(&bogus; \x01)\nend a depth 0\neof depth 0\n"},
       {"white space inside tags", "<a\n  b = 'c'\n></a >",
        "start a b=[c] depth 1\nend a depth 0\neof depth 0\n"},
+      {"a value may hold the other quote and `>`", "<a x='\">' y=\"'/>\"/>",
+       "empty a x=[\">] y=['/>] depth 0\neof depth 0\n"},
+      {"several normalised values stay apart",
+       "<a p='&lt;1' q='&gt;2' r='&amp;3' s='&#65;4' t='&#x42;5' u='x\ty' v='plain'/>",
+       "empty a p=[<1] q=[>2] r=[&3] s=[A4] t=[B5] u=[x y] v=[plain] depth 0\neof depth 0\n"},
   };
   for (const EventCase& c : cases) {
     for (std::size_t chunk : {std::size_t{8}, std::size_t{13}, std::size_t{1} << 16}) {
@@ -137,6 +142,13 @@ TEST(XmlReaderTest, MalformedMarkupFailsWithItsPosition) {
       {"end of input inside a tag", "<a b='c'", "unexpected end of input inside a tag at line 1, column 9"},
       {"lone less-than at the end", "text<", "unexpected end of input after `<` at line 1, column 5"},
       {"less-than inside a tag", "<a <b>", "unexpected `<` inside a tag at line 1, column 4"},
+      {"less-than after a good attribute", "<a x='1' <b>",
+       "unexpected `<` inside a tag at line 1, column 10"},
+      {"slash not closing the tag", "<a x='1'/ >",
+       "expected white space before an attribute at line 1, column 9"},
+      {"slash inside the element name", "<a/b/>",
+       "expected white space before an attribute at line 1, column 3"},
+      {"attribute name with a slash", "<a x/y='1'/>", "malformed attribute at line 1, column 4"},
       {"empty element name", "< a/>", "malformed element name at line 1, column 2"},
       {"unknown declaration", "<!ELEMENT a ANY>", "malformed markup declaration at line 1, column 1"},
       {"entity declared in the document type is not expanded",

@@ -89,6 +89,12 @@ TEST(JunitReaderTest, ReadsWhatRunnersWrite) {
        "<s><failure/><skipped/><testcase name='a'/><error/></s>", "a |  | - | - | passed\n"},
       {"outcome elements count at any depth",
        "<testcase name='a'><x><y><skipped/></y></x></testcase>", "a |  | - | - | skipped\n"},
+      {"a test case inherits nothing from the one before it",
+       "<s><testcase name='a' classname='C' file='f.py' value_param='1' status='failed'/>"
+       "<testcase name='b'/><testcase name='c' file='g.py'><failure/></testcase>"
+       "<testcase name='d'></testcase></s>",
+       "a | C | f.py | 1 | failed\nb |  | - | - | passed\nc |  | g.py | - | failed\n"
+       "d |  | - | - | passed\n"},
       {"identical test cases are all kept",
        "<testcase name='a'/><testcase name='a'/>", "a |  | - | - | passed\na |  | - | - | passed\n"},
       {"test case without a name fails the whole file",

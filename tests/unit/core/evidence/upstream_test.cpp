@@ -34,26 +34,26 @@ TEST(UpstreamTest, WalksParentsAndCollectsSatisfiedNeeds) {
   EXPECT_EQ(a.at("N"), hash_of(set, "N"));
 }
 
-TEST(UpstreamTest, ContentHashesAnswerAsTheItemsDo) {
+TEST(UpstreamTest, ItemsAreFoundAndHashedAsTheSetHasThem) {
   // "BOTH" names a requirement and a need: as an upstream item it is the need.
   const ValidatedSet set = make_set({requirement("A", "a", {"BOTH"}), requirement("BOTH", "r")},
                                     {need("BOTH", "n"), need("N", "n")});
   for (const bool indexed : {false, true}) {
-    ContentHashes hashes(set, indexed);
-    EXPECT_EQ(hashes.find_requirement(model::RequirementId("A")),
+    const ItemFinder items(set, indexed);
+    EXPECT_EQ(items.find_requirement(model::RequirementId("A")),
               &*set.requirements.find(model::RequirementId("A")));
-    EXPECT_EQ(hashes.find_need(model::NeedId("BOTH")), &*set.needs.find(model::NeedId("BOTH")));
-    EXPECT_EQ(hashes.find_need(model::NeedId("A")), nullptr);
-    EXPECT_EQ(hashes.find_requirement(model::RequirementId("N")), nullptr);
+    EXPECT_EQ(items.find_need(model::NeedId("BOTH")), &*set.needs.find(model::NeedId("BOTH")));
+    EXPECT_EQ(items.find_need(model::NeedId("A")), nullptr);
+    EXPECT_EQ(items.find_requirement(model::RequirementId("N")), nullptr);
+    ContentHashes hashes;
     for (int round = 0; round < 2; ++round) {  // the second round answers from what was kept
-      ASSERT_NE(hashes.requirement(model::RequirementId("BOTH")), nullptr);
-      EXPECT_EQ(*hashes.requirement(model::RequirementId("BOTH")),
+      EXPECT_EQ(*items.item_hash("BOTH", hashes),
+                set.needs.at(model::NeedId("BOTH")).compute_content_hash());
+      EXPECT_EQ(*items.item_hash("A", hashes), hash_of(set, "A"));
+      EXPECT_EQ(*items.item_hash("N", hashes), hash_of(set, "N"));
+      EXPECT_EQ(items.item_hash("GONE", hashes), nullptr);
+      EXPECT_EQ(hashes.of(set.requirements.at(model::RequirementId("BOTH"))),
                 set.requirements.at(model::RequirementId("BOTH")).compute_content_hash());
-      EXPECT_EQ(*hashes.item("BOTH"), set.needs.at(model::NeedId("BOTH")).compute_content_hash());
-      EXPECT_EQ(*hashes.item("A"), hash_of(set, "A"));
-      EXPECT_EQ(*hashes.item("N"), hash_of(set, "N"));
-      EXPECT_EQ(hashes.item("GONE"), nullptr);
-      EXPECT_EQ(hashes.requirement(model::RequirementId("N")), nullptr);
     }
   }
 }

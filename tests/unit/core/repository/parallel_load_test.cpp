@@ -31,6 +31,17 @@ void fill(const ScratchDir& dir) {
     }
     dir.write(".vell/requirements/" + folder + "/bad-utf8.toml", "id = \"R\"\ntitle = \"\xff\"\n");
   }
+  // More files than the load takes in one go, each id claimed again a couple of thousand
+  // files later, so that claims made while taking in earlier files decide later ones.
+  for (int i = 0; i < 4500; ++i) {
+    const std::string id = "REQ-B-" + std::to_string(i % 2100);
+    dir.write(".vell/requirements/bulk/" + std::to_string(10000 + i) + ".toml",
+              "id = \"" + id +
+                  "\"\ntitle = \"t\"\ncategory = \"SYS\"\ntype = \"Functional\"\n"
+                  "state = \"Draft\"\npriority = \"Medium\"\nstatement = \"s\"\n\n"
+                  "[verification]\nmethod = \"Test\"\nlevel = \"System\"\n"
+                  "phase = \"Development\"\n");
+  }
 }
 
 TEST(ParallelLoad, GivesTheSingleThreadedSetAndFindingOrder) {
@@ -39,6 +50,12 @@ TEST(ParallelLoad, GivesTheSingleThreadedSetAndFindingOrder) {
   auto one = RequirementSet<>::load_from_repo_root(dir.path(), LoadOptions{.threads = 1});
   ASSERT_TRUE(one.has_value()) << one.error().message();
   ASSERT_GT(one->diagnostics.size(), 200u);
+  std::size_t repeated_bulk_ids = 0;
+  for (const model::Diagnostic& diagnostic : one->diagnostics) {
+    repeated_bulk_ids +=
+        diagnostic.code() == "VL101" && diagnostic.message().starts_with("ID `REQ-B-");
+  }
+  EXPECT_EQ(repeated_bulk_ids, 4500u - 2100u);
   for (const std::size_t threads : {2u, 8u, 0u}) {
     auto many = RequirementSet<>::load_from_repo_root(dir.path(), LoadOptions{.threads = threads});
     ASSERT_TRUE(many.has_value()) << many.error().message();
