@@ -151,7 +151,7 @@ std::string briefing(const analysis::StakeholderContext& c, bool styled) {
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto inputs = load_verification_inputs(ctx);
+  auto inputs = load_verification_inputs(ctx, Findings::kKeep);
   if (!inputs) return util::unexpected(std::move(inputs).error());
   const auto& set = inputs->validated.set;
   std::vector<model::Diagnostic> findings = std::move(inputs->validated.diagnostics);

@@ -142,7 +142,7 @@ std::string describe(const model::RequirementId& id,
 }
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto inputs = load_verification_inputs(ctx);
+  auto inputs = load_verification_inputs(ctx, Findings::kDrop);
   if (!inputs) return util::unexpected(std::move(inputs).error());
   const auto& set = inputs->validated.set;
   const Statuses statuses = analysis::verification_status(set, inputs->links, inputs->evidence);

@@ -82,7 +82,7 @@ std::string report_text(const analysis::Impact& impact, bool styled) {
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto inputs = load_verification_inputs(ctx);
+  auto inputs = load_verification_inputs(ctx, Findings::kDrop);
   if (!inputs) return util::unexpected(std::move(inputs).error());
   const auto& set = inputs->validated.set;
   // The git layer resolves the revision (baselines included) and hands git only a commit id.

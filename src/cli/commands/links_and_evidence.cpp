@@ -16,10 +16,14 @@ util::Expected<LinksAndEvidence, CommandError> load_links_and_evidence(
   return LinksAndEvidence{std::move(*links), std::move(*evidence)};
 }
 
-util::Expected<VerificationInputs, CommandError> load_verification_inputs(const Context& ctx) {
+util::Expected<VerificationInputs, CommandError> load_verification_inputs(const Context& ctx,
+                                                                         Findings findings) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  validation::Validation validated = validation::validate(std::move(*loaded));
+  validation::Validation validated =
+      findings == Findings::kKeep
+          ? validation::validate(std::move(*loaded))
+          : validation::Validation{validation::validated_set(std::move(*loaded)), {}};
   auto inputs = load_links_and_evidence(validated.set);
   if (!inputs) return util::unexpected(std::move(inputs).error());
   return VerificationInputs{std::move(validated), std::move(inputs->links),

@@ -30,8 +30,12 @@ struct VerificationInputs {
   evidence::Evidence evidence;
 };
 
+// Whether a command shows validation's findings; a command that drops them skips the checks.
+enum class Findings { kKeep, kDrop };
+
 // Loads and validates the repository, then its links and evidence: the first failure is the
-// command's error (exit code 3).
-util::Expected<VerificationInputs, CommandError> load_verification_inputs(const Context& ctx);
+// command's error (exit code 3). With kDrop, `validated.diagnostics` stays empty.
+util::Expected<VerificationInputs, CommandError> load_verification_inputs(const Context& ctx,
+                                                                         Findings findings);
 
 }  // namespace vell::cli::commands
