@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "util/file_descriptor.hpp"
+#include "util/parallel_for.hpp"
 
 namespace vell::util {
 namespace {
@@ -55,12 +57,28 @@ std::filesystem::path directory_of(const std::filesystem::path& path) {
 
 }  // namespace
 
+ReplaceBatch::ReplaceBatch() : salt_(std::random_device()()) {}
+
 ReplaceBatch::~ReplaceBatch() {
-  for (const Pending& pending : pending_) ::unlink(pending.temporary.c_str());
+  for (const Pending& pending : pending_) {
+    if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
+  }
 }
 
 Expected<void, FileError> ReplaceBatch::add(const std::filesystem::path& path,
                                             std::string_view bytes) {
+  return add_at(reserve_places(1), path, bytes);
+}
+
+std::size_t ReplaceBatch::reserve_places(std::size_t count) {
+  const std::size_t first = pending_.size();
+  pending_.resize(first + count);
+  return first;
+}
+
+Expected<void, FileError> ReplaceBatch::add_at(std::size_t place,
+                                               const std::filesystem::path& path,
+                                               std::string_view bytes) {
   auto resolved = resolve_links(path);
   if (!resolved) return unexpected(std::move(resolved).error());
   const std::filesystem::path target = *resolved;
@@ -69,16 +87,17 @@ Expected<void, FileError> ReplaceBatch::add(const std::filesystem::path& path,
   const bool exists = ::stat(target.c_str(), &existing) == 0;
 
   // A random value per batch and a counter avoid collisions between processes without asking
-  // the system for entropy at every file.
-  if (pending_.empty() && added_ == 0) salt_ = std::random_device()();
+  // the system for entropy at every file; only a name already taken draws a fresh value.
+  unsigned int salt = salt_;
   std::filesystem::path temporary;
   int fd_value = -1;
   for (int attempt = 0; attempt < 100 && fd_value < 0; ++attempt) {
     temporary = directory_of(target) / ("." + target.filename().string() + ".tmp" +
-                                        std::to_string(salt_) + "-" + std::to_string(added_++));
+                                        std::to_string(salt) + "-" +
+                                        std::to_string(added_.fetch_add(1)));
     fd_value = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd_value < 0 && errno != EEXIST) return os_failure(path, errno);
-    if (fd_value < 0) salt_ = std::random_device()();
+    if (fd_value < 0) salt = std::random_device()();
   }
   if (fd_value < 0) return os_failure(path, EEXIST);
   FileDescriptor fd(fd_value);
@@ -92,49 +111,71 @@ Expected<void, FileError> ReplaceBatch::add(const std::filesystem::path& path,
   struct stat written {};
   if (::fstat(fd.get(), &written) != 0) return fail(errno);
   if (int error = fd.close_now(); error != 0) return fail(error);
-  pending_.push_back({temporary, target, path, written.st_dev});
+  pending_[place] = {temporary, target, path, written.st_dev};
   return {};
 }
 
 Expected<void, FileError> ReplaceBatch::commit() {
-  if (pending_.empty()) return {};
+  std::vector<std::size_t> places;
+  places.reserve(pending_.size());
+  for (std::size_t place = 0; place < pending_.size(); ++place) {
+    if (!pending_[place].temporary.empty()) places.push_back(place);
+  }
+  if (places.empty()) {
+    pending_.clear();
+    return {};
+  }
   // The data of every temporary reaches the disk before any rename: one file is synced on
   // its own, many through one sync of each file system they are on, instead of one wait
   // for each file.
-  if (pending_.size() == 1) {
-    const Pending& only = pending_.front();
+  if (places.size() == 1) {
+    const Pending& only = pending_[places.front()];
     FileDescriptor fd(::open(only.temporary.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0 || ::fsync(fd.get()) != 0) return os_failure(only.reported, errno);
   } else {
     std::vector<dev_t> synced;
-    for (const Pending& pending : pending_) {
+    for (const std::size_t place : places) {
+      const Pending& pending = pending_[place];
       if (std::find(synced.begin(), synced.end(), pending.device) != synced.end()) continue;
       FileDescriptor fd(::open(pending.temporary.c_str(), O_RDONLY | O_CLOEXEC));
       if (fd.get() < 0 || ::syncfs(fd.get()) != 0) return os_failure(pending.reported, errno);
       synced.push_back(pending.device);
     }
   }
-  std::vector<std::filesystem::path> directories;
-  std::size_t renamed = 0;
-  for (; renamed < pending_.size(); ++renamed) {
-    const Pending& pending = pending_[renamed];
+  // Each rename is atomic on its own and most of its cost is the file system releasing the
+  // replaced file, which runs outside the directory's lock, so several threads share the work.
+  // After a failure no further rename starts.
+  std::vector<int> errors(places.size(), 0);
+  std::atomic<bool> failed{false};
+  parallel_for(places.size(), thread_count_for(places.size(), 128), [&](std::size_t i) {
+    if (failed.load(std::memory_order_relaxed)) return;
+    Pending& pending = pending_[places[i]];
     if (::rename(pending.temporary.c_str(), pending.target.c_str()) != 0) {
-      const FileError failure = file_error(pending.reported, errno);
-      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(renamed));
-      return unexpected(failure);
+      errors[i] = errno;
+      failed = true;
+      return;
     }
-    const std::filesystem::path directory = directory_of(pending.target);
-    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
-      directories.push_back(directory);
-    }
+    pending.temporary.clear();
+  });
+  std::vector<std::filesystem::path> directories;
+  for (const std::size_t place : places) {
+    const Pending& pending = pending_[place];
+    if (pending.temporary.empty()) directories.push_back(directory_of(pending.target));
   }
-  pending_.clear();
+  std::sort(directories.begin(), directories.end());
+  directories.erase(std::unique(directories.begin(), directories.end()), directories.end());
   // Make the renames themselves durable, each directory once; the data is already safe, so a
   // failure here is not worth reporting.
   for (const std::filesystem::path& directory : directories) {
     FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
   }
+  const auto first_error = std::find_if(errors.begin(), errors.end(), [](int e) { return e != 0; });
+  if (first_error != errors.end()) {
+    const std::size_t i = static_cast<std::size_t>(first_error - errors.begin());
+    return unexpected(file_error(pending_[places[i]].reported, *first_error));
+  }
+  pending_.clear();
   return {};
 }
 

@@ -1,9 +1,13 @@
 #include "core/repository/edit_toml_file.hpp"
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "util/atomic_file.hpp"
+#include "util/parallel_for.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::repository {
@@ -39,19 +43,40 @@ model::Result<bool> edit_toml_file(const std::filesystem::path& path, const Docu
 
 model::Result<std::vector<std::filesystem::path>> edit_toml_files(
     const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits) {
+  // Each file is read, edited and written to its temporary on the pool; the batch keeps the
+  // order given. Once an edit fails, the later ones are skipped, and the earliest failure in
+  // that order is the one reported, as if the files had been done one by one.
   util::ReplaceBatch batch;
-  std::vector<std::filesystem::path> changed;
-  for (const auto& [path, edit] : edits) {
+  const std::size_t first_place = batch.reserve_places(edits.size());
+  std::vector<std::optional<model::VellError>> failures(edits.size());
+  std::vector<char> changed_at(edits.size(), 0);
+  std::atomic<std::size_t> first_failure{edits.size()};
+  util::parallel_for(edits.size(), util::thread_count_for(edits.size(), 64), [&](std::size_t i) {
+    if (i > first_failure.load(std::memory_order_relaxed)) return;
+    const auto& [path, edit] = edits[i];
+    auto fail = [&](model::VellError error) {
+      failures[i] = std::move(error);
+      std::size_t seen = first_failure.load();
+      while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
+      }
+    };
     auto text = edited_text(path, edit);
-    if (!text) return util::unexpected(std::move(text).error());
-    if (!*text) continue;
-    if (auto added = batch.add(path, **text); !added) {
-      return util::unexpected(model::io_error(path, added.error()));
+    if (!text) return fail(std::move(text).error());
+    if (!*text) return;
+    if (auto added = batch.add_at(first_place + i, path, **text); !added) {
+      return fail(model::io_error(path, added.error()));
     }
-    changed.push_back(path);
+    changed_at[i] = 1;
+  });
+  for (auto& failure : failures) {
+    if (failure) return util::unexpected(std::move(*failure));
   }
   if (auto committed = batch.commit(); !committed) {
     return util::unexpected(model::io_error(committed.error().path, committed.error()));
+  }
+  std::vector<std::filesystem::path> changed;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (changed_at[i] != 0) changed.push_back(edits[i].first);
   }
   return changed;
 }

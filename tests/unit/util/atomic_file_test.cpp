@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "support/scratch_dir.hpp"
+#include "util/parallel_for.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::util {
@@ -144,6 +147,54 @@ TEST_F(AtomicFileTest, ABatchReplacesEveryFileOnCommitAndNothingWhenDropped) {
     EXPECT_EQ(contents(dir_ / name), std::string("new ") + name);
   }
   EXPECT_EQ(entry_count(), 3u);
+}
+
+TEST_F(AtomicFileTest, ABatchFilledByPlaceFromSeveralThreadsSkipsEmptyPlaces) {
+  constexpr std::size_t kFiles = 300;
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    ASSERT_TRUE(create_file_exclusively(dir_ / std::to_string(i), "old").has_value());
+  }
+  ReplaceBatch batch;
+  const std::size_t first = batch.reserve_places(kFiles);
+  std::atomic<int> failures{0};
+  // Every third place stays empty: that file must keep its bytes.
+  parallel_for(kFiles, 4, [&](std::size_t i) {
+    if (i % 3 == 0) return;
+    if (!batch.add_at(first + i, dir_ / std::to_string(i), "new " + std::to_string(i))) ++failures;
+  });
+  ASSERT_EQ(failures, 0);
+  ASSERT_TRUE(batch.commit().has_value());
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(contents(dir_ / std::to_string(i)), i % 3 == 0 ? "old" : "new " + std::to_string(i));
+  }
+  EXPECT_EQ(entry_count(), kFiles);
+}
+
+TEST_F(AtomicFileTest, AFailedRenameInABatchNamesThatFileAndLeavesEveryFileOldOrNew) {
+  constexpr std::size_t kFiles = 600;
+  auto batch = std::make_unique<ReplaceBatch>();
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    const fs::path file = dir_ / std::to_string(i);
+    ASSERT_TRUE(create_file_exclusively(file, "old").has_value());
+    ASSERT_TRUE(batch->add(file, "new").has_value());
+  }
+  // A directory where a file was cannot be renamed over.
+  fs::remove(dir_ / "400");
+  fs::create_directory(dir_ / "400");
+  {
+    const auto result = batch->commit();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().path, dir_ / "400");
+    EXPECT_EQ(result.error().code, EISDIR);
+  }
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    if (i == 400) continue;
+    const std::string text = contents(dir_ / std::to_string(i));
+    EXPECT_TRUE(text == "old" || text == "new") << i << ": " << text;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "400"), fs::directory_iterator()), 0);
+  batch.reset();  // the temporaries not renamed go with the batch
+  EXPECT_EQ(entry_count(), kFiles);
 }
 
 TEST_F(AtomicFileTest, CreateExclusivelyRefusesExistingFiles) {

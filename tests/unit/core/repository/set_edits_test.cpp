@@ -201,5 +201,42 @@ TEST(EditTomlFile, MissingHashGoesBeforeTheFirstTable) {
   EXPECT_FALSE(*same);
 }
 
+// Many files are edited on several threads; the outcome must still be the one of going through
+// them in order: the changed paths in the order given, and on failure the earliest failing file
+// named, with no file touched and no temporary left behind.
+TEST(EditTomlFiles, ManyFilesKeepTheOrderAndTheEarliestFailure) {
+  ScratchDir dir;
+  std::vector<std::pair<fs::path, DocumentEdit>> edits;
+  std::vector<fs::path> expected_changed;
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "item-" + std::to_string(i) + ".toml";
+    // Every fifth file already holds the hash, so its edit changes nothing.
+    const bool current = i % 5 == 0;
+    dir.write(name, std::string("id = \"N\"\n") + (current ? "content_hash = \"v1:h\"\n" : ""));
+    edits.emplace_back(dir.path() / name, content_hash_edit("v1:h"));
+    if (!current) expected_changed.push_back(dir.path() / name);
+  }
+  auto changed = edit_toml_files(edits);
+  ASSERT_TRUE(changed.has_value()) << changed.error().message();
+  EXPECT_EQ(*changed, expected_changed);
+  EXPECT_EQ(read_text(dir.path() / "item-7.toml"), "id = \"N\"\ncontent_hash = \"v1:h\"\n");
+
+  for (auto& edit : edits) edit.second = content_hash_edit("v1:other");
+  dir.write("item-250.toml", "a = \n");
+  dir.write("item-390.toml", "b = \n");
+  fs::remove(dir.path() / "item-333.toml");
+  auto failed = edit_toml_files(edits);
+  ASSERT_FALSE(failed.has_value());
+  const auto* edit = failed.error().get_if<model::errors::TomlEdit>();
+  ASSERT_NE(edit, nullptr) << failed.error().message();
+  EXPECT_EQ(edit->path, dir.path() / "item-250.toml");
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    ++files;
+    EXPECT_EQ(read_text(entry.path()).find("other"), std::string::npos) << entry.path();
+  }
+  EXPECT_EQ(files, 399u);
+}
+
 }  // namespace
 }  // namespace vell::repository
