@@ -55,13 +55,21 @@ model::Result<void> ensure_libgit2();
 /// every path to a library object goes through.
 const Libgit2& libgit2();
 
-/// Calls one function of the loaded library.
-template <auto Function>
+/// Calls one function of the loaded library. This general form serves the variadic ones
+/// (`git_libgit2_opts`), whose arguments pass as given.
+template <auto Function, class Pointer = decltype(Function)>
 struct Libgit2Call {
   template <class... Args>
   decltype(auto) operator()(Args&&... args) const {
     return (libgit2().*Function)(std::forward<Args>(args)...);
   }
+};
+
+/// Takes the function's own parameter types, so that arguments convert at the call site
+/// exactly as in a direct call (a literal 0 for an unsigned flag stays a constant).
+template <auto Function, class Return, class... Params>
+struct Libgit2Call<Function, Return (*Libgit2::*)(Params...)> {
+  Return operator()(Params... args) const { return (libgit2().*Function)(args...); }
 };
 
 }  // namespace detail
