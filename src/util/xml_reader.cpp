@@ -199,7 +199,11 @@ XmlError XmlReader::error_at(std::size_t offset, std::string message) const {
 }
 
 Expected<XmlEvent, XmlError> XmlReader::next() {
+  // Views of the last event point into the buffer, which the next fill moves: an event that
+  // sets no name or attributes must not hand out those of an earlier one.
   text_ = {};
+  name_ = {};
+  attributes_.clear();
   if (!started_) {
     auto enough = ensure(kByteOrderMark.size());
     if (!enough) return unexpected(std::move(enough).error());

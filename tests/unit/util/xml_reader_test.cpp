@@ -62,7 +62,9 @@ std::string log_events(std::string_view xml, std::size_t chunk_size) {
                std::to_string(reader.depth()) + "\n";
         break;
       case XmlEvent::kDoctype:
-        log += "doctype\n";
+        // Nothing of an earlier tag may show through: its views point into a moved buffer.
+        log += "doctype [" + std::string(reader.name()) + "] " +
+               std::to_string(reader.attributes().size()) + "\n";
         break;
       case XmlEvent::kEndOfInput:
         return log + "eof depth " + std::to_string(reader.depth()) + "\n";
@@ -97,7 +99,9 @@ TEST(XmlReaderTest, EventsDoNotDependOnChunkBoundaries) {
       {"comments and processing instructions", "<?xml version=\"1.0\"?><!-- <a> --><?pi  data?>",
        "pi xml [version=\"1.0\"] depth 0\ncomment( <a> )\npi pi [data] depth 0\neof depth 0\n"},
       {"document type skipped with its internal subset",
-       "<!DOCTYPE a [<!ENTITY e \"<>\">]><a/>", "doctype\nempty a depth 0\neof depth 0\n"},
+       "<!DOCTYPE a [<!ENTITY e \"<>\">]><a/>", "doctype [] 0\nempty a depth 0\neof depth 0\n"},
+      {"a document type after a tag names nothing", "<bb x='1'/>tt<!DOCTYPE a>",
+       "empty bb x=[1] depth 0\ntext(tt)\ndoctype [] 0\neof depth 0\n"},
       {"byte-order mark dropped", "\xEF\xBB\xBF<a/>", "empty a depth 0\neof depth 0\n"},
       {"text is not decoded or checked", "<a>&bogus; \x01</a>",
        "start a depth 1\ntext(&bogus; \x01)\nend a depth 0\neof depth 0\n"},
