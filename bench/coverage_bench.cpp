@@ -50,11 +50,8 @@ std::size_t reword_some(const fs::path& root) {
 }
 
 void measure(const std::string& vell, std::size_t requirements, int rounds) {
-  vell::bench::RepoShape shape;
-  shape.requirements = requirements;
-  shape.needs = requirements / 10;
-  shape.stakeholders = requirements / 200;
-  const std::size_t items = shape.requirements + shape.needs + shape.stakeholders;
+  const auto shape = vell::bench::RepoShape::scaled(requirements);
+  const std::size_t items = shape.items();
   const vell::bench::ScratchDir scratch("vell-coverage-bench-");
   const fs::path root = scratch.path();
   const auto repo = vell::bench::generate_repository(root, shape);

@@ -65,11 +65,8 @@ def work():
 )";
 
 void measure(const std::string& vell, std::size_t requirements, int rounds) {
-  vell::bench::RepoShape shape;
-  shape.requirements = requirements;
-  shape.needs = requirements / 10;
-  shape.stakeholders = requirements / 200;
-  const std::size_t items = shape.requirements + shape.needs + shape.stakeholders;
+  const auto shape = vell::bench::RepoShape::scaled(requirements);
+  const std::size_t items = shape.items();
   const vell::bench::ScratchDir root("vell-lint-bench-");
   const auto summary = vell::bench::generate_repository(root.path(), shape);
   vell::bench::add_lint_findings(root.path());

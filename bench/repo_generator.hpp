@@ -14,6 +14,14 @@ struct RepoShape {
   std::size_t needs = 1000;
   std::size_t stakeholders = 50;
   std::uint64_t seed = 0x5eed;
+
+  /// The proportions the command benchmarks use: a need per ten requirements, a stakeholder
+  /// per two hundred.
+  static RepoShape scaled(std::size_t requirements) {
+    return {requirements, requirements / 10, requirements / 200};
+  }
+  /// Every item the shape writes.
+  std::size_t items() const { return requirements + needs + stakeholders; }
 };
 
 /// What was written.

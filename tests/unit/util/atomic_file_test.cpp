@@ -1,17 +1,16 @@
 #include "util/atomic_file.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "support/file_size_limit.hpp"
 #include "support/scratch_dir.hpp"
 #include "util/parallel_for.hpp"
 #include "util/read_file.hpp"
@@ -206,26 +205,7 @@ TEST_F(AtomicFileTest, CreateExclusivelyRefusesExistingFiles) {
   EXPECT_EQ(contents(file), "one");
 }
 
-// Lowers the file-size limit so that writes past `bytes` fail with EFBIG (the
-// signal that would otherwise end the process is ignored while it lasts).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_ = nullptr;
-};
+using test_support::FileSizeLimit;
 
 TEST_F(AtomicFileTest, CreateExclusivelyRemovesAHalfWrittenFile) {
   const fs::path file = dir_ / "half.toml";

@@ -1,15 +1,14 @@
 #include "core/evidence/evidence_store.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/file_size_limit.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::evidence {
@@ -247,25 +246,7 @@ TEST_F(EvidenceStoreTest, SavingWithoutTheVellDirectoryFailsAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(root_ / ".vell"));
 }
 
-// A file size limit makes every write past it fail, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_ = nullptr;
-};
+using test_support::FileSizeLimit;
 
 TEST_F(EvidenceStoreTest, AFailedSaveLeavesTheOldFileByteForByte) {
   ASSERT_TRUE(Evidence{}.save(root_, "1.2.0"));
