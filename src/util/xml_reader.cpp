@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -71,6 +72,49 @@ std::size_t next_attention(const char* data, std::size_t i, std::size_t end) {
   return i;
 }
 
+// Sixteen bytes compared at once; the compiler turns these into the machine's vector
+// instructions (SSE2 on x86-64), or into plain code where it has none.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// The index of the first nonzero byte of a comparison result, if any.
+template <class Hits>
+std::optional<std::size_t> first_hit(const Hits& hits) {
+  std::uint64_t halves[2];
+  static_assert(sizeof halves == sizeof hits);
+  std::memcpy(halves, &hits, sizeof halves);
+  for (std::size_t half = 0; half < 2; ++half) {
+    if (halves[half] == 0) continue;
+    const int bit = std::endian::native == std::endian::little ? __builtin_ctzll(halves[half])
+                                                                : __builtin_clzll(halves[half]);
+    return 8 * half + static_cast<std::size_t>(bit) / 8;
+  }
+  return std::nullopt;
+}
+
+// The first byte at or after `i` (before `end`) that is `quote` or needs attention in an
+// attribute value: for the common value, its end and the proof that it is its own text in
+// one pass of a few vector steps.
+std::size_t next_quote_or_attention(const char* data, std::size_t i, std::size_t end, char quote) {
+  for (; i + sizeof(Bytes16) <= end; i += sizeof(Bytes16)) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, data + i, sizeof bytes);
+    const auto hits = (bytes == static_cast<unsigned char>(quote)) | (bytes == '<') |
+                      (bytes == '&') | (bytes == '\t') | (bytes == '\n') | (bytes == '\r');
+    if (const auto hit = first_hit(hits)) return i + *hit;
+  }
+  while (i < end && data[i] != quote && !needs_attention(data[i])) ++i;
+  return i;
+}
+
+// Name comparison without a call of memcmp: names are short, and most pairs differ at once.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 bool is_valid_name(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(),
                                        [](char c) { return has_class(c, kForbiddenInName); });
@@ -122,14 +166,6 @@ std::optional<char> predefined_entity(std::string_view name) {
 std::string XmlError::text() const {
   if (input) return message;
   return fmt::format("{} at line {}, column {}", message, line, column);
-}
-
-std::string_view xml_local_name(std::string_view name) {
-  // Names are short: a loop beats a call of memchr.
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == ':') return name.substr(i + 1);
-  }
-  return name;
 }
 
 XmlReader::XmlReader(ByteSource& source, std::size_t chunk_size) : source_(source) {
@@ -270,13 +306,25 @@ Expected<XmlEvent, XmlError> XmlReader::read_markup() {
   if (second == '?') return read_processing_instruction();
   if (second != '!') return read_tag();
 
+  // Captured output comes as CDATA: it is recognised first, by its third byte. The checks
+  // below would find it too, with the same reads of the input.
+  constexpr std::string_view kCDataOpening = "<![CDATA[";
+  if (pos_ + 2 < end_ && buffer_[pos_ + 2] == '[') {
+    auto enough_for_cdata = ensure(kCDataOpening.size());
+    if (!enough_for_cdata) return unexpected(std::move(enough_for_cdata).error());
+    if (*enough_for_cdata &&
+        std::string_view(buffer_.data() + pos_, kCDataOpening.size()) == kCDataOpening) {
+      pos_ += kCDataOpening.size();
+      return read_section(Inside::kCData);
+    }
+  }
   auto starts_with = [&](std::string_view literal) -> Expected<bool, XmlError> {
     auto got = ensure(literal.size());
     if (!got) return unexpected(std::move(got).error());
     return *got && std::string_view(buffer_.data() + pos_, literal.size()) == literal;
   };
   for (const auto& [literal, inside] : {std::pair{std::string_view("<!--"), Inside::kComment},
-                                        std::pair{std::string_view("<![CDATA["), Inside::kCData}}) {
+                                        std::pair{kCDataOpening, Inside::kCData}}) {
     auto matches = starts_with(literal);
     if (!matches) return unexpected(std::move(matches).error());
     if (*matches) {
@@ -329,16 +377,24 @@ std::optional<XmlEvent> XmlReader::read_plain_tag() {
     if (i == end_ || data[i] != '=') return std::nullopt;
     i = skip_space(i + 1);
     if (i == end_ || (data[i] != '"' && data[i] != '\'')) return std::nullopt;
+    const char quote = data[i];
     const std::size_t value_begin = i + 1;
-    const void* closing = std::memchr(data + value_begin, data[i], end_ - value_begin);
-    if (closing == nullptr) return std::nullopt;
-    const auto value_end = static_cast<std::size_t>(static_cast<const char*>(closing) - data);
     for (const XmlAttribute& earlier : attributes_) {
-      if (earlier.name == attribute) return std::nullopt;
+      if (same_name(earlier.name, attribute)) return std::nullopt;
     }
-    auto value = attribute_value(value_begin, value_end);
-    if (!value) return std::nullopt;
-    attributes_.push_back({attribute, *value});
+    std::size_t value_end = next_quote_or_attention(data, value_begin, end_, quote);
+    if (value_end == end_) return std::nullopt;
+    if (data[value_end] == quote) {
+      // Most values are their own text: they are handed out where they stand.
+      attributes_.push_back({attribute, std::string_view(data + value_begin, value_end - value_begin)});
+    } else {
+      const void* closing = std::memchr(data + value_end, quote, end_ - value_end);
+      if (closing == nullptr) return std::nullopt;
+      value_end = static_cast<std::size_t>(static_cast<const char*>(closing) - data);
+      auto value = attribute_value(value_begin, value_end);
+      if (!value) return std::nullopt;
+      attributes_.push_back({attribute, *value});
+    }
     i = value_end + 1;
   }
 }
@@ -347,7 +403,8 @@ XmlEvent XmlReader::finish_tag(std::string_view name, std::size_t close, bool em
   name_ = name;
   pos_ = close + 1;
   if (empty) return XmlEvent::kEmpty;
-  open_.emplace_back(name);
+  open_starts_.push_back(open_names_.size());
+  open_names_.append(name);
   return XmlEvent::kStart;
 }
 
@@ -490,7 +547,27 @@ Expected<std::string_view, XmlError> XmlReader::attribute_value(std::size_t begi
   return std::string_view(out);
 }
 
+XmlEvent XmlReader::close_innermost(std::size_t close) {
+  // The end tag holds the same name as the start tag did: the view goes into the buffer,
+  // which stays put until the next call.
+  name_ = std::string_view(buffer_.data() + pos_ + 2, innermost().size());
+  open_names_.resize(open_starts_.back());
+  open_starts_.pop_back();
+  pos_ = close + 1;
+  return XmlEvent::kEnd;
+}
+
 Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
+  if (!open_starts_.empty()) {
+    // The common end tag, "</" and the innermost name and '>' already in the buffer. No name
+    // holds a '>', so that is the first one.
+    const std::string_view expected = innermost();
+    const std::size_t close = pos_ + 2 + expected.size();
+    if (close < end_ && buffer_[close] == '>' &&
+        std::memcmp(buffer_.data() + pos_ + 2, expected.data(), expected.size()) == 0) {
+      return close_innermost(close);
+    }
+  }
   std::size_t close = std::string_view::npos;
   while ((close = std::string_view(buffer_.data(), end_).find('>', pos_ + 2)) ==
          std::string_view::npos) {
@@ -499,31 +576,18 @@ Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
   }
   std::string_view content(buffer_.data() + pos_ + 2, close - pos_ - 2);
   while (!content.empty() && is_space(content.back())) content.remove_suffix(1);
-  if (!open_.empty() && open_.back() == content) {
-    // The name of an open element was checked at its start tag.
-    closed_ = std::move(open_.back());
-    name_ = closed_;
-    open_.pop_back();
-    pos_ = close + 1;
-    return XmlEvent::kEnd;
-  }
+  // The name of an open element was checked at its start tag.
+  if (!open_starts_.empty() && innermost() == content) return close_innermost(close);
   if (!is_valid_name(content) ||
       std::any_of(content.begin(), content.end(), [](char c) { return is_space(c); })) {
     return unexpected(error_at(pos_, "malformed end tag"));
   }
-  if (open_.empty()) {
+  if (open_starts_.empty()) {
     return unexpected(error_at(pos_, fmt::format("unexpected end tag `</{}>`", content)));
   }
-  if (open_.back() != content) {
-    return unexpected(error_at(
-        pos_,
-        fmt::format("mismatched end tag: expected `</{}>`, found `</{}>`", open_.back(), content)));
-  }
-  closed_ = std::move(open_.back());
-  name_ = closed_;
-  open_.pop_back();
-  pos_ = close + 1;
-  return XmlEvent::kEnd;
+  return unexpected(error_at(
+      pos_,
+      fmt::format("mismatched end tag: expected `</{}>`, found `</{}>`", innermost(), content)));
 }
 
 Expected<XmlEvent, XmlError> XmlReader::read_processing_instruction() {

@@ -53,7 +53,13 @@ struct XmlError {
 };
 
 /// The part of a qualified name after the first ':' (the whole name when there is none).
-std::string_view xml_local_name(std::string_view name);
+/// Inline, and a loop rather than a call of memchr: it runs on every name, and names are short.
+inline std::string_view xml_local_name(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
+}
 
 class XmlReader {
  public:
@@ -74,7 +80,7 @@ class XmlReader {
   /// event. Valid until the next call of next().
   std::string_view text() const { return text_; }
   /// The number of open elements after the last event (a start counts its own element).
-  std::size_t depth() const { return open_.size(); }
+  std::size_t depth() const { return open_starts_.size(); }
 
   /// Reads the rest of the input without parsing it, so that a failure of the input itself
   /// (unreadable, not UTF-8) can be told from the markup error that stopped the reading.
@@ -102,6 +108,10 @@ class XmlReader {
   Expected<XmlEvent, XmlError> read_processing_instruction();
   Expected<XmlEvent, XmlError> read_doctype();
   Expected<void, XmlError> read_attributes(std::size_t begin, std::size_t end);
+  std::string_view innermost() const {
+    return std::string_view(open_names_).substr(open_starts_.back());
+  }
+  XmlEvent close_innermost(std::size_t close);
   Expected<std::string_view, XmlError> attribute_value(std::size_t begin, std::size_t end);
 
   ByteSource& source_;
@@ -116,9 +126,11 @@ class XmlReader {
   std::size_t lines_before_ = 0;    // line feeds before buffer_[0]
   std::size_t columns_before_ = 0;  // characters between the last of them and buffer_[0]
 
-  std::vector<std::string> open_;
-  std::string closed_;     // the name of the element the last end tag closed
-  std::string_view name_;  // into buffer_ or closed_
+  // The names of the open elements, end to end, and where each starts: one string instead of
+  // one per element, so that opening and closing one copies only its name.
+  std::string open_names_;
+  std::vector<std::size_t> open_starts_;
+  std::string_view name_;  // into buffer_
   std::string_view text_;
   std::vector<XmlAttribute> attributes_;
   // Normalised values that differ from their text, one per attribute of the tag; a deque, so
