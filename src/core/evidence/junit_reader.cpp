@@ -73,8 +73,7 @@ bool is(std::string_view text, const char (&literal)[N]) {
 // The attributes a test case is read from.
 enum class TestcaseKey { kOther, kName, kClassname, kFile, kValueParam, kOutcome };
 
-TestcaseKey testcase_key(std::string_view attribute) {
-  const std::string_view key = util::xml_local_name(attribute);
+TestcaseKey testcase_key(std::string_view key) {
   switch (key.size()) {
     case 4:
       if (is(key, "name")) return TestcaseKey::kName;
@@ -106,7 +105,7 @@ bool read_testcase(const std::vector<util::XmlAttribute>& attributes, TestResult
   bool file = false;
   bool value_param = false;
   for (const util::XmlAttribute& attribute : attributes) {
-    switch (testcase_key(attribute.name)) {
+    switch (testcase_key(attribute.local_name)) {
       case TestcaseKey::kName:
         result.name.assign(attribute.value);
         decode_in_place(result.name);
@@ -155,7 +154,7 @@ util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink&
     switch (*event) {
       case util::XmlEvent::kStart:
       case util::XmlEvent::kEmpty: {
-        const std::string_view local = util::xml_local_name(reader.name());
+        const std::string_view local = reader.local_name();
         if (is(local, "testcase")) {
           const bool empty = *event == util::XmlEvent::kEmpty;
           TestResult& result = empty ? scratch : pending;
@@ -175,7 +174,7 @@ util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink&
         break;
       }
       case util::XmlEvent::kEnd:
-        if (is_pending && is(util::xml_local_name(reader.name()), "testcase")) {
+        if (is_pending && is(reader.local_name(), "testcase")) {
           sink(std::move(pending));
           is_pending = false;
         }
