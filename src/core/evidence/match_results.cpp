@@ -167,26 +167,42 @@ bool is_rs_integration_test(const std::filesystem::path& path) {
 }
 
 bool same_file(std::string_view reported, const std::filesystem::path& link_path) {
-  std::vector<std::string_view> reported_parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= reported.size(); ++i) {
-    if (i == reported.size() || reported[i] == '/' || reported[i] == '\\') {
-      const std::string_view part = reported.substr(start, i - start);
-      if (!part.empty() && part != ".") reported_parts.push_back(part);
-      start = i + 1;
+  // Both component lists are walked from their ends, pairwise, without being collected.
+  // Reported components split at '/' and '\\'; empty ones and "." count for neither.
+  std::size_t reported_end = reported.size();
+  auto previous_reported = [&]() -> std::optional<std::string_view> {
+    while (reported_end != std::string_view::npos) {
+      std::size_t separator = std::string_view::npos;
+      for (std::size_t i = reported_end; i-- > 0;) {
+        if (reported[i] == '/' || reported[i] == '\\') {
+          separator = i;
+          break;
+        }
+      }
+      const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+      const std::string_view part = reported.substr(start, reported_end - start);
+      reported_end = separator;
+      if (!part.empty() && part != ".") return part;
     }
+    return std::nullopt;
+  };
+  auto link_part = link_path.end();
+  auto previous_link = [&]() -> std::optional<std::string_view> {
+    while (link_part != link_path.begin()) {
+      const std::string_view text = (--link_part)->native();
+      if (!text.empty() && text != "." && util::is_valid_utf8(text)) return text;
+    }
+    return std::nullopt;
+  };
+  std::optional<std::string_view> ours = previous_reported();
+  std::optional<std::string_view> theirs = previous_link();
+  if (!ours || !theirs) return false;
+  while (ours && theirs) {
+    if (*ours != *theirs) return false;
+    ours = previous_reported();
+    theirs = previous_link();
   }
-  std::vector<std::string_view> link_parts;
-  for (const std::filesystem::path& part : link_path) {
-    const std::string_view text = part.native();
-    if (text.empty() || text == "." || !util::is_valid_utf8(text)) continue;
-    link_parts.push_back(text);
-  }
-  if (reported_parts.empty() || link_parts.empty()) return false;
-  const std::size_t shorter = std::min(reported_parts.size(), link_parts.size());
-  return std::equal(reported_parts.end() - static_cast<std::ptrdiff_t>(shorter),
-                    reported_parts.end(),
-                    link_parts.end() - static_cast<std::ptrdiff_t>(shorter));
+  return true;
 }
 
 std::optional<std::string> combined_hash(const std::vector<const SourceLink*>& links) {

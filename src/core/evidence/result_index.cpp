@@ -23,6 +23,7 @@ void for_each_word(std::string_view text, Visit&& visit) {
 
 ResultIndex::ResultIndex(const std::vector<const NamePattern*>& patterns)
     : patterns_(patterns), offered_(patterns.size(), 0) {
+  names_.reserve(patterns.size());
   for (std::size_t i = 0; i < patterns.size(); ++i) {
     const auto link = static_cast<std::uint32_t>(i);
     const NamePattern& pattern = *patterns[i];
