@@ -97,11 +97,19 @@ void attach_above(SourceLink& link, const Lines& lines, std::size_t at, util::Sh
 
 std::vector<SourceLink> scan_text(const std::filesystem::path& path, std::string_view text) {
   std::vector<SourceLink> links;
-  // Most files hold no annotation at all; those are never split into lines.
-  if (!may_hold_annotation(text)) return links;
+  // Every annotation holds the word, so only the lines it is found on are looked at: most
+  // files, and most lines of the rest, are passed over by one search through the text.
+  std::size_t hit = find_annotation_word(text, 0);
+  if (hit == std::string_view::npos) return links;
   const Lines lines = util::split_lines(text);
   util::Sha256 digest;  // one for all the file's test bodies
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  std::size_t i = 0;
+  while (hit != std::string_view::npos) {
+    // Lines are views into the text: skip those ending before the word does.
+    const char* word_end = text.data() + hit + kAnnotationWord.size();
+    while (lines[i].data() + lines[i].size() < word_end) ++i;
+    hit = find_annotation_word(
+        text, static_cast<std::size_t>(lines[i].data() + lines[i].size() - text.data()));
     auto annotation = recognize_annotation(lines[i]);
     if (!annotation) continue;
     SourceLink link;

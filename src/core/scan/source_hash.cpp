@@ -76,8 +76,12 @@ std::string source_hash(const std::vector<std::string_view>& lines, std::size_t 
                         std::size_t start, util::Sha256& digest) {
   const std::size_t end = body_end(lines, declaration);
   // The lines go to the digest in one piece: a body is short and each update has its cost.
+  const std::size_t stop = std::min(end + 1, lines.size());
+  std::size_t size = 0;
+  for (std::size_t idx = start; idx < stop; ++idx) size += lines[idx].size() + 1;
   std::string hashed;
-  for (std::size_t idx = start; idx <= end && idx < lines.size(); ++idx) {
+  hashed.reserve(size);
+  for (std::size_t idx = start; idx < stop; ++idx) {
     const std::string_view trimmed = util::trim_whitespace(lines[idx]);
     if (trimmed.empty() || is_comment_annotation(lines[idx])) continue;
     hashed.append(trimmed);
