@@ -31,6 +31,11 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
                                             const std::optional<std::string>& commit) {
   // An activity that several requirements list belongs to the greatest identifier.
   std::unordered_map<std::string_view, const model::Requirement*> owners;
+  std::size_t activities = 0;
+  for (const auto& entry : set.requirements) {
+    activities += entry.second.verification.activities.size();
+  }
+  owners.reserve(activities);
   for (const auto& [id, requirement] : set.requirements) {
     for (const model::VerificationActivity& activity : requirement.verification.activities) {
       owners.insert_or_assign(activity.id, &requirement);
@@ -41,6 +46,7 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
   // worked out once.
   ContentHashes hashes;
   std::unordered_map<const model::Requirement*, UpstreamMap> snapshots;
+  snapshots.reserve(set.requirements.size());
   auto upstream_of = [&](const model::Requirement& requirement) -> const UpstreamMap& {
     auto [at, added] = snapshots.try_emplace(&requirement);
     if (added) at->second = upstream_hashes(set, requirement.id, hashes);
@@ -49,12 +55,18 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
 
   std::vector<EvidenceChange> changes;
   changes.reserve(runs.size());
+  // Runs and records are both in activity order: one walk through the records finds each
+  // run's record, or the place for a new one.
+  auto cursor = activity_evidence.begin();
   for (const auto& [activity, run] : runs) {
     auto owner = owners.find(activity);
     if (owner == owners.end() || !recordable(run)) continue;
     const model::Requirement& requirement = *owner->second;
     const std::string& hash = hashes.of(requirement);
-    auto existing = activity_evidence.find(activity);
+    while (cursor != activity_evidence.end() && cursor->first < activity) ++cursor;
+    const auto existing = cursor != activity_evidence.end() && cursor->first == activity
+                              ? cursor
+                              : activity_evidence.end();
     const ActivityEvidence* previous =
         existing == activity_evidence.end() ? nullptr : &existing->second;
 
@@ -84,7 +96,7 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
 
     if (previous == nullptr) {
       changes.push_back(Added{next});
-      activity_evidence.emplace(activity, std::move(next));
+      activity_evidence.emplace_hint(cursor, activity, std::move(next));
     } else if (differs(*previous, next)) {
       changes.push_back(Updated{*previous, next});
       existing->second = std::move(next);
