@@ -32,7 +32,7 @@ model::Result<std::filesystem::path> RequirementSet<State>::append_activity(
   if (found == requirement_paths.end()) {
     return util::unexpected(model::VellError(model::errors::RequirementNotFound{id}));
   }
-  const std::filesystem::path& path = found->second;
+  const std::filesystem::path path(found->second);
   // Only the id and the name go into the file; the rest of an activity is filled in by hand.
   const toml::KeyValues entries = {{"id", toml::FreeValue(activity.id)},
                                    {"name", toml::FreeValue(activity.name)}};
@@ -53,7 +53,7 @@ std::vector<StaleHash> RequirementSet<State>::stale_hashes(
   struct Candidate {
     model::EntityRef entity;
     const std::optional<std::string>* stored;
-    const std::filesystem::path* path;
+    const std::string* path;
     std::function<std::string()> compute;
     std::string hash;
   };
