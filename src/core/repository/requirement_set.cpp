@@ -19,14 +19,16 @@ bool is_listable_dir(const std::filesystem::path& path) {
 }
 
 template <class Map>
-const std::filesystem::path* find_path(const Map& paths, const std::string& id) {
+std::optional<std::filesystem::path> find_path(const Map& paths, const std::string& id) {
   const auto found = paths.find(typename Map::key_type(id));
-  return found == paths.end() ? nullptr : &found->second;
+  if (found == paths.end()) return std::nullopt;
+  return std::filesystem::path(found->second);
 }
 
 }  // namespace
 
-const std::filesystem::path* RequirementSetData::path_of(const model::EntityRef& ref) const {
+std::optional<std::filesystem::path> RequirementSetData::path_of(
+    const model::EntityRef& ref) const {
   switch (ref.kind()) {
     case model::EntityKind::kRequirement:
       return find_path(requirement_paths, ref.id());
@@ -35,7 +37,7 @@ const std::filesystem::path* RequirementSetData::path_of(const model::EntityRef&
     case model::EntityKind::kStakeholder:
       return find_path(stakeholder_paths, ref.id());
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 template <class State>
