@@ -75,6 +75,7 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
       .diagnostics = {},
       .unparsed_ids = {},
       .id_regex = std::move(*id_regex),
+      .key_places = KeyPlaces(std::move(options.key_paths)),
   };
 
   // Requirements come first, so a requirement keeps an id that a need or stakeholder repeats.
