@@ -19,16 +19,21 @@ bool is_listable_dir(const std::filesystem::path& path) {
 }
 
 template <class Map>
-std::optional<std::filesystem::path> find_path(const Map& paths, const std::string& id) {
+const std::string* find_path(const Map& paths, const std::string& id) {
   const auto found = paths.find(typename Map::key_type(id));
-  if (found == paths.end()) return std::nullopt;
-  return std::filesystem::path(found->second);
+  return found == paths.end() ? nullptr : &found->second;
 }
 
 }  // namespace
 
 std::optional<std::filesystem::path> RequirementSetData::path_of(
     const model::EntityRef& ref) const {
+  const std::string* stored = stored_path_of(ref);
+  if (stored == nullptr) return std::nullopt;
+  return std::filesystem::path(*stored);
+}
+
+const std::string* RequirementSetData::stored_path_of(const model::EntityRef& ref) const {
   switch (ref.kind()) {
     case model::EntityKind::kRequirement:
       return find_path(requirement_paths, ref.id());
@@ -37,7 +42,7 @@ std::optional<std::filesystem::path> RequirementSetData::path_of(
     case model::EntityKind::kStakeholder:
       return find_path(stakeholder_paths, ref.id());
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 template <class State>

@@ -69,6 +69,8 @@ struct RequirementSetData {
 
   /// The file an item was loaded from; nothing when the id is not loaded under that kind.
   std::optional<std::filesystem::path> path_of(const model::EntityRef& ref) const;
+  /// The same as stored: an entry of the path maps, which never moves while the item stays.
+  const std::string* stored_path_of(const model::EntityRef& ref) const;
 };
 
 template <class State = Unvalidated>
