@@ -253,7 +253,11 @@ Expected<XmlEvent, XmlError> XmlReader::next_slowly() {
 
 XmlEvent XmlReader::read_text() {
   const std::string_view rest(buffer_.data() + pos_, end_ - pos_);
-  const std::size_t length = std::min(rest.find('<'), rest.size());
+  // Most text is the white space between two tags: its end is looked for among the next
+  // sixteen bytes before the search that pays off only for longer runs.
+  std::optional<std::size_t> near;
+  if (rest.size() >= sizeof(Bytes16)) near = first_nonzero_byte(load_bytes16(rest.data()) == '<');
+  const std::size_t length = near ? *near : std::min(rest.find('<'), rest.size());
   text_ = rest.substr(0, length);
   pos_ += length;
   return XmlEvent::kText;
