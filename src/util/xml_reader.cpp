@@ -341,7 +341,9 @@ Expected<XmlEvent, XmlError> XmlReader::read_declaration() {
   return unexpected(error_at(pos_, "malformed markup declaration"));
 }
 
-std::optional<XmlEvent> XmlReader::read_plain_tag() {
+// Flattened: the calls it makes for every attribute (storing it, scanning its value) would
+// cost more than the work they do.
+[[gnu::flatten]] std::optional<XmlEvent> XmlReader::read_plain_tag() {
   // The common tag, whole in the buffer and well formed, read in one pass. Anything else (a
   // tag cut by the end of the buffer, any fault at all) is left to read_tag's careful
   // reading, which gives the same events and tells which fault came first.
