@@ -54,7 +54,7 @@ struct XmlError {
 };
 
 /// The part of a qualified name after the first ':' (the whole name when there is none).
-/// Inline, and a loop rather than a call of memchr: it runs on every name, and names are short.
+/// A loop rather than a call of memchr: names are short.
 inline std::string_view xml_local_name(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] == ':') return name.substr(i + 1);
