@@ -64,7 +64,11 @@ std::optional<std::string_view> utf8_stem(const std::filesystem::path& path) {
 // `display` is the link's display_path.
 bool is_plausible(const TestResult& result, const SourceLink& link, std::string_view display,
                   const std::set<std::string, std::less<>>& integration_stems) {
-  const std::string haystack = result.classname + " " + result.name;
+  std::string haystack;
+  haystack.reserve(result.classname.size() + 1 + result.name.size());
+  haystack += result.classname;
+  haystack += ' ';
+  haystack += result.name;
   std::string_view stem_part = utf8_stem(link.path).value_or("");
   stem_part = stem_part.substr(0, stem_part.find('.'));
   if (extension_of(link.path) == ".rs") {
@@ -154,7 +158,9 @@ std::string test_entry(const TestResult& result, const SourceLink& link, std::st
       text = text.substr(0, slash) + "/" + *result.value_param;
     }
   }
-  std::string entry(display);
+  std::string entry;
+  entry.reserve(display.size() + 2 + text.size());
+  entry += display;
   entry += "::";
   entry += text;
   return entry;
@@ -241,6 +247,7 @@ ResultMatching::ResultMatching(const std::vector<SourceLink>& links)
     : links_(links), pattern_of_(links.size(), 0) {
   // Each link's name pattern is built once and indexed, so every result is offered only to
   // the links whose names it can answer to.
+  patterns_.reserve(links.size());
   for (std::size_t i = 0; i < links.size(); ++i) {
     const SourceLink& link = links[i];
     if (!link.test_name) continue;
