@@ -116,7 +116,11 @@ UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId&
 
 UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id,
                             ContentHashes& hashes) {
-  const ItemFinder items(set);
+  return upstream_hashes(ItemFinder(set), id, hashes);
+}
+
+UpstreamMap upstream_hashes(const ItemFinder& items, const model::RequirementId& id,
+                            ContentHashes& hashes) {
   UpstreamMap result;
   for (std::string_view item : upstream_views(items, id)) {
     result.emplace(item, *items.item_hash(item, hashes));
