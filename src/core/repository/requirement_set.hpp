@@ -24,6 +24,7 @@
 #include "core/model/stakeholder.hpp"
 #include "core/model/vell_error.hpp"
 #include "core/repository/id_allocation.hpp"
+#include "core/repository/key_places.hpp"
 #include "core/repository/stale_hash.hpp"
 #include "util/date.hpp"
 #include "util/regex.hpp"
@@ -35,10 +36,13 @@ struct Unvalidated {};
 /// State marker of a set that went through validation.
 struct Validated {};
 
-/// How to load a set; the loaded set is the same whatever they say.
+/// How to load a set; the items and findings of the loaded set are the same whatever they say.
 struct LoadOptions {
   /// Threads that read item files; 0 sizes the pool to the number of files and the cores.
   std::size_t threads = 0;
+  /// Key paths whose places in every loaded item file the set keeps (`key_places`); none by
+  /// default, as only commands that show findings at their lines need them.
+  std::vector<std::string> key_paths = {};
 };
 
 /// Everything a set holds; the same in both states.
@@ -47,9 +51,11 @@ struct RequirementSetData {
   std::map<model::RequirementId, model::Requirement> requirements;
   std::map<model::NeedId, model::Need> needs;
   std::map<model::StakeholderId, model::Stakeholder> stakeholders;
-  std::map<model::RequirementId, std::filesystem::path> requirement_paths;
-  std::map<model::NeedId, std::filesystem::path> need_paths;
-  std::map<model::StakeholderId, std::filesystem::path> stakeholder_paths;
+  // The file each item was loaded from, as the path's text: a std::filesystem::path also keeps
+  // a list of its components, which made the paths a fifth of a large set's memory.
+  std::map<model::RequirementId, std::string> requirement_paths;
+  std::map<model::NeedId, std::string> need_paths;
+  std::map<model::StakeholderId, std::string> stakeholder_paths;
   std::filesystem::path requirements_dir;
   std::filesystem::path needs_dir;
   std::filesystem::path stakeholders_dir;
@@ -59,9 +65,12 @@ struct RequirementSetData {
   std::vector<model::Diagnostic> diagnostics;    // load diagnostics, in the order raised
   std::unordered_set<std::string> unparsed_ids;  // ids of valid TOML files that failed as records
   util::Regex id_regex;
+  KeyPlaces key_places;  // empty unless the load was asked for key paths
 
   /// The file an item was loaded from; nothing when the id is not loaded under that kind.
-  const std::filesystem::path* path_of(const model::EntityRef& ref) const;
+  std::optional<std::filesystem::path> path_of(const model::EntityRef& ref) const;
+  /// The same as stored: an entry of the path maps, which never moves while the item stays.
+  const std::string* stored_path_of(const model::EntityRef& ref) const;
 };
 
 template <class State = Unvalidated>
