@@ -18,6 +18,9 @@ class Boxed {
   Boxed() = default;
   Boxed(std::nullopt_t) {}  // as std::optional: none converts
   Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}  // and so does a value
+  Boxed(std::optional<T> value) {  // and an optional, taking its value when it has one
+    if (value) value_ = std::make_unique<T>(std::move(*value));
+  }
   Boxed(const Boxed& other) : value_(copy(other)) {}
   Boxed(Boxed&&) noexcept = default;
   Boxed& operator=(const Boxed& other) {

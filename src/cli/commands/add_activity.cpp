@@ -46,8 +46,8 @@ CommandResult run(const Context& ctx, const Args& args) {
 
   std::filesystem::path path;
   if (args.dry_run) {
-    const auto* loaded_from = set.path_of(model::EntityRef(requirement_id));
-    if (loaded_from == nullptr) {
+    const auto loaded_from = set.path_of(model::EntityRef(requirement_id));
+    if (!loaded_from) {
       return util::unexpected(
           CommandError::usage("no requirement with ID `" + args.requirement + "`"));
     }

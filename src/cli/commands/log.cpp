@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "cli/load_set.hpp"
@@ -68,9 +69,9 @@ util::Expected<void, CommandError> print_json(const Context& ctx, const std::str
 CommandResult run(const Context& ctx, const Args& args) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  const std::filesystem::path* path =
+  const std::optional<std::filesystem::path> path =
       loaded->path_of(model::EntityRef(model::RequirementId(args.id)));
-  if (path == nullptr) {
+  if (!path) {
     return util::unexpected(
         core_error(model::errors::RequirementNotFound{model::RequirementId(args.id)}));
   }

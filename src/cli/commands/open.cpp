@@ -28,8 +28,8 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (!loaded) return util::unexpected(std::move(loaded).error());
 
   const model::RequirementId id(args.id);
-  const auto* path = loaded->path_of(model::EntityRef(id));
-  if (path == nullptr) {
+  const auto path = loaded->path_of(model::EntityRef(id));
+  if (!path) {
     return util::unexpected(core_error(model::errors::RequirementNotFound{id}));
   }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,14 +211,14 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (!matcher) return util::unexpected(CommandError::error(matcher.error().message));
 
   std::vector<Hit> hits;
-  auto visit = [&](model::EntityRef subject, const std::filesystem::path* path,
+  auto visit = [&](model::EntityRef subject, const std::optional<std::filesystem::path>& path,
                    const Pairs& pairs) -> util::Expected<void, util::RegexError> {
     auto found = search_fields(pairs, *matcher, args.field);
     if (!found) return util::unexpected(std::move(found).error());
     if (found->empty()) return {};
     hits.push_back(
         {std::move(subject),
-         shown_path(path != nullptr ? *path : std::filesystem::path(), ctx.options.repo_root),
+         shown_path(path.value_or(std::filesystem::path()), ctx.options.repo_root),
          std::move(*found)});
     return {};
   };

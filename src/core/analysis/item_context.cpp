@@ -1,6 +1,7 @@
 #include "core/analysis/item_context.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "core/analysis/trace_view.hpp"
@@ -30,7 +31,7 @@ std::filesystem::path relative_to_root(const std::filesystem::path& path,
 // a failure.
 std::filesystem::path file_of(const repository::RequirementSetData& set,
                               const model::EntityRef& item) {
-  const std::filesystem::path* file = set.path_of(item);
+  const std::optional<std::filesystem::path> file = set.path_of(item);
   return file ? relative_to_root(*file, set.root) : std::filesystem::path();
 }
 

@@ -105,7 +105,7 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
         }
       } else {
         state.kind = Kind::kManual;
-        if (activity.status && !util::is_blank(*activity.status)) state.status = activity.status;
+        if (activity.status && !util::is_blank(*activity.status)) state.status = *activity.status;
       }
       states.push_back(state);
       verification.activities.emplace_back(activity.id, state);

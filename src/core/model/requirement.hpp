@@ -27,15 +27,16 @@ struct Requirement {
   std::string type;
   std::string state;
   std::string priority;
-  std::optional<std::string> criticality;
-  std::optional<std::string> maturity;
+  // The usually absent texts are kept out of line, as are the rarely present groups below.
+  toml::Boxed<std::string> criticality;
+  toml::Boxed<std::string> maturity;
   bool tbd = false;
   bool tbr = false;
   std::vector<std::string> keywords;
   std::string statement;
   std::optional<std::string> rationale;
   std::vector<std::string> assumptions;
-  std::optional<std::string> notes;
+  toml::Boxed<std::string> notes;
   std::optional<std::string> content_hash;  // as stored in the file, never recomputed on reading
   Traceability trace;
   Verification verification;

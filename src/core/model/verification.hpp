@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "toml/boxed.hpp"
 #include "toml/inline.hpp"
 #include "toml/record.hpp"
 #include "util/date.hpp"
@@ -17,9 +18,10 @@ namespace vell::model {
 struct VerificationActivity {
   std::string id;
   std::string name;
-  std::optional<std::string> procedure;
+  // Procedure and status are filled in by hand, usually later, so they are kept out of line.
+  toml::Boxed<std::string> procedure;
   std::optional<std::string> expected_result;
-  std::optional<std::string> status;
+  toml::Boxed<std::string> status;
   std::optional<util::Date> executed_at;
   std::vector<std::string> evidence;
 
@@ -31,7 +33,7 @@ struct Verification {
   std::string level;
   std::string phase;
   std::optional<std::string> owner;
-  std::optional<std::string> success_criteria;
+  toml::Boxed<std::string> success_criteria;  // usually absent, so out of line
   std::vector<VerificationActivity> activities;
 
   bool operator==(const Verification&) const = default;

@@ -55,7 +55,7 @@ model::Diagnostic unreadable_item(const toml::Error& error, std::string_view tex
 template <class Id, class Item>
 struct Slots {
   std::map<Id, Item>& items;
-  std::map<Id, std::filesystem::path>& paths;
+  std::map<Id, std::string>& paths;
 };
 
 // What reading one file gave: its record, or the VL100 it earns and the id of a file that is
@@ -126,7 +126,7 @@ void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& se
             .subject(subject)
             .field("id"));
   }
-  const auto placed_path = slots.paths.emplace(id, std::move(path)).first;
+  const auto placed_path = slots.paths.emplace(id, path.native()).first;
   const auto placed_item = slots.items.emplace(std::move(id), std::move(*read.record)).first;
   claimed.emplace(placed_item->first.str(), &placed_path->second);
   if (!read.places.empty()) set.key_places.add(&placed_path->second, read.places);

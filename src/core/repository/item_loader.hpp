@@ -3,6 +3,7 @@
 // a record or a load diagnostic, never an error.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -13,7 +14,7 @@ namespace vell::repository {
 
 /// Identifiers accepted so far, of any kind, with the file that claimed them; both point into
 /// the set's maps, whose entries never move.
-using ClaimedIds = std::unordered_map<std::string_view, const std::filesystem::path*>;
+using ClaimedIds = std::unordered_map<std::string_view, const std::string*>;
 
 /// Loads requirement files into `set` in the order given, reading them on `threads` threads
 /// (0: as many as the number of files and the machine's cores warrant); the result does not

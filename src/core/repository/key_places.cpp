@@ -59,13 +59,13 @@ void KeyPlaces::reserve(std::size_t items) {
   places_.reserve(places_.size() + items * paths_.size());
 }
 
-void KeyPlaces::add(const std::filesystem::path* file, const KeyPlaceRow& row) {
+void KeyPlaces::add(const std::string* file, const KeyPlaceRow& row) {
   if (paths_.empty() || row.size() != paths_.size()) return;
   if (!row_of_file_.try_emplace(file, places_.size()).second) return;
   places_.insert(places_.end(), row.begin(), row.end());
 }
 
-KeyLookup KeyPlaces::find(const std::filesystem::path* file, std::string_view path) const {
+KeyLookup KeyPlaces::find(const std::string* file, std::string_view path) const {
   const auto row = row_of_file_.find(file);
   if (row == row_of_file_.end()) return {};
   const auto column = std::find(paths_.begin(), paths_.end(), path);

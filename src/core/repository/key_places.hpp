@@ -67,14 +67,14 @@ class KeyPlaces {
   /// Makes room for the rows of `items` more items.
   void reserve(std::size_t items);
   /// Keeps the row of the file stored at `file`; a second row for one file is dropped.
-  void add(const std::filesystem::path* file, const KeyPlaceRow& row);
+  void add(const std::string* file, const KeyPlaceRow& row);
 
   /// Where `path` was written in the file stored at `file`.
-  KeyLookup find(const std::filesystem::path* file, std::string_view path) const;
+  KeyLookup find(const std::string* file, std::string_view path) const;
 
  private:
   std::vector<std::string> paths_;
-  std::unordered_map<const std::filesystem::path*, std::size_t> row_of_file_;
+  std::unordered_map<const std::string*, std::size_t> row_of_file_;
   std::vector<KeyPlace> places_;  // row after row, paths_.size() places each
 };
 

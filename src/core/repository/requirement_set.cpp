@@ -19,14 +19,21 @@ bool is_listable_dir(const std::filesystem::path& path) {
 }
 
 template <class Map>
-const std::filesystem::path* find_path(const Map& paths, const std::string& id) {
+const std::string* find_path(const Map& paths, const std::string& id) {
   const auto found = paths.find(typename Map::key_type(id));
   return found == paths.end() ? nullptr : &found->second;
 }
 
 }  // namespace
 
-const std::filesystem::path* RequirementSetData::path_of(const model::EntityRef& ref) const {
+std::optional<std::filesystem::path> RequirementSetData::path_of(
+    const model::EntityRef& ref) const {
+  const std::string* stored = stored_path_of(ref);
+  if (stored == nullptr) return std::nullopt;
+  return std::filesystem::path(*stored);
+}
+
+const std::string* RequirementSetData::stored_path_of(const model::EntityRef& ref) const {
   switch (ref.kind()) {
     case model::EntityKind::kRequirement:
       return find_path(requirement_paths, ref.id());

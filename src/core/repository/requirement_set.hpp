@@ -51,9 +51,11 @@ struct RequirementSetData {
   std::map<model::RequirementId, model::Requirement> requirements;
   std::map<model::NeedId, model::Need> needs;
   std::map<model::StakeholderId, model::Stakeholder> stakeholders;
-  std::map<model::RequirementId, std::filesystem::path> requirement_paths;
-  std::map<model::NeedId, std::filesystem::path> need_paths;
-  std::map<model::StakeholderId, std::filesystem::path> stakeholder_paths;
+  // The file each item was loaded from, as the path's text: a std::filesystem::path also keeps
+  // a list of its components, which made the paths a fifth of a large set's memory.
+  std::map<model::RequirementId, std::string> requirement_paths;
+  std::map<model::NeedId, std::string> need_paths;
+  std::map<model::StakeholderId, std::string> stakeholder_paths;
   std::filesystem::path requirements_dir;
   std::filesystem::path needs_dir;
   std::filesystem::path stakeholders_dir;
@@ -66,7 +68,9 @@ struct RequirementSetData {
   KeyPlaces key_places;  // empty unless the load was asked for key paths
 
   /// The file an item was loaded from; nothing when the id is not loaded under that kind.
-  const std::filesystem::path* path_of(const model::EntityRef& ref) const;
+  std::optional<std::filesystem::path> path_of(const model::EntityRef& ref) const;
+  /// The same as stored: an entry of the path maps, which never moves while the item stays.
+  const std::string* stored_path_of(const model::EntityRef& ref) const;
 };
 
 template <class State = Unvalidated>

@@ -1,7 +1,6 @@
 // The edits a loaded set makes to its own item files: appending an activity, rewriting stale
 // content hashes and stamping a baseline.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,7 +31,7 @@ model::Result<std::filesystem::path> RequirementSet<State>::append_activity(
   if (found == requirement_paths.end()) {
     return util::unexpected(model::VellError(model::errors::RequirementNotFound{id}));
   }
-  const std::filesystem::path& path = found->second;
+  const std::filesystem::path path(found->second);
   // Only the id and the name go into the file; the rest of an activity is filled in by hand.
   const toml::KeyValues entries = {{"id", toml::FreeValue(activity.id)},
                                    {"name", toml::FreeValue(activity.name)}};
@@ -50,39 +49,45 @@ template <class State>
 std::vector<StaleHash> RequirementSet<State>::stale_hashes(
     bool include_missing) const requires std::same_as<State, Unvalidated> {
   // Hashing is independent per item, so it runs on the pool; the list keeps the map order.
-  struct Candidate {
-    model::EntityRef entity;
-    const std::optional<std::string>* stored;
-    const std::filesystem::path* path;
-    std::function<std::string()> compute;
-    std::string hash;
-  };
-  std::vector<Candidate> candidates;
-  candidates.reserve(requirements.size() + needs.size());
-  for (const auto& [id, requirement] : requirements) {
-    candidates.push_back({model::EntityRef(id),
-                          &requirement.content_hash,
-                          &requirement_paths.at(id),
-                          [&item = requirement] { return item.compute_content_hash(); },
-                          {}});
-  }
-  for (const auto& [id, need] : needs) {
-    candidates.push_back({model::EntityRef(id),
-                          &need.content_hash,
-                          &need_paths.at(id),
-                          [&item = need] { return item.compute_content_hash(); },
-                          {}});
-  }
-  util::parallel_for(candidates.size(), util::thread_count_for(candidates.size(), 256),
-                     [&](std::size_t i) { candidates[i].hash = candidates[i].compute(); });
-  std::vector<StaleHash> stale;
-  for (Candidate& candidate : candidates) {
-    const bool is_stale =
-        *candidate.stored ? **candidate.stored != candidate.hash : include_missing;
-    if (is_stale) {
-      stale.push_back({std::move(candidate.entity), *candidate.path, std::move(candidate.hash)});
+  // Only the fresh hashes wait beside the set, and only a stale item gets an entry, so a
+  // large set does not hold a second record of every item.
+  std::vector<const model::Requirement*> requirement_items;
+  requirement_items.reserve(requirements.size());
+  for (const auto& [id, requirement] : requirements) requirement_items.push_back(&requirement);
+  std::vector<const model::Need*> need_items;
+  need_items.reserve(needs.size());
+  for (const auto& [id, need] : needs) need_items.push_back(&need);
+  const std::size_t count = requirement_items.size() + need_items.size();
+  std::vector<std::string> hashes(count);
+  util::parallel_for(count, util::thread_count_for(count, 256), [&](std::size_t i) {
+    hashes[i] = i < requirement_items.size()
+                    ? requirement_items[i]->compute_content_hash()
+                    : need_items[i - requirement_items.size()]->compute_content_hash();
+  });
+
+  // Counted first, so the list is made at its final size.
+  const auto each_stale = [&](auto&& visit) {
+    std::size_t i = 0;
+    for (const auto& [id, item] : requirements) {
+      if (item.content_hash ? *item.content_hash != hashes[i] : include_missing) {
+        visit(id, requirement_paths, hashes[i]);
+      }
+      ++i;
     }
-  }
+    for (const auto& [id, item] : needs) {
+      if (item.content_hash ? *item.content_hash != hashes[i] : include_missing) {
+        visit(id, need_paths, hashes[i]);
+      }
+      ++i;
+    }
+  };
+  std::size_t stale_count = 0;
+  each_stale([&](const auto&, const auto&, std::string&) { ++stale_count; });
+  std::vector<StaleHash> stale;
+  stale.reserve(stale_count);
+  each_stale([&](const auto& id, const auto& paths, std::string& hash) {
+    stale.push_back({model::EntityRef(id), paths.at(id), std::move(hash)});
+  });
   return stale;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // One requirement or need whose stored content hash is missing or out of date.
 
-#include <filesystem>
 #include <string>
 
 #include "core/model/entity_ref.hpp"
@@ -10,7 +9,7 @@ namespace vell::repository {
 
 struct StaleHash {
   model::EntityRef entity;
-  std::filesystem::path path;  // the file the item was loaded from
+  std::string path;            // the file the item was loaded from, as in the set's paths
   std::string hash;            // the freshly computed hash that belongs in the file
 
   bool operator==(const StaleHash&) const = default;

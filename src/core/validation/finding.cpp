@@ -11,7 +11,7 @@ model::Diagnostic finding(std::string_view code, std::string message) {
 model::Diagnostic about_item(const repository::RequirementSetData& set,
                              model::Diagnostic diagnostic, model::EntityRef item,
                              std::string_view field) {
-  if (const std::filesystem::path* file = set.path_of(item)) diagnostic.file(*file);
+  if (const auto file = set.path_of(item)) diagnostic.file(*file);
   diagnostic.subject(std::move(item)).field(field);
   return diagnostic;
 }

@@ -57,12 +57,12 @@ void resolve_file(const FileFindings& file, std::vector<model::Diagnostic>& diag
 bool place_from_load(model::Diagnostic& diagnostic, const repository::RequirementSetData& set) {
   if (!diagnostic.subject()) return false;
   const model::EntityRef& item = *diagnostic.subject();
-  const std::filesystem::path* loaded_from = set.path_of(item);
+  const std::string* loaded_from = set.stored_path_of(item);
   const std::filesystem::path& path = diagnostic.location()->path;
-  if (loaded_from == nullptr || loaded_from->native() != path.native()) return false;
+  if (loaded_from == nullptr || *loaded_from != path.native()) return false;
   const repository::KeyLookup found = set.key_places.find(loaded_from, *diagnostic.field());
   if (!found.kept) return false;
-  if (found.at) diagnostic.at(*loaded_from, found.at->line, found.at->column);
+  if (found.at) diagnostic.at(path, found.at->line, found.at->column);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,6 +40,14 @@ TEST(Boxed, EqualityComparesPresenceAndValue) {
   EXPECT_FALSE(a == b);
   EXPECT_FALSE(a == none);
   EXPECT_FALSE(none == a);
+}
+
+TEST(Boxed, TakesAnOptionalsValueOrItsAbsence) {
+  Boxed<std::string> boxed = std::optional<std::string>("given");
+  ASSERT_TRUE(boxed.has_value());
+  EXPECT_EQ(*boxed, "given");
+  boxed = std::optional<std::string>();
+  EXPECT_FALSE(boxed.has_value());
 }
 
 }  // namespace

@@ -98,18 +98,18 @@ TEST(KeyPlaces, AreKeptForLoadedItemsOnlyWhenAsked) {
   auto plain = RequirementSet<>::load_from_repo_root(dir.path());
   ASSERT_TRUE(plain.has_value());
   const model::EntityRef ref(model::RequirementId("REQ-1"));
-  EXPECT_FALSE(plain->key_places.find(plain->path_of(ref), "state").kept);
+  EXPECT_FALSE(plain->key_places.find(plain->stored_path_of(ref), "state").kept);
 
   auto placed = RequirementSet<>::load_from_repo_root(
       dir.path(), LoadOptions{.threads = 0, .key_paths = {"state", "rationale"}});
   ASSERT_TRUE(placed.has_value());
-  const KeyLookup state = placed->key_places.find(placed->path_of(ref), "state");
+  const KeyLookup state = placed->key_places.find(placed->stored_path_of(ref), "state");
   EXPECT_TRUE(state.kept);
   EXPECT_EQ(state.at, (model::LineCol{5, 1}));
-  const KeyLookup rationale = placed->key_places.find(placed->path_of(ref), "rationale");
+  const KeyLookup rationale = placed->key_places.find(placed->stored_path_of(ref), "rationale");
   EXPECT_TRUE(rationale.kept);
   EXPECT_EQ(rationale.at, std::nullopt);
-  EXPECT_FALSE(placed->key_places.find(placed->path_of(ref), "title").kept);
+  EXPECT_FALSE(placed->key_places.find(placed->stored_path_of(ref), "title").kept);
 }
 
 }  // namespace

@@ -88,11 +88,11 @@ TEST_F(SampleRepository, PathsAreTheDirectoriesJoinedWithTheListedFiles) {
       {model::NeedId("REQ-SYS-0002"), nullptr},
   };
   for (const Case& c : cases) {
-    const auto* path = set->path_of(c.ref);
+    const auto path = set->path_of(c.ref);
     if (c.expected == nullptr) {
-      EXPECT_EQ(path, nullptr) << c.ref.id();
+      EXPECT_FALSE(path.has_value()) << c.ref.id();
     } else {
-      ASSERT_NE(path, nullptr) << c.ref.id();
+      ASSERT_TRUE(path.has_value()) << c.ref.id();
       EXPECT_EQ(*path, dir_.path() / c.expected);
     }
   }
