@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 
@@ -22,6 +23,7 @@ Usage run_measured(const std::vector<std::string>& argv, const std::vector<int>&
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
   const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) {
@@ -31,6 +33,7 @@ Usage run_measured(const std::vector<std::string>& argv, const std::vector<int>&
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
   if (!WIFEXITED(status) ||
       std::find(accepted.begin(), accepted.end(), WEXITSTATUS(status)) == accepted.end()) {
     std::cerr << argv[0] << " " << (argv.size() > 1 ? argv[1] : "") << " failed\n";
@@ -39,7 +42,7 @@ Usage run_measured(const std::vector<std::string>& argv, const std::vector<int>&
   auto seconds = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
   };
-  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss, wall.count()};
 }
 
 Usage cat_files(const std::vector<std::filesystem::path>& files) {

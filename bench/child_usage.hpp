@@ -13,20 +13,23 @@ namespace vell::bench {
 struct Usage {
   double cpu_seconds = 0;
   long max_rss_kb = 0;
+  double wall_seconds = 0;  // from start to the end of the wait, as a user waits
 };
 
 /// Runs argv with standard output and error sent to /dev/null; exits the benchmark when the
 /// program cannot start or ends with a code outside `accepted`.
 Usage run_measured(const std::vector<std::string>& argv, const std::vector<int>& accepted = {0});
 
-/// The best CPU time and the peak memory of that kind of run over `rounds` runs.
+/// The best CPU time, the best wall time and the peak memory of that kind of run over
+/// `rounds` runs.
 template <class Run>
 Usage best_of(int rounds, Run&& run) {
-  Usage best{1e300, 0};
+  Usage best{1e300, 0, 1e300};
   for (int r = 0; r < rounds; ++r) {
     const Usage usage = run();
     if (usage.cpu_seconds < best.cpu_seconds) best.cpu_seconds = usage.cpu_seconds;
     if (usage.max_rss_kb > best.max_rss_kb) best.max_rss_kb = usage.max_rss_kb;
+    if (usage.wall_seconds < best.wall_seconds) best.wall_seconds = usage.wall_seconds;
   }
   return best;
 }

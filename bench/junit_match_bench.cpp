@@ -222,10 +222,12 @@ int main(int argc, char** argv) {
                 1e3 * in_process.match_seconds / mb);
     if (cases == kFullCases) {
       const double python = vell::bench::python_seconds(kIterparse, {path.string()}, 3);
-      std::printf("\niterparse counting test cases: %.3f s; vell verify --dry-run: %.3f s; "
-                  "ratio %.1fx (in-process read+match %.1fx)\n",
-                  python, usage.cpu_seconds, python / usage.cpu_seconds,
-                  python / in_process.match_seconds);
+      // iterparse runs on one thread, so its CPU time is its wall time; verify loads on
+      // several, so its wall time is shown beside the CPU time the ratio is taken from.
+      std::printf("\niterparse counting test cases: %.3f s; vell verify --dry-run: %.3f s "
+                  "(%.3f s wall); ratio %.1fx (wall %.1fx; in-process read+match %.1fx)\n",
+                  python, usage.cpu_seconds, usage.wall_seconds, python / usage.cpu_seconds,
+                  python / usage.wall_seconds, python / in_process.match_seconds);
     }
     std::fflush(stdout);
   }
