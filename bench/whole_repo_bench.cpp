@@ -3,8 +3,9 @@
 // (REQUIREMENTS requirements, default 10,000, with needs and stakeholders scaled along), side
 // by side with the floor (one thread opening, reading and closing the same files in this
 // process) and Python's tomllib. Also: `vell --version` against `git --version`, and
-// `vell rehash --all` rewriting every item file against the bare load. The binary is
-// $VELL_BIN, else build/vell next to this program's folder.
+// `vell rehash --all` rewriting every item file against the bare load, on the temporary
+// directory's disk and on /dev/shm. The binary is $VELL_BIN, else build/vell next to this
+// program's folder.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -101,6 +102,31 @@ def work():
                         tomllib.load(f)
 )";
 
+// `vell rehash --all` rewriting every file of a fresh repository of `shape` below `parent`
+// (stored hashes struck out), best wall time of three.
+double rehash_seconds(const fs::path& parent, const vell::bench::RepoShape& shape,
+                      const std::string& vell) {
+  Run best;
+  for (int r = 0; r < 3; ++r) {
+    const fs::path copy = parent / ("rehash-" + std::to_string(r));
+    vell::bench::generate_repository(copy, shape);
+    for (const auto& entry : fs::recursive_directory_iterator(copy / ".vell")) {
+      if (entry.path().extension() != ".toml" || entry.path().filename() == "config.toml") continue;
+      std::string text = *vell::util::read_file(entry.path());
+      const auto at = text.find("content_hash = \"");
+      if (at != std::string::npos) text.replace(at + 16, 1, "0");
+      FILE* out = std::fopen(entry.path().c_str(), "wb");
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fclose(out);
+    }
+    ::sync();  // the generator's own writes are not the rehash's to flush
+    const Run once = run({vell, "--repo-root", copy.string(), "rehash", "--all"}, 1);
+    best.seconds = std::min(best.seconds, once.seconds);
+    fs::remove_all(copy);
+  }
+  return best.seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,26 +173,16 @@ int main(int argc, char** argv) {
   std::printf("one-requirement load %.1f ms (%ld page faults): %.2fx git --version\n",
               small.seconds * 1e3, small.min_faults, small.seconds / git.seconds);
 
-  // Every file rewritten: a fresh copy each round, with the stored hashes struck out.
-  Run rehash;
-  for (int r = 0; r < 3; ++r) {
-    const fs::path copy = scratch.path() / ("rehash-" + std::to_string(r));
-    vell::bench::generate_repository(copy, shape);
-    for (const auto& entry : fs::recursive_directory_iterator(copy / ".vell")) {
-      if (entry.path().extension() != ".toml" || entry.path().filename() == "config.toml") continue;
-      std::string text = *vell::util::read_file(entry.path());
-      const auto at = text.find("content_hash = \"");
-      if (at != std::string::npos) text.replace(at + 16, 1, "0");
-      FILE* out = std::fopen(entry.path().c_str(), "wb");
-      std::fwrite(text.data(), 1, text.size(), out);
-      std::fclose(out);
-    }
-    ::sync();  // the generator's own writes are not the rehash's to flush
-    const Run once = run({vell, "--repo-root", copy.string(), "rehash", "--all"}, 1);
-    rehash.seconds = std::min(rehash.seconds, once.seconds);
-    fs::remove_all(copy);
+  const double rehash = rehash_seconds(scratch.path(), shape, vell);
+  std::printf("rehash --all rewriting every file: %.3f s = %.2fx the bare load\n", rehash,
+              rehash / load.seconds);
+  // The same on a memory file system: the rewrite's own cost, without the disk's cost of
+  // freeing each replaced file's blocks (a synchronous discard on some virtual disks).
+  const vell::bench::ScratchDir memory("vell-whole-bench-", "/dev/shm");
+  if (!memory.path().empty()) {
+    const double in_memory = rehash_seconds(memory.path(), shape, vell);
+    std::printf("rehash --all on /dev/shm: %.3f s = %.2fx the bare load\n", in_memory,
+                in_memory / load.seconds);
   }
-  std::printf("rehash --all rewriting every file: %.3f s = %.2fx the bare load\n", rehash.seconds,
-              rehash.seconds / load.seconds);
   return 0;
 }

@@ -11,6 +11,7 @@ namespace vell::cli {
 using LoadedSet = repository::RequirementSet<repository::Unvalidated>;
 
 // The set below `--repo-root`; a load failure is the command's error (exit code 3).
-util::Expected<LoadedSet, CommandError> load_set(const Context& ctx);
+util::Expected<LoadedSet, CommandError> load_set(const Context& ctx,
+                                                 repository::LoadOptions options = {});
 
 }  // namespace vell::cli

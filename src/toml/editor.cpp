@@ -6,7 +6,6 @@
 #include "toml/editor_tree.hpp"
 #include "toml/inline.hpp"
 #include "toml/parser.hpp"
-#include "util/utf8.hpp"
 
 namespace vell::toml {
 namespace {
@@ -175,15 +174,7 @@ util::Expected<void, Error> EditDocument::append_array_table(const KeyPath& path
 }
 
 std::optional<Span> EditDocument::key_span(std::string_view dotted_path) const {
-  std::optional<Span> found;
-  const Table* table = &tree_.table();
-  for (std::string_view key : util::split(dotted_path, '.')) {
-    const Entry* entry = table ? table->find_entry(key) : nullptr;
-    if (!entry) break;
-    found = entry->key_span;
-    table = entry->value.as_table();
-  }
-  return found;
+  return deepest_key_span(tree_.table(), dotted_path);
 }
 
 util::Expected<void, Error> EditDocument::insert_lines(std::size_t at,

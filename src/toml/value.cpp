@@ -158,4 +158,21 @@ Value* Table::find(std::string_view key) {
   return entry ? &entry->value : nullptr;
 }
 
+std::optional<Span> deepest_key_span(const Table& table, std::string_view dotted_path) {
+  std::optional<Span> found;
+  const Table* at = &table;
+  // Cut in place rather than split into a list: loading asks this for many paths per file.
+  std::string_view rest = dotted_path;
+  while (at != nullptr) {
+    const std::size_t dot = rest.find('.');
+    const Entry* entry = at->find_entry(rest.substr(0, dot));
+    if (entry == nullptr) break;
+    found = entry->key_span;
+    if (dot == std::string_view::npos) break;
+    rest.remove_prefix(dot + 1);
+    at = entry->value.as_table();
+  }
+  return found;
+}
+
 }  // namespace vell::toml

@@ -202,4 +202,8 @@ struct Document {
   Table& table() { return *root.as_table(); }
 };
 
+/// The span of the deepest key along a dotted path ("trace.parents") that `table` holds,
+/// descending through tables and inline tables; nothing when the first key is absent.
+std::optional<Span> deepest_key_span(const Table& table, std::string_view dotted_path);
+
 }  // namespace vell::toml

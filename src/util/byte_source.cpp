@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/byte_vector.hpp"
 #include "util/read_file.hpp"
 #include "util/utf8.hpp"
 
@@ -34,17 +35,17 @@ std::size_t complete_prefix(std::string_view bytes) {
   return n;
 }
 
-// Whether `bytes` is UTF-8. Result files are mostly ASCII: blocks of 32 ASCII bytes are
+// Whether `bytes` is UTF-8. Result files are mostly ASCII: blocks of 64 ASCII bytes are
 // passed at one test each, and only a block with another byte is decoded, up to the first
 // character boundary after it.
 bool is_utf8(std::string_view bytes) {
-  constexpr std::size_t kBlock = 32;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  constexpr std::size_t kBlock = 4 * sizeof(Bytes16);
+  const char* data = bytes.data();
   std::size_t i = 0;
   while (i + kBlock <= bytes.size()) {
-    std::uint64_t words[kBlock / sizeof(std::uint64_t)];
-    std::memcpy(words, bytes.data() + i, kBlock);
-    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0) {
+    const Bytes16 any = load_bytes16(data + i) | load_bytes16(data + i + 16) |
+                        load_bytes16(data + i + 32) | load_bytes16(data + i + 48);
+    if (!any_high_bit(any)) {
       i += kBlock;
       continue;
     }

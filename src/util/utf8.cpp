@@ -179,9 +179,24 @@ bool is_unicode_whitespace(char32_t code_point) {
   }
 }
 
+namespace {
+
+// A byte below 0x80 is a whole character wherever it stands: no lead byte takes it as a
+// continuation. Lines are mostly ASCII, so trimming looks at bytes and decodes only the rest.
+bool is_ascii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
+
+bool is_ascii_whitespace(char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
+}  // namespace
+
 std::string_view trim_whitespace_start(std::string_view text) {
   std::size_t offset = 0;
   while (offset < text.size()) {
+    if (is_ascii(text[offset])) {
+      if (!is_ascii_whitespace(text[offset])) break;
+      ++offset;
+      continue;
+    }
     const CodePoint cp = decode_code_point(text, offset);
     if (!cp.valid || !is_unicode_whitespace(cp.value)) break;
     offset += cp.length;
@@ -190,16 +205,21 @@ std::string_view trim_whitespace_start(std::string_view text) {
 }
 
 std::string_view trim_whitespace_end(std::string_view text) {
-  // Decoding forwards keeps the maximal-subpart rule intact; remember where the
-  // trailing run of white space began.
-  std::size_t end = 0;
-  std::size_t offset = 0;
-  while (offset < text.size()) {
+  std::size_t end = text.size();
+  while (end > 0 && is_ascii_whitespace(text[end - 1])) --end;
+  if (end == 0 || is_ascii(text[end - 1])) return text.substr(0, end);
+  // A non-ASCII tail: decode forwards from just after the last ASCII character that is not
+  // white space (a character boundary, and kept in any case), so the maximal-subpart rule
+  // splits the bytes as it would from the start; remember where the trailing run began.
+  std::size_t kept = end;
+  while (kept > 0 && !(is_ascii(text[kept - 1]) && !is_ascii_whitespace(text[kept - 1]))) --kept;
+  std::size_t offset = kept;
+  while (offset < end) {
     const CodePoint cp = decode_code_point(text, offset);
     offset += cp.length;
-    if (!cp.valid || !is_unicode_whitespace(cp.value)) end = offset;
+    if (!cp.valid || !is_unicode_whitespace(cp.value)) kept = offset;
   }
-  return text.substr(0, end);
+  return text.substr(0, kept);
 }
 
 std::string_view trim_whitespace(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/byte_vector.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::util {
@@ -21,6 +22,7 @@ enum ByteClass : unsigned char {
   kTagStop = 2,          // a quote, '<' or '>': what the scan for the end of a tag stops at
   kAttention = 4,        // an attribute value character that is not copied as it is
   kSpace = 8,            // white space between the parts of a tag
+  kColon = 16,           // what ends the prefix of a name
 };
 
 constexpr std::array<unsigned char, 256> byte_classes() {
@@ -31,6 +33,7 @@ constexpr std::array<unsigned char, 256> byte_classes() {
   for (char c : {'<', '>', '"', '\''}) classes[static_cast<unsigned char>(c)] |= kTagStop;
   for (char c : {'<', '&', '\r', '\n', '\t'}) classes[static_cast<unsigned char>(c)] |= kAttention;
   for (char c : {' ', '\t', '\n', '\r'}) classes[static_cast<unsigned char>(c)] |= kSpace;
+  classes[static_cast<unsigned char>(':')] |= kColon;
   return classes;
 }
 
@@ -69,6 +72,29 @@ std::size_t next_attention(const char* data, std::size_t i, std::size_t end) {
   }
   while (i < end && !needs_attention(data[i])) ++i;
   return i;
+}
+
+// The first byte at or after `i` (before `end`) that is `quote` or needs attention in an
+// attribute value: for the common value, its end and the proof that it is its own text in
+// one pass of a few vector steps.
+std::size_t next_quote_or_attention(const char* data, std::size_t i, std::size_t end, char quote) {
+  for (; i + sizeof(Bytes16) <= end; i += sizeof(Bytes16)) {
+    const Bytes16 bytes = load_bytes16(data + i);
+    const auto hits = (bytes == static_cast<unsigned char>(quote)) | (bytes == '<') |
+                      (bytes == '&') | (bytes == '\t') | (bytes == '\n') | (bytes == '\r');
+    if (const auto hit = first_nonzero_byte(hits)) return i + *hit;
+  }
+  while (i < end && data[i] != quote && !needs_attention(data[i])) ++i;
+  return i;
+}
+
+// Name comparison without a call of memcmp: names are short, and most pairs differ at once.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 bool is_valid_name(std::string_view name) {
@@ -124,14 +150,6 @@ std::string XmlError::text() const {
   return fmt::format("{} at line {}, column {}", message, line, column);
 }
 
-std::string_view xml_local_name(std::string_view name) {
-  // Names are short: a loop beats a call of memchr.
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == ':') return name.substr(i + 1);
-  }
-  return name;
-}
-
 XmlReader::XmlReader(ByteSource& source, std::size_t chunk_size) : source_(source) {
   buffer_.resize(std::max(chunk_size, 2 * kMinimumRead));
 }
@@ -139,18 +157,12 @@ XmlReader::XmlReader(ByteSource& source, std::size_t chunk_size) : source_(sourc
 Expected<void, XmlError> XmlReader::fill() {
   if (pos_ > 0) {
     // Positions are kept only as line feeds and the characters after the last one, counted
-    // with memchr: most bytes are never looked at twice.
+    // sixteen bytes at a time: most bytes are never looked at twice.
     const std::string_view gone(buffer_.data(), pos_);
-    std::size_t last_line_start = std::string_view::npos;
-    for (const char* at = static_cast<const char*>(std::memchr(gone.data(), '\n', gone.size()));
-         at != nullptr;
-         at = static_cast<const char*>(std::memchr(
-             at + 1, '\n', gone.size() - static_cast<std::size_t>(at + 1 - gone.data())))) {
-      ++lines_before_;
-      last_line_start = static_cast<std::size_t>(at - gone.data()) + 1;
-    }
-    if (last_line_start != std::string_view::npos) {
-      columns_before_ = characters_in(gone.substr(last_line_start));
+    const std::size_t line_feeds = count_byte(gone.data(), gone.size(), '\n');
+    if (line_feeds > 0) {
+      lines_before_ += line_feeds;
+      columns_before_ = characters_in(gone.substr(gone.rfind('\n') + 1));
     } else {
       columns_before_ += characters_in(gone);
     }
@@ -203,6 +215,7 @@ Expected<XmlEvent, XmlError> XmlReader::next() {
   // sets no name or attributes must not hand out those of an earlier one.
   text_ = {};
   name_ = {};
+  local_name_ = {};
   attributes_.clear();
   if (!started_) {
     auto enough = ensure(kByteOrderMark.size());
@@ -270,13 +283,25 @@ Expected<XmlEvent, XmlError> XmlReader::read_markup() {
   if (second == '?') return read_processing_instruction();
   if (second != '!') return read_tag();
 
+  // Captured output comes as CDATA: it is recognised first, by its third byte. The checks
+  // below would find it too, with the same reads of the input.
+  constexpr std::string_view kCDataOpening = "<![CDATA[";
+  if (pos_ + 2 < end_ && buffer_[pos_ + 2] == '[') {
+    auto enough_for_cdata = ensure(kCDataOpening.size());
+    if (!enough_for_cdata) return unexpected(std::move(enough_for_cdata).error());
+    if (*enough_for_cdata &&
+        std::string_view(buffer_.data() + pos_, kCDataOpening.size()) == kCDataOpening) {
+      pos_ += kCDataOpening.size();
+      return read_section(Inside::kCData);
+    }
+  }
   auto starts_with = [&](std::string_view literal) -> Expected<bool, XmlError> {
     auto got = ensure(literal.size());
     if (!got) return unexpected(std::move(got).error());
     return *got && std::string_view(buffer_.data() + pos_, literal.size()) == literal;
   };
   for (const auto& [literal, inside] : {std::pair{std::string_view("<!--"), Inside::kComment},
-                                        std::pair{std::string_view("<![CDATA["), Inside::kCData}}) {
+                                        std::pair{kCDataOpening, Inside::kCData}}) {
     auto matches = starts_with(literal);
     if (!matches) return unexpected(std::move(matches).error());
     if (*matches) {
@@ -299,55 +324,78 @@ std::optional<XmlEvent> XmlReader::read_plain_tag() {
     while (i < end_ && is_space(data[i])) ++i;
     return i;
   };
-  // Names run to white space or a character no name holds; which one ends them decides.
-  auto name_end = [&](std::size_t i) {
-    while (i < end_ && !has_class(data[i], kSpace | kForbiddenInName)) ++i;
-    return i;
+  // Names run to white space or a character no name holds; which one ends them decides. The
+  // first ':' on the way (into `local`, just after it) starts the local name.
+  auto name_end = [&](std::size_t i, std::size_t& local) {
+    local = i;
+    bool prefixed = false;
+    while (true) {
+      while (i < end_ && !has_class(data[i], kSpace | kForbiddenInName | kColon)) ++i;
+      if (i == end_ || data[i] != ':') return i;
+      if (!prefixed) local = i + 1;
+      prefixed = true;
+      ++i;
+    }
   };
-  std::size_t i = name_end(pos_ + 1);
+  std::size_t local = 0;
+  std::size_t i = name_end(pos_ + 1, local);
   if (i == end_ || i == pos_ + 1) return std::nullopt;
   if (!is_space(data[i]) && data[i] != '/' && data[i] != '>') return std::nullopt;
   const std::string_view name(data + pos_ + 1, i - pos_ - 1);
+  const std::size_t name_local = local - pos_ - 1;
   attributes_.clear();
   while (true) {
     const std::size_t after_value = i;
     i = skip_space(i);
     if (i == end_) return std::nullopt;
-    if (data[i] == '>') return finish_tag(name, i, false);
+    if (data[i] == '>') return finish_tag(name, name_local, i, false);
     if (data[i] == '/') {
-      if (i + 1 < end_ && data[i + 1] == '>') return finish_tag(name, i + 1, true);
+      if (i + 1 < end_ && data[i + 1] == '>') return finish_tag(name, name_local, i + 1, true);
       return std::nullopt;
     }
     if (i == after_value) return std::nullopt;  // no white space before the attribute
     const std::size_t name_begin = i;
-    i = name_end(i);
+    i = name_end(i, local);
     if (i == end_ || i == name_begin || (!is_space(data[i]) && data[i] != '=')) {
       return std::nullopt;
     }
     const std::string_view attribute(data + name_begin, i - name_begin);
+    const std::string_view attribute_local(data + local, i - local);
     i = skip_space(i);
     if (i == end_ || data[i] != '=') return std::nullopt;
     i = skip_space(i + 1);
     if (i == end_ || (data[i] != '"' && data[i] != '\'')) return std::nullopt;
+    const char quote = data[i];
     const std::size_t value_begin = i + 1;
-    const void* closing = std::memchr(data + value_begin, data[i], end_ - value_begin);
-    if (closing == nullptr) return std::nullopt;
-    const auto value_end = static_cast<std::size_t>(static_cast<const char*>(closing) - data);
     for (const XmlAttribute& earlier : attributes_) {
-      if (earlier.name == attribute) return std::nullopt;
+      if (same_name(earlier.name, attribute)) return std::nullopt;
     }
-    auto value = attribute_value(value_begin, value_end);
-    if (!value) return std::nullopt;
-    attributes_.push_back({attribute, *value});
+    std::size_t value_end = next_quote_or_attention(data, value_begin, end_, quote);
+    if (value_end == end_) return std::nullopt;
+    if (data[value_end] == quote) {
+      // Most values are their own text: they are handed out where they stand.
+      attributes_.push_back(
+          {attribute, std::string_view(data + value_begin, value_end - value_begin), attribute_local});
+    } else {
+      const void* closing = std::memchr(data + value_end, quote, end_ - value_end);
+      if (closing == nullptr) return std::nullopt;
+      value_end = static_cast<std::size_t>(static_cast<const char*>(closing) - data);
+      auto value = attribute_value(value_begin, value_end);
+      if (!value) return std::nullopt;
+      attributes_.push_back({attribute, *value, attribute_local});
+    }
     i = value_end + 1;
   }
 }
 
-XmlEvent XmlReader::finish_tag(std::string_view name, std::size_t close, bool empty) {
+XmlEvent XmlReader::finish_tag(std::string_view name, std::size_t local, std::size_t close,
+                                bool empty) {
   name_ = name;
+  local_name_ = name.substr(local);
   pos_ = close + 1;
   if (empty) return XmlEvent::kEmpty;
-  open_.emplace_back(name);
+  open_.push_back({open_names_.size(), local});
+  open_names_.append(name);
   return XmlEvent::kStart;
 }
 
@@ -387,7 +435,8 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
   if (auto read = read_attributes(name_end, content_end); !read) {
     return unexpected(std::move(read).error());
   }
-  return finish_tag(name, close, empty);
+  return finish_tag(name, static_cast<std::size_t>(xml_local_name(name).data() - name.data()),
+                    close, empty);
 }
 
 Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size_t end) {
@@ -427,7 +476,7 @@ Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size
     }
     auto value = attribute_value(value_begin, value_end);
     if (!value) return unexpected(std::move(value).error());
-    attributes_.push_back({name, *value});
+    attributes_.push_back({name, *value, xml_local_name(name)});
     i = value_end + 1;
   }
 }
@@ -490,7 +539,28 @@ Expected<std::string_view, XmlError> XmlReader::attribute_value(std::size_t begi
   return std::string_view(out);
 }
 
+XmlEvent XmlReader::close_innermost(std::size_t close) {
+  // The end tag holds the same name as the start tag did: the view goes into the buffer,
+  // which stays put until the next call.
+  name_ = std::string_view(buffer_.data() + pos_ + 2, innermost().size());
+  local_name_ = name_.substr(open_.back().local);
+  open_names_.resize(open_.back().start);
+  open_.pop_back();
+  pos_ = close + 1;
+  return XmlEvent::kEnd;
+}
+
 Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
+  if (!open_.empty()) {
+    // The common end tag, "</" and the innermost name and '>' already in the buffer. No name
+    // holds a '>', so that is the first one.
+    const std::string_view expected = innermost();
+    const std::size_t close = pos_ + 2 + expected.size();
+    if (close < end_ && buffer_[close] == '>' &&
+        std::memcmp(buffer_.data() + pos_ + 2, expected.data(), expected.size()) == 0) {
+      return close_innermost(close);
+    }
+  }
   std::size_t close = std::string_view::npos;
   while ((close = std::string_view(buffer_.data(), end_).find('>', pos_ + 2)) ==
          std::string_view::npos) {
@@ -499,14 +569,8 @@ Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
   }
   std::string_view content(buffer_.data() + pos_ + 2, close - pos_ - 2);
   while (!content.empty() && is_space(content.back())) content.remove_suffix(1);
-  if (!open_.empty() && open_.back() == content) {
-    // The name of an open element was checked at its start tag.
-    closed_ = std::move(open_.back());
-    name_ = closed_;
-    open_.pop_back();
-    pos_ = close + 1;
-    return XmlEvent::kEnd;
-  }
+  // The name of an open element was checked at its start tag.
+  if (!open_.empty() && innermost() == content) return close_innermost(close);
   if (!is_valid_name(content) ||
       std::any_of(content.begin(), content.end(), [](char c) { return is_space(c); })) {
     return unexpected(error_at(pos_, "malformed end tag"));
@@ -514,16 +578,9 @@ Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
   if (open_.empty()) {
     return unexpected(error_at(pos_, fmt::format("unexpected end tag `</{}>`", content)));
   }
-  if (open_.back() != content) {
-    return unexpected(error_at(
-        pos_,
-        fmt::format("mismatched end tag: expected `</{}>`, found `</{}>`", open_.back(), content)));
-  }
-  closed_ = std::move(open_.back());
-  name_ = closed_;
-  open_.pop_back();
-  pos_ = close + 1;
-  return XmlEvent::kEnd;
+  return unexpected(error_at(
+      pos_,
+      fmt::format("mismatched end tag: expected `</{}>`, found `</{}>`", innermost(), content)));
 }
 
 Expected<XmlEvent, XmlError> XmlReader::read_processing_instruction() {

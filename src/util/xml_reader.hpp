@@ -37,8 +37,9 @@ enum class XmlEvent {
 
 /// Views into the reader, valid until its next call of next(): a consumer copies what it keeps.
 struct XmlAttribute {
-  std::string_view name;   // as written, prefix included
-  std::string_view value;  // normalised: references replaced, tab and line ends made spaces
+  std::string_view name;        // as written, prefix included
+  std::string_view value;       // normalised: references replaced, tab and line ends made spaces
+  std::string_view local_name;  // the name after its first ':' (xml_local_name)
 };
 
 /// A failure: malformed markup (with its 1-based line and column), or the input's own failure.
@@ -53,7 +54,13 @@ struct XmlError {
 };
 
 /// The part of a qualified name after the first ':' (the whole name when there is none).
-std::string_view xml_local_name(std::string_view name);
+/// Inline, and a loop rather than a call of memchr: it runs on every name, and names are short.
+inline std::string_view xml_local_name(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
+}
 
 class XmlReader {
  public:
@@ -67,6 +74,9 @@ class XmlReader {
   /// Of the last kStart, kEmpty or kEnd event the element name; of kProcessingInstruction
   /// the target. Valid until the next call of next().
   std::string_view name() const { return name_; }
+  /// Of the last kStart, kEmpty or kEnd event the element name after its first ':'
+  /// (xml_local_name of name()), found while the name is read.
+  std::string_view local_name() const { return local_name_; }
   /// The attributes of the last kStart or kEmpty event, in the order written. Valid until
   /// the next call of next().
   const std::vector<XmlAttribute>& attributes() const { return attributes_; }
@@ -97,11 +107,15 @@ class XmlReader {
   Expected<XmlEvent, XmlError> read_markup();
   Expected<XmlEvent, XmlError> read_tag();
   std::optional<XmlEvent> read_plain_tag();
-  XmlEvent finish_tag(std::string_view name, std::size_t close, bool empty);
+  XmlEvent finish_tag(std::string_view name, std::size_t local, std::size_t close, bool empty);
   Expected<XmlEvent, XmlError> read_end_tag();
   Expected<XmlEvent, XmlError> read_processing_instruction();
   Expected<XmlEvent, XmlError> read_doctype();
   Expected<void, XmlError> read_attributes(std::size_t begin, std::size_t end);
+  std::string_view innermost() const {
+    return std::string_view(open_names_).substr(open_.back().start);
+  }
+  XmlEvent close_innermost(std::size_t close);
   Expected<std::string_view, XmlError> attribute_value(std::size_t begin, std::size_t end);
 
   ByteSource& source_;
@@ -116,9 +130,16 @@ class XmlReader {
   std::size_t lines_before_ = 0;    // line feeds before buffer_[0]
   std::size_t columns_before_ = 0;  // characters between the last of them and buffer_[0]
 
-  std::vector<std::string> open_;
-  std::string closed_;     // the name of the element the last end tag closed
-  std::string_view name_;  // into buffer_ or closed_
+  // The names of the open elements, end to end, and where each starts: one string instead of
+  // one per element, so that opening and closing one copies only its name.
+  struct OpenElement {
+    std::size_t start;  // in open_names_
+    std::size_t local;  // where its local name starts, from its own start
+  };
+  std::string open_names_;
+  std::vector<OpenElement> open_;
+  std::string_view name_;        // into buffer_
+  std::string_view local_name_;  // the end of name_
   std::string_view text_;
   std::vector<XmlAttribute> attributes_;
   // Normalised values that differ from their text, one per attribute of the tag; a deque, so

@@ -31,9 +31,12 @@ inline void write_text(const std::filesystem::path& path, std::string_view text)
 /// Its path is canonical, so it compares equal to what the system reports for it.
 class ScratchDir {
  public:
-  explicit ScratchDir(std::string_view prefix = "vell-test-") {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  explicit ScratchDir(std::string_view prefix = "vell-test-")
+      : ScratchDir(prefix, std::filesystem::temp_directory_path()) {}
+  /// A directory below `parent` instead of the temporary directory; `path()` is empty when it
+  /// cannot be made there.
+  ScratchDir(std::string_view prefix, const std::filesystem::path& parent) {
+    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = std::filesystem::canonical(pattern);
   }
   ~ScratchDir() {

@@ -61,7 +61,8 @@ util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t 
 }  // namespace
 
 CommandResult run(const Context& ctx) {
-  auto loaded = load_set(ctx);
+  // Every finding is shown at its line, so the load keeps where the keys were written.
+  auto loaded = load_set(ctx, validation::placing_load_options());
   if (!loaded) return util::unexpected(std::move(loaded).error());
   const Checked checked = checked_items(*loaded);
 

@@ -1,6 +1,7 @@
 #include "core/evidence/junit_reader.hpp"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -62,6 +63,37 @@ void decode_in_place(std::string& out) {
   replace_all(out, "&amp;", "&");
 }
 
+// Whether `text` is the literal; by length first and then compared as a fixed number of
+// bytes, which the compiler does without a call.
+template <std::size_t N>
+bool is(std::string_view text, const char (&literal)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
+// The attributes a test case is read from.
+enum class TestcaseKey { kOther, kName, kClassname, kFile, kValueParam, kOutcome };
+
+TestcaseKey testcase_key(std::string_view key) {
+  switch (key.size()) {
+    case 4:
+      if (is(key, "name")) return TestcaseKey::kName;
+      if (is(key, "file")) return TestcaseKey::kFile;
+      break;
+    case 6:
+      if (is(key, "result") || is(key, "status")) return TestcaseKey::kOutcome;
+      break;
+    case 9:
+      if (is(key, "classname")) return TestcaseKey::kClassname;
+      break;
+    case 11:
+      if (is(key, "value_param")) return TestcaseKey::kValueParam;
+      break;
+    default:
+      break;
+  }
+  return TestcaseKey::kOther;
+}
+
 // Fills `result` from the attributes of a testcase tag; false when it has no name. The
 // record's strings are assigned, not rebuilt, so that a record reused from one test case to
 // the next needs no allocation once its strings are long enough.
@@ -73,22 +105,29 @@ bool read_testcase(const std::vector<util::XmlAttribute>& attributes, TestResult
   bool file = false;
   bool value_param = false;
   for (const util::XmlAttribute& attribute : attributes) {
-    const std::string_view key = util::xml_local_name(attribute.name);
-    if (key == "name") {
-      result.name.assign(attribute.value);
-      decode_in_place(result.name);
-      named = true;
-    } else if (key == "classname") {
-      result.classname.assign(attribute.value);
-      decode_in_place(result.classname);
-    } else if (key == "file") {
-      result.file = attribute.value;
-      file = true;
-    } else if (key == "value_param") {
-      result.value_param = attribute.value;
-      value_param = true;
-    } else if (key == "result" || key == "status") {
-      if (auto state = state_from_attribute(attribute.value)) result.state = *state;
+    switch (testcase_key(attribute.local_name)) {
+      case TestcaseKey::kName:
+        result.name.assign(attribute.value);
+        decode_in_place(result.name);
+        named = true;
+        break;
+      case TestcaseKey::kClassname:
+        result.classname.assign(attribute.value);
+        decode_in_place(result.classname);
+        break;
+      case TestcaseKey::kFile:
+        result.file = attribute.value;
+        file = true;
+        break;
+      case TestcaseKey::kValueParam:
+        result.value_param = attribute.value;
+        value_param = true;
+        break;
+      case TestcaseKey::kOutcome:
+        if (auto state = state_from_attribute(attribute.value)) result.state = *state;
+        break;
+      case TestcaseKey::kOther:
+        break;
     }
   }
   if (!file) result.file.reset();
@@ -100,7 +139,9 @@ bool read_testcase(const std::vector<util::XmlAttribute>& attributes, TestResult
 // are processing instructions, which are ignored, and nothing of a document is left pending
 // once its elements are closed. Inside CDATA, comments or text "<?xml" is just content.
 util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink& sink) {
-  // The test case being read, and the one open around it; swapped, not copied.
+  // A test case written as an empty tag is read into `scratch`, one with content into
+  // `pending` until its end tag; a start tag of another replaces an unfinished one. Both
+  // records are refilled in place, so their strings keep their storage from case to case.
   TestResult scratch;
   TestResult pending;
   bool is_pending = false;
@@ -113,26 +154,27 @@ util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink&
     switch (*event) {
       case util::XmlEvent::kStart:
       case util::XmlEvent::kEmpty: {
-        const std::string_view local = util::xml_local_name(reader.name());
-        if (local == "testcase") {
-          if (!read_testcase(reader.attributes(), scratch)) {
+        const std::string_view local = reader.local_name();
+        if (is(local, "testcase")) {
+          const bool empty = *event == util::XmlEvent::kEmpty;
+          TestResult& result = empty ? scratch : pending;
+          if (!read_testcase(reader.attributes(), result)) {
             return util::unexpected(Failure{std::string(kNoName), {}});
           }
-          if (*event == util::XmlEvent::kEmpty) {
+          if (empty) {
             sink(std::move(scratch));
           } else {
-            std::swap(scratch, pending);
             is_pending = true;
           }
-        } else if (is_pending && (local == "failure" || local == "error")) {
+        } else if (is_pending && (is(local, "failure") || is(local, "error"))) {
           pending.state = TestState::kFailed;
-        } else if (is_pending && local == "skipped" && pending.state == TestState::kPassed) {
+        } else if (is_pending && is(local, "skipped") && pending.state == TestState::kPassed) {
           pending.state = TestState::kSkipped;
         }
         break;
       }
       case util::XmlEvent::kEnd:
-        if (util::xml_local_name(reader.name()) == "testcase" && is_pending) {
+        if (is_pending && is(reader.local_name(), "testcase")) {
           sink(std::move(pending));
           is_pending = false;
         }

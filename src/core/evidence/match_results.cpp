@@ -28,19 +28,45 @@ std::string display_path(const std::filesystem::path& path) {
   return text;
 }
 
+// The file name, stem and extension as std::filesystem::path gives them, read off the
+// native text instead of built as paths: matching asks for them once per link and result.
+std::string_view file_name_of(const std::filesystem::path& path) {
+  const std::string_view text = path.native();
+  if (text.empty() || text.back() == '/') return {};
+  const std::size_t slash = text.rfind('/');
+  return slash == std::string_view::npos ? text : text.substr(slash + 1);
+}
+
+// Where the extension of a file name starts (its size when it has none).
+std::size_t extension_start(std::string_view name) {
+  if (name == "." || name == "..") return name.size();
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+}
+
+std::string_view stem_of(const std::filesystem::path& path) {
+  const std::string_view name = file_name_of(path);
+  return name.substr(0, extension_start(name));
+}
+
+std::string_view extension_of(const std::filesystem::path& path) {
+  const std::string_view name = file_name_of(path);
+  return name.substr(extension_start(name));
+}
+
 // The file stem when it is UTF-8, else nothing.
-std::optional<std::string> utf8_stem(const std::filesystem::path& path) {
-  const std::string stem = path.stem().native();
+std::optional<std::string_view> utf8_stem(const std::filesystem::path& path) {
+  const std::string_view stem = stem_of(path);
   if (stem.empty() || !util::is_valid_utf8(stem)) return std::nullopt;
   return stem;
 }
 
 bool is_plausible(const TestResult& result, const SourceLink& link,
-                  const std::set<std::string>& integration_stems) {
+                  const std::set<std::string, std::less<>>& integration_stems) {
   const std::string haystack = result.classname + " " + result.name;
-  std::string stem_part = utf8_stem(link.path).value_or("");
+  std::string_view stem_part = utf8_stem(link.path).value_or("");
   stem_part = stem_part.substr(0, stem_part.find('.'));
-  if (link.path.extension() == ".rs") {
+  if (extension_of(link.path) == ".rs") {
     if (is_rs_integration_test(link.path)) {
       return contains_word(haystack, stem_part) || result.classname == "integration";
     }
@@ -62,7 +88,8 @@ std::string candidate_text(const TestResult& result) {
 // `answering` holds the positions of the results that answer the link by name.
 std::variant<std::vector<const TestResult*>, Ambiguity> results_for(
     const SourceLink& link, const std::vector<std::size_t>& answering,
-    const std::vector<TestResult>& results, const std::set<std::string>& integration_stems) {
+    const std::vector<TestResult>& results,
+    const std::set<std::string, std::less<>>& integration_stems) {
   std::vector<const TestResult*> matched;
   for (std::size_t i : answering) matched.push_back(&results[i]);
 
@@ -134,42 +161,64 @@ bool contains_word(std::string_view text, std::string_view word) {
 }
 
 bool is_rs_integration_test(const std::filesystem::path& path) {
-  if (path.extension() != ".rs") return false;
+  if (extension_of(path) != ".rs") return false;
   return std::any_of(path.begin(), path.end(),
-                     [](const std::filesystem::path& part) { return part == "tests"; });
+                     [](const std::filesystem::path& part) { return part.native() == "tests"; });
 }
 
 bool same_file(std::string_view reported, const std::filesystem::path& link_path) {
-  std::vector<std::string_view> reported_parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= reported.size(); ++i) {
-    if (i == reported.size() || reported[i] == '/' || reported[i] == '\\') {
-      const std::string_view part = reported.substr(start, i - start);
-      if (!part.empty() && part != ".") reported_parts.push_back(part);
-      start = i + 1;
+  // Both component lists are walked from their ends, pairwise, without being collected.
+  // Reported components split at '/' and '\\'; empty ones and "." count for neither.
+  std::size_t reported_end = reported.size();
+  auto previous_reported = [&]() -> std::optional<std::string_view> {
+    while (reported_end != std::string_view::npos) {
+      std::size_t separator = std::string_view::npos;
+      for (std::size_t i = reported_end; i-- > 0;) {
+        if (reported[i] == '/' || reported[i] == '\\') {
+          separator = i;
+          break;
+        }
+      }
+      const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+      const std::string_view part = reported.substr(start, reported_end - start);
+      reported_end = separator;
+      if (!part.empty() && part != ".") return part;
     }
+    return std::nullopt;
+  };
+  auto link_part = link_path.end();
+  auto previous_link = [&]() -> std::optional<std::string_view> {
+    while (link_part != link_path.begin()) {
+      const std::string_view text = (--link_part)->native();
+      if (!text.empty() && text != "." && util::is_valid_utf8(text)) return text;
+    }
+    return std::nullopt;
+  };
+  std::optional<std::string_view> ours = previous_reported();
+  std::optional<std::string_view> theirs = previous_link();
+  if (!ours || !theirs) return false;
+  while (ours && theirs) {
+    if (*ours != *theirs) return false;
+    ours = previous_reported();
+    theirs = previous_link();
   }
-  std::vector<std::string> link_parts;
-  for (const std::filesystem::path& part : link_path) {
-    const std::string& text = part.native();
-    if (text.empty() || text == "." || !util::is_valid_utf8(text)) continue;
-    link_parts.push_back(text);
-  }
-  if (reported_parts.empty() || link_parts.empty()) return false;
-  const std::size_t shorter = std::min(reported_parts.size(), link_parts.size());
-  return std::equal(reported_parts.end() - static_cast<std::ptrdiff_t>(shorter),
-                    reported_parts.end(),
-                    link_parts.end() - static_cast<std::ptrdiff_t>(shorter));
+  return true;
 }
 
 std::optional<std::string> combined_hash(const std::vector<const SourceLink*>& links) {
-  std::set<std::string> hashes;
+  std::vector<std::string_view> hashes;
+  hashes.reserve(links.size());
   for (const SourceLink* link : links) {
     if (!link->source_hash) return std::nullopt;
-    hashes.insert(*link->source_hash);
+    hashes.push_back(*link->source_hash);
   }
+  std::sort(hashes.begin(), hashes.end());
+  hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
   std::string joined;
-  for (const std::string& hash : hashes) joined += (joined.empty() ? "" : "+") + hash;
+  for (std::string_view hash : hashes) {
+    if (!joined.empty()) joined += '+';
+    joined += hash;
+  }
   return joined;
 }
 
@@ -209,17 +258,29 @@ void ResultMatching::add(TestResult&& result) {
 }
 
 std::map<std::string, ActivityRun> ResultMatching::runs() const {
-  std::map<std::string, std::vector<const SourceLink*>> by_activity;
-  std::set<std::string> integration_stems;
+  // The links grouped by activity, bytewise, each group in the links' order: sorted once
+  // instead of looked up in a map link by link.
+  std::vector<const SourceLink*> ordered;
+  ordered.reserve(links_.size());
+  std::set<std::string, std::less<>> integration_stems;
   for (const SourceLink& link : links_) {
-    by_activity[link.activity].push_back(&link);
+    ordered.push_back(&link);
     if (is_rs_integration_test(link.path)) {
-      if (auto stem = utf8_stem(link.path)) integration_stems.insert(*stem);
+      if (auto stem = utf8_stem(link.path)) integration_stems.emplace(*stem);
     }
   }
+  std::stable_sort(ordered.begin(), ordered.end(), [](const SourceLink* a, const SourceLink* b) {
+    return a->activity < b->activity;
+  });
 
   std::map<std::string, ActivityRun> runs;
-  for (const auto& [activity, activity_links] : by_activity) {
+  std::vector<const SourceLink*> activity_links;
+  for (auto group = ordered.begin(); group != ordered.end();) {
+    const std::string& activity = (*group)->activity;
+    const auto group_end = std::find_if(
+        group, ordered.end(), [&](const SourceLink* link) { return link->activity != activity; });
+    activity_links.assign(group, group_end);
+    group = group_end;
     ActivityRun run;
     std::set<std::string> tests;
     bool matched_any = false;
@@ -248,7 +309,7 @@ std::map<std::string, ActivityRun> ResultMatching::runs() const {
     if (!matched_any) continue;
     run.tests.assign(tests.begin(), tests.end());
     run.tests_hash = combined_hash(activity_links);
-    runs.emplace(activity, std::move(run));
+    runs.emplace_hint(runs.end(), activity, std::move(run));
   }
   return runs;
 }

@@ -74,6 +74,11 @@ std::string link_test_name(std::string_view test_name, const std::optional<std::
 }
 
 std::optional<util::Regex> template_regex(std::string_view text) {
+  // Every placeholder holds a '%', '$' or '{': most names hold none and are spared the
+  // expression.
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '%' || c == '$' || c == '{'; })) {
+    return std::nullopt;
+  }
   auto found = placeholder().find_all(text);
   if (!found || found->empty()) return std::nullopt;
   std::string pattern = "(?:^|[.:/> #$])";

@@ -1,6 +1,8 @@
 // Evidence::apply and Evidence::review: the two ways records change between load and save.
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/evidence/evidence_store.hpp"
 #include "core/evidence/upstream.hpp"
@@ -28,21 +30,43 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
                                             const std::map<std::string, ActivityRun>& runs,
                                             const std::optional<std::string>& commit) {
   // An activity that several requirements list belongs to the greatest identifier.
-  std::map<std::string, const model::Requirement*> owners;
+  std::unordered_map<std::string_view, const model::Requirement*> owners;
+  std::size_t activities = 0;
+  for (const auto& entry : set.requirements) {
+    activities += entry.second.verification.activities.size();
+  }
+  owners.reserve(activities);
   for (const auto& [id, requirement] : set.requirements) {
     for (const model::VerificationActivity& activity : requirement.verification.activities) {
       owners.insert_or_assign(activity.id, &requirement);
     }
   }
 
-  std::vector<EvidenceChange> changes;
+  // Most requirements have several activities; their snapshot of what stands above is
+  // worked out once.
   ContentHashes hashes;
+  std::unordered_map<const model::Requirement*, UpstreamMap> snapshots;
+  snapshots.reserve(set.requirements.size());
+  auto upstream_of = [&](const model::Requirement& requirement) -> const UpstreamMap& {
+    auto [at, added] = snapshots.try_emplace(&requirement);
+    if (added) at->second = upstream_hashes(set, requirement.id, hashes);
+    return at->second;
+  };
+
+  std::vector<EvidenceChange> changes;
+  changes.reserve(runs.size());
+  // Runs and records are both in activity order: one walk through the records finds each
+  // run's record, or the place for a new one.
+  auto cursor = activity_evidence.begin();
   for (const auto& [activity, run] : runs) {
     auto owner = owners.find(activity);
     if (owner == owners.end() || !recordable(run)) continue;
     const model::Requirement& requirement = *owner->second;
     const std::string& hash = hashes.of(requirement);
-    auto existing = activity_evidence.find(activity);
+    while (cursor != activity_evidence.end() && cursor->first < activity) ++cursor;
+    const auto existing = cursor != activity_evidence.end() && cursor->first == activity
+                              ? cursor
+                              : activity_evidence.end();
     const ActivityEvidence* previous =
         existing == activity_evidence.end() ? nullptr : &existing->second;
 
@@ -55,17 +79,16 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
     next.commit = commit;
     next.tests_hash = run.tests_hash;
     if (previous == nullptr || previous->requirement != requirement.id) {
-      next.upstream = upstream_hashes(set, requirement.id, hashes);
+      next.upstream = upstream_of(requirement);
     } else if (previous->requirement_hash == hash) {
       // The snapshot stays until the requirement itself changes, so a change above it keeps
       // showing until someone reviews it.
-      next.upstream = previous->upstream.empty() ? upstream_hashes(set, requirement.id, hashes)
-                                                 : previous->upstream;
+      next.upstream = previous->upstream.empty() ? upstream_of(requirement) : previous->upstream;
       next.unchanged_tests =
           previous->unchanged_tests &&
           (!previous->tests_hash || (run.tests_hash && *run.tests_hash == *previous->tests_hash));
     } else {
-      next.upstream = upstream_hashes(set, requirement.id, hashes);
+      next.upstream = upstream_of(requirement);
       next.unchanged_tests =
           previous->tests_hash && run.tests_hash && *previous->tests_hash == *run.tests_hash;
       if (next.unchanged_tests) reviews.erase(requirement.id);
@@ -73,7 +96,7 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
 
     if (previous == nullptr) {
       changes.push_back(Added{next});
-      activity_evidence.emplace(activity, std::move(next));
+      activity_evidence.emplace_hint(cursor, activity, std::move(next));
     } else if (differs(*previous, next)) {
       changes.push_back(Updated{*previous, next});
       existing->second = std::move(next);
@@ -85,8 +108,9 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
     }
   }
 
+  const std::size_t recorded = changes.size();
   for (auto it = activity_evidence.begin(); it != activity_evidence.end();) {
-    if (owners.contains(it->first)) {
+    if (owners.contains(std::string_view(it->first))) {
       ++it;
       continue;
     }
@@ -95,13 +119,16 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
   }
 
   const std::size_t reviews_before = reviews.size();
-  std::erase_if(reviews, [&](const auto& entry) { return !set.requirements.contains(entry.first); });
+  std::erase_if(reviews,
+                [&](const auto& entry) { return !set.requirements.contains(entry.first); });
   if (reviews.size() != reviews_before) dirty = true;
 
-  std::stable_sort(changes.begin(), changes.end(),
-                   [](const EvidenceChange& a, const EvidenceChange& b) {
-                     return change_activity(a) < change_activity(b);
-                   });
+  // Records made and records removed each came in activity order and name different
+  // activities: merging the two runs sorts them.
+  std::inplace_merge(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(recorded),
+                     changes.end(), [](const EvidenceChange& a, const EvidenceChange& b) {
+                       return change_activity(a) < change_activity(b);
+                     });
   return changes;
 }
 

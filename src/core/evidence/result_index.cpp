@@ -7,15 +7,6 @@ namespace {
 
 bool is_separator_byte(char c) { return is_name_separator(static_cast<unsigned char>(c)); }
 
-// Calls `visit` with the text and each of its endings that starts right after a separator.
-template <class Visit>
-void for_each_ending(std::string_view text, Visit&& visit) {
-  visit(text);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (is_separator_byte(text[i])) visit(text.substr(i + 1));
-  }
-}
-
 // Calls `visit` with each separator-free word of the text.
 template <class Visit>
 void for_each_word(std::string_view text, Visit&& visit) {
@@ -32,6 +23,7 @@ void for_each_word(std::string_view text, Visit&& visit) {
 
 ResultIndex::ResultIndex(const std::vector<const NamePattern*>& patterns)
     : patterns_(patterns), offered_(patterns.size(), 0) {
+  names_.reserve(patterns.size());
   for (std::size_t i = 0; i < patterns.size(); ++i) {
     const auto link = static_cast<std::uint32_t>(i);
     const NamePattern& pattern = *patterns[i];
@@ -79,21 +71,33 @@ std::vector<std::uint32_t> ResultIndex::links_answered_by(const TestResult& resu
       for (std::uint32_t link : found->second) offer(link);
     }
   };
-  auto look_up_name = [&](std::string_view text) {
-    if (text.size() >= shortest_name_ && text.size() <= longest_name_) look_up(names_, text);
+  // The text and each of its endings that starts right after a separator, of those as long
+  // as some indexed name: an ending after byte i is size - i - 1 long, so only separators in
+  // a window near the end need looking at.
+  auto look_up_endings = [&](std::string_view text) {
+    if (names_.empty() || text.size() < shortest_name_) return;
+    if (text.size() <= longest_name_) look_up(names_, text);
+    const std::size_t first =
+        text.size() > longest_name_ + 1 ? text.size() - longest_name_ - 1 : 0;
+    for (std::size_t i = first; i < text.size() - shortest_name_; ++i) {
+      if (is_separator_byte(text[i])) look_up(names_, text.substr(i + 1));
+    }
   };
   for (const std::string& candidate : candidates) {
     // The texts the rules compare with a plain name: the candidate, its base name and the
-    // parts before a parameter bracket and before the last slash.
+    // parts before a parameter bracket and before the last slash. All are parts of the
+    // candidate: none is as long as an indexed name when the candidate is not.
     const std::string_view text = candidate;
-    for_each_ending(text, look_up_name);
-    const std::string_view base = base_name(text);
-    if (base != text) for_each_ending(base, look_up_name);
-    if (const std::size_t open = text.find('['); open != std::string_view::npos) {
-      for_each_ending(text.substr(0, open), look_up_name);
-    }
-    if (const std::size_t slash = text.rfind('/'); slash != std::string_view::npos) {
-      for_each_ending(text.substr(0, slash), look_up_name);
+    if (text.size() >= shortest_name_ && !names_.empty()) {
+      look_up_endings(text);
+      const std::string_view base = base_name(text);
+      if (base != text) look_up_endings(base);
+      if (const std::size_t open = text.find('['); open != std::string_view::npos) {
+        look_up_endings(text.substr(0, open));
+      }
+      if (const std::size_t slash = text.rfind('/'); slash != std::string_view::npos) {
+        look_up_endings(text.substr(0, slash));
+      }
     }
     if (!words_.empty()) {
       for_each_word(text, [&](std::string_view word) { look_up(words_, word); });

@@ -11,8 +11,8 @@ namespace vell::model {
 
 class ContentHasher {
  public:
-  /// Starts from the SHA-256 initial state with nothing fed.
-  ContentHasher() = default;
+  /// Starts with nothing fed.
+  ContentHasher() { framed_.reserve(512); }
 
   /// Feeds the label, a 00 byte, the value's byte length (u64 little-endian) and the value.
   void field(std::string_view label, std::string_view value);
@@ -21,7 +21,9 @@ class ContentHasher {
   std::string finish() &&;
 
  private:
-  util::Sha256 digest_;
+  // The framed fields, digested at once in finish(): an item is a few hundred bytes, and
+  // each separate update of the digest costs more than copying its bytes here.
+  std::string framed_;
 };
 
 }  // namespace vell::model

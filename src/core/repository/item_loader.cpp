@@ -66,11 +66,12 @@ struct ReadItem {
   std::optional<Item> record;
   std::optional<model::Diagnostic> failure;
   std::optional<std::string> unparsed_id;
+  KeyPlaceRow places;  // only when the load keeps key places
 };
 
 template <class Item>
-ReadItem<Item> read_item(std::filesystem::path&& path) {
-  ReadItem<Item> out{std::move(path), {}, {}, {}};
+ReadItem<Item> read_item(std::filesystem::path&& path, const std::vector<std::string>& key_paths) {
+  ReadItem<Item> out{std::move(path), {}, {}, {}, {}};
   auto text = util::read_text_file(out.path);
   if (!text) {
     out.failure = load_diagnostic("VL100", "cannot read file: " + text.error().message);
@@ -83,6 +84,8 @@ ReadItem<Item> read_item(std::filesystem::path&& path) {
     out.failure = unreadable_item(document.error(), *text, out.path);
     return out;
   }
+  // Taken while the tree and text are at hand, so that findings need not parse the file again.
+  if (!key_paths.empty()) out.places = key_places_in(key_paths, document->table(), *text);
   auto record = toml::read_record<Item>(document->root, *text);
   if (!record) {
     if (const toml::Value* id = document->table().find("id")) {
@@ -126,6 +129,7 @@ void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& se
   const auto placed_path = slots.paths.emplace(id, path.native()).first;
   const auto placed_item = slots.items.emplace(std::move(id), std::move(*read.record)).first;
   claimed.emplace(placed_item->first.str(), &placed_path->second);
+  if (!read.places.empty()) set.key_places.add(&placed_path->second, read.places);
 }
 
 // Reading, parsing and record building run on several threads; taking the results into the
@@ -138,12 +142,15 @@ template <class Id, class Item>
 void load_files(std::vector<std::filesystem::path>&& files, Slots<Id, Item> slots,
                 RequirementSetData& set, ClaimedIds& claimed, std::size_t threads) {
   if (threads == 0) threads = util::thread_count_for(files.size(), kFilesPerThread);
+  // Never changed while the files load, so every reading thread may look at it.
+  const std::vector<std::string>& key_paths = set.key_places.paths();
+  if (!key_paths.empty()) set.key_places.reserve(files.size());
   auto read_slice = [&](std::vector<ReadItem<Item>>& read, std::size_t begin) {
     const std::size_t count = std::min(kFilesPerSlice, files.size() - begin);
     read.clear();
     read.resize(count);
     util::parallel_for(count, threads, [&](std::size_t i) {
-      read[i] = read_item<Item>(std::move(files[begin + i]));
+      read[i] = read_item<Item>(std::move(files[begin + i]), key_paths);
     });
   };
   std::vector<ReadItem<Item>> taking;

@@ -19,16 +19,21 @@ bool is_listable_dir(const std::filesystem::path& path) {
 }
 
 template <class Map>
-std::optional<std::filesystem::path> find_path(const Map& paths, const std::string& id) {
+const std::string* find_path(const Map& paths, const std::string& id) {
   const auto found = paths.find(typename Map::key_type(id));
-  if (found == paths.end()) return std::nullopt;
-  return std::filesystem::path(found->second);
+  return found == paths.end() ? nullptr : &found->second;
 }
 
 }  // namespace
 
 std::optional<std::filesystem::path> RequirementSetData::path_of(
     const model::EntityRef& ref) const {
+  const std::string* stored = stored_path_of(ref);
+  if (stored == nullptr) return std::nullopt;
+  return std::filesystem::path(*stored);
+}
+
+const std::string* RequirementSetData::stored_path_of(const model::EntityRef& ref) const {
   switch (ref.kind()) {
     case model::EntityKind::kRequirement:
       return find_path(requirement_paths, ref.id());
@@ -37,7 +42,7 @@ std::optional<std::filesystem::path> RequirementSetData::path_of(
     case model::EntityKind::kStakeholder:
       return find_path(stakeholder_paths, ref.id());
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 template <class State>
@@ -75,6 +80,7 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
       .diagnostics = {},
       .unparsed_ids = {},
       .id_regex = std::move(*id_regex),
+      .key_places = KeyPlaces(std::move(options.key_paths)),
   };
 
   // Requirements come first, so a requirement keeps an id that a need or stakeholder repeats.

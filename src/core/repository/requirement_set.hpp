@@ -24,6 +24,7 @@
 #include "core/model/stakeholder.hpp"
 #include "core/model/vell_error.hpp"
 #include "core/repository/id_allocation.hpp"
+#include "core/repository/key_places.hpp"
 #include "core/repository/stale_hash.hpp"
 #include "util/date.hpp"
 #include "util/regex.hpp"
@@ -35,10 +36,13 @@ struct Unvalidated {};
 /// State marker of a set that went through validation.
 struct Validated {};
 
-/// How to load a set; the loaded set is the same whatever they say.
+/// How to load a set; the items and findings of the loaded set are the same whatever they say.
 struct LoadOptions {
   /// Threads that read item files; 0 sizes the pool to the number of files and the cores.
   std::size_t threads = 0;
+  /// Key paths whose places in every loaded item file the set keeps (`key_places`); none by
+  /// default, as only commands that show findings at their lines need them.
+  std::vector<std::string> key_paths = {};
 };
 
 /// Everything a set holds; the same in both states.
@@ -61,9 +65,12 @@ struct RequirementSetData {
   std::vector<model::Diagnostic> diagnostics;    // load diagnostics, in the order raised
   std::unordered_set<std::string> unparsed_ids;  // ids of valid TOML files that failed as records
   util::Regex id_regex;
+  KeyPlaces key_places;  // empty unless the load was asked for key paths
 
   /// The file an item was loaded from; nothing when the id is not loaded under that kind.
   std::optional<std::filesystem::path> path_of(const model::EntityRef& ref) const;
+  /// The same as stored: an entry of the path maps, which never moves while the item stays.
+  const std::string* stored_path_of(const model::EntityRef& ref) const;
 };
 
 template <class State = Unvalidated>

@@ -8,8 +8,6 @@ namespace vell::scan {
 
 namespace {
 
-constexpr std::string_view kVerifies = "verifies";
-
 struct Grammar {
   // Group 1 the activity, group 2 the case.
   Pattern annotation{
@@ -41,12 +39,29 @@ std::optional<Annotation> annotation_from(const util::Captures& captures) {
 }  // namespace
 
 bool may_hold_annotation(std::string_view text) {
-  return ::memmem(text.data(), text.size(), kVerifies.data(), kVerifies.size()) != nullptr;
+  return find_annotation_word(text, 0) != std::string_view::npos;
+}
+
+std::size_t find_annotation_word(std::string_view text, std::size_t from) {
+  // memmem's set-up outweighs its speed on a line; on a whole file it pays.
+  constexpr std::size_t kShortText = 512;
+  if (from >= text.size()) return std::string_view::npos;
+  if (text.size() - from < kShortText) return text.find(kAnnotationWord, from);
+  const void* found = ::memmem(text.data() + from, text.size() - from, kAnnotationWord.data(),
+                               kAnnotationWord.size());
+  if (found == nullptr) return std::string_view::npos;
+  return static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
 std::optional<Annotation> recognize_annotation(std::string_view line) {
   if (!may_hold_annotation(line)) return std::nullopt;
-  if (auto captures = grammar().annotation.search(line)) return annotation_from(*captures);
+  // The decorator form opens with "@" or "#["; a comment marker, the common case, has neither
+  // and is spared that pattern.
+  const bool decorator_mark =
+      line.find('@') != std::string_view::npos || line.find("#[") != std::string_view::npos;
+  if (decorator_mark) {
+    if (auto captures = grammar().annotation.search(line)) return annotation_from(*captures);
+  }
   if (auto captures = grammar().comment_tag.search(line)) return annotation_from(*captures);
   return std::nullopt;
 }

@@ -17,9 +17,15 @@ struct Annotation {
   bool operator==(const Annotation&) const = default;
 };
 
+/// The word every annotation holds.
+inline constexpr std::string_view kAnnotationWord = "verifies";
+
 /// Whether `text` contains the word every annotation needs; a cheap test that lets the
 /// scanner skip lines, and whole files, that cannot hold an annotation.
 bool may_hold_annotation(std::string_view text);
+
+/// Where the word every annotation needs next occurs in `text` at or after `from`, or npos.
+std::size_t find_annotation_word(std::string_view text, std::size_t from);
 
 /// The annotation on `line`: the decorator form is tried first, then the comment form.
 std::optional<Annotation> recognize_annotation(std::string_view line);

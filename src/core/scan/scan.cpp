@@ -60,6 +60,22 @@ bool listed(std::string_view name, const std::vector<std::string>& extensions) {
   return std::find(extensions.begin(), extensions.end(), *ext) != extensions.end();
 }
 
+// The links in order, each distinct link once.
+std::vector<SourceLink> sorted_unique(std::vector<std::vector<SourceLink>>& by_file) {
+  std::vector<SourceLink*> order;
+  for (std::vector<SourceLink>& links : by_file) {
+    for (SourceLink& link : links) order.push_back(&link);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const SourceLink* a, const SourceLink* b) { return *a < *b; });
+  std::vector<SourceLink> links;
+  links.reserve(order.size());
+  for (SourceLink* link : order) {
+    if (links.empty() || !(links.back() == *link)) links.push_back(std::move(*link));
+  }
+  return links;
+}
+
 }  // namespace
 
 model::Result<std::vector<SourceLink>> scan(const fs::path& root,
@@ -73,26 +89,25 @@ model::Result<std::vector<SourceLink>> scan(const fs::path& root,
   auto globs = exclusion_globs(config.exclude);
   if (!globs) return util::unexpected(std::move(globs).error());
 
-  std::vector<SourceLink> links;
-  if (config.extensions.empty()) return links;
+  if (config.extensions.empty()) return std::vector<SourceLink>();
   util::IgnoreWalkOptions options{
       std::move(globs).value(), canonical,
       [](const fs::path& work_tree) { return git::global_excludes_file(work_tree); }};
+  // Each file's links stay where scan_text made them until the final order is known, so
+  // every link moves once.
+  std::vector<std::vector<SourceLink>> by_file;
   const std::function<void(const util::WalkEntry&)> visit = [&](const util::WalkEntry& entry) {
     if (entry.type != util::EntryType::File || entry.is_link) return;
     if (!listed(entry.name, config.extensions)) return;
     auto text = util::read_file(entry.path);
     if (!text || !util::is_valid_utf8(*text)) return;
     std::vector<SourceLink> found = scan_text(util::relative_to_root(entry.path, canonical), *text);
-    links.insert(links.end(), std::make_move_iterator(found.begin()),
-                 std::make_move_iterator(found.end()));
+    if (!found.empty()) by_file.push_back(std::move(found));
   };
   for (const std::string& scan_path : config.paths) {
     util::walk_ignoring(scan_start(canonical, scan_path), options, visit);
   }
-  std::stable_sort(links.begin(), links.end());
-  links.erase(std::unique(links.begin(), links.end()), links.end());
-  return links;
+  return sorted_unique(by_file);
 }
 
 }  // namespace vell::scan

@@ -20,19 +20,19 @@ constexpr std::size_t kTitleSearch = 2000;
 using Lines = std::vector<std::string_view>;
 
 void attach(SourceLink& link, const Lines& lines, Declaration found, std::size_t declaration_line,
-            std::size_t hash_start) {
+            std::size_t hash_start, util::Sha256& digest) {
   link.test_name = std::move(found.name);
   link.suite = std::move(found.suite);
   link.aliases = std::move(found.aliases);
   link.group = found.group;
   link.test_line = declaration_line + 1;
-  link.source_hash = source_hash(lines, declaration_line, hash_start);
+  link.source_hash = source_hash(lines, declaration_line, hash_start, digest);
 }
 
 // The declaration below the annotation on line `at`, with the display names collected from
 // the attribute lines in between; the search ends at the first line that is neither blank,
 // comment, attribute nor declaration.
-bool attach_below(SourceLink& link, const Lines& lines, std::size_t at) {
+bool attach_below(SourceLink& link, const Lines& lines, std::size_t at, util::Sha256& digest) {
   long depth = 0;
   std::vector<std::string> names;
   const std::size_t last = std::min(at + kSearchDown, lines.size() - 1);
@@ -53,7 +53,7 @@ bool attach_below(SourceLink& link, const Lines& lines, std::size_t at) {
     auto found = declaration(trimmed);
     if (!found) return false;
     found->aliases = std::move(names);
-    attach(link, lines, std::move(*found), idx, at + 1);
+    attach(link, lines, std::move(*found), idx, at + 1, digest);
     return true;
   }
   return false;
@@ -70,7 +70,7 @@ std::optional<std::string> table_title(const Lines& lines, std::size_t open) {
 
 // Walks up from the annotation on line `at` through ever shallower lines to the declaration
 // or table-driven test that encloses it.
-void attach_above(SourceLink& link, const Lines& lines, std::size_t at) {
+void attach_above(SourceLink& link, const Lines& lines, std::size_t at, util::Sha256& digest) {
   std::size_t threshold = indentation(lines[at]);
   for (std::size_t idx = at; idx-- > 0;) {
     const std::string_view line = lines[idx];
@@ -78,12 +78,13 @@ void attach_above(SourceLink& link, const Lines& lines, std::size_t at) {
     const std::size_t indent = indentation(line);
     if (indent >= threshold) continue;
     if (auto found = declaration(line)) {
-      attach(link, lines, std::move(*found), idx, idx);
+      attach(link, lines, std::move(*found), idx, idx, digest);
       return;
     }
     if (opens_each_table(line)) {
       if (auto title = table_title(lines, idx)) {
-        attach(link, lines, Declaration{std::move(*title), {}, std::nullopt, false}, idx, idx);
+        attach(link, lines, Declaration{std::move(*title), {}, std::nullopt, false}, idx, idx,
+               digest);
         return;
       }
     }
@@ -96,10 +97,19 @@ void attach_above(SourceLink& link, const Lines& lines, std::size_t at) {
 
 std::vector<SourceLink> scan_text(const std::filesystem::path& path, std::string_view text) {
   std::vector<SourceLink> links;
-  // Most files hold no annotation at all; those are never split into lines.
-  if (!may_hold_annotation(text)) return links;
+  // Every annotation holds the word, so only the lines it is found on are looked at: most
+  // files, and most lines of the rest, are passed over by one search through the text.
+  std::size_t hit = find_annotation_word(text, 0);
+  if (hit == std::string_view::npos) return links;
   const Lines lines = util::split_lines(text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  util::Sha256 digest;  // one for all the file's test bodies
+  std::size_t i = 0;
+  while (hit != std::string_view::npos) {
+    // Lines are views into the text: skip those ending before the word does.
+    const char* word_end = text.data() + hit + kAnnotationWord.size();
+    while (lines[i].data() + lines[i].size() < word_end) ++i;
+    hit = find_annotation_word(
+        text, static_cast<std::size_t>(lines[i].data() + lines[i].size() - text.data()));
     auto annotation = recognize_annotation(lines[i]);
     if (!annotation) continue;
     SourceLink link;
@@ -107,7 +117,9 @@ std::vector<SourceLink> scan_text(const std::filesystem::path& path, std::string
     link.path = path;
     link.line = i + 1;
     link.case_name = std::move(annotation->case_name);
-    if (!attach_below(link, lines, i) && link.case_name) attach_above(link, lines, i);
+    if (!attach_below(link, lines, i, digest) && link.case_name) {
+      attach_above(link, lines, i, digest);
+    }
     links.push_back(std::move(link));
   }
   return links;

@@ -68,14 +68,26 @@ std::size_t body_end(const std::vector<std::string_view>& lines, std::size_t dec
 
 std::string source_hash(const std::vector<std::string_view>& lines, std::size_t declaration,
                         std::size_t start) {
-  const std::size_t end = body_end(lines, declaration);
   util::Sha256 digest;
-  for (std::size_t idx = start; idx <= end && idx < lines.size(); ++idx) {
+  return source_hash(lines, declaration, start, digest);
+}
+
+std::string source_hash(const std::vector<std::string_view>& lines, std::size_t declaration,
+                        std::size_t start, util::Sha256& digest) {
+  const std::size_t end = body_end(lines, declaration);
+  // The lines go to the digest in one piece: a body is short and each update has its cost.
+  const std::size_t stop = std::min(end + 1, lines.size());
+  std::size_t size = 0;
+  for (std::size_t idx = start; idx < stop; ++idx) size += lines[idx].size() + 1;
+  std::string hashed;
+  hashed.reserve(size);
+  for (std::size_t idx = start; idx < stop; ++idx) {
     const std::string_view trimmed = util::trim_whitespace(lines[idx]);
     if (trimmed.empty() || is_comment_annotation(lines[idx])) continue;
-    digest.update(trimmed);
-    digest.update(std::string_view("\n"));
+    hashed.append(trimmed);
+    hashed.push_back('\n');
   }
+  digest.update(hashed);
   const util::Sha256Digest full = digest.finish();
   return util::to_hex(std::span<const std::uint8_t>(full.data(), kHashBytes));
 }

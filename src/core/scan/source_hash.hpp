@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/sha256.hpp"
+
 namespace vell::scan {
 
 /// The index of the last line of the body declared on line `declaration`. Brace mode when a
@@ -20,5 +22,8 @@ std::size_t body_end(const std::vector<std::string_view>& lines, std::size_t dec
 /// `start` is at most `declaration`.
 std::string source_hash(const std::vector<std::string_view>& lines, std::size_t declaration,
                         std::size_t start);
+/// The same, computed with `digest`, which a caller hashing many bodies keeps for all of them.
+std::string source_hash(const std::vector<std::string_view>& lines, std::size_t declaration,
+                        std::size_t start, util::Sha256& digest);
 
 }  // namespace vell::scan

@@ -21,4 +21,32 @@ model::Diagnostic item_finding(const repository::RequirementSetData& set, model:
   return about_item(set, finding(code, std::move(message)), std::move(item), field);
 }
 
+std::vector<std::string> item_fields() {
+  return {"id",
+          "category",
+          "type",
+          "state",
+          "priority",
+          "criticality",
+          "rationale",
+          "statement",
+          "tbd",
+          "tbr",
+          "content_hash",
+          "stakeholders",
+          "trace",
+          "trace.parents",
+          "trace.derived_from",
+          "trace.refines",
+          "trace.conflicts_with",
+          "trace.depends_on",
+          "trace.related",
+          "trace.satisfies",
+          "validation.stakeholder",
+          "verification.method",
+          "verification.level",
+          "verification.phase",
+          "verification.activities"};
+}
+
 }  // namespace vell::validation

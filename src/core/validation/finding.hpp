@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/model/diagnostic.hpp"
 #include "core/model/entity_ref.hpp"
@@ -25,5 +26,9 @@ model::Diagnostic about_item(const repository::RequirementSetData& set,
 /// A new finding about one item, as about_item() places it.
 model::Diagnostic item_finding(const repository::RequirementSetData& set, model::EntityRef item,
                                std::string_view code, std::string message, std::string_view field);
+
+/// Every field a finding about an item names, load findings included. A field missing here
+/// still gets its line, from the file read again.
+std::vector<std::string> item_fields();
 
 }  // namespace vell::validation

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/validation/cycles.hpp"
+#include "core/validation/finding.hpp"
 #include "core/validation/lint_requirements.hpp"
 #include "core/validation/need_rules.hpp"
 #include "core/validation/orphans.hpp"
@@ -28,8 +29,12 @@ Validation validate(repository::RequirementSet<repository::Unvalidated> set) {
   if (rules.forbid_orphans) append(findings, orphan_findings(set));
   if (rules.forbid_circular_traces) append(findings, cycle_findings(set));
   append(findings, required_path_findings(set));
-  resolve_lines(findings);
+  resolve_lines(findings, set);
   return Validation{validated_set(std::move(set)), std::move(findings)};
+}
+
+repository::LoadOptions placing_load_options() {
+  return repository::LoadOptions{.threads = 0, .key_paths = item_fields()};
 }
 
 repository::RequirementSet<repository::Validated> validated_set(

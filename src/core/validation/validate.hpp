@@ -18,8 +18,14 @@ struct Validation {
 };
 
 /// Validates `set`, whose load findings move into the result (the validated set's own list is
-/// empty); findings that name a key of an item file get its line and column.
+/// empty); findings that name a key of an item file get its line and column, from the places
+/// the set kept when loaded with placing_load_options(), else from the file read again.
 Validation validate(repository::RequirementSet<repository::Unvalidated> set);
+
+/// How to load a set so that `validate` places its findings from what loading kept instead
+/// of reading the item files again: the set keeps where each key a finding can name was
+/// written (about 250 bytes per item).
+repository::LoadOptions placing_load_options();
 
 /// The set as `validate` would return it, for commands that drop every finding: no check
 /// changes the set, so none is run, and the load findings are dropped too.

@@ -107,6 +107,12 @@ TEST(Utf8Trim, TrimsUnicodeWhiteSpaceOnly) {
       {"\xC2\xA0x\xE3\x80\x80", "x", "x\xE3\x80\x80", "\xC2\xA0x"},
       {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},
       {" \xFF ", "\xFF", "\xFF ", " \xFF"},
+      // Runs mixing ASCII and other white space, and white space right after invalid bytes.
+      {"x \xC2\xA0\t\xE3\x80\x80 ", "x", "x \xC2\xA0\t\xE3\x80\x80 ", "x"},
+      {" \xE2\x80\xA8\t\xC2\xA0x", "x", "x", " \xE2\x80\xA8\t\xC2\xA0x"},
+      {"a\xF0\xE2\x80\xA8", "a\xF0", "a\xF0\xE2\x80\xA8", "a\xF0"},
+      {"a\xE2\x80 ", "a\xE2\x80", "a\xE2\x80 ", "a\xE2\x80"},
+      {"\xC2\xA0\xE2\x80\x80", "", "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(trim_whitespace(c.input), c.both) << c.input;

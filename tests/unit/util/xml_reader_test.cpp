@@ -179,17 +179,66 @@ TEST(XmlReaderTest, ColumnsCountCharactersAcrossChunks) {
   }
 }
 
+TEST(XmlReaderTest, LocalNamesFollowTheFirstColon) {
+  // Every event's local names, as "element attribute..." with '|' for none.
+  auto local_names = [](std::string_view xml, std::size_t chunk) {
+    TextSource source(xml);
+    XmlReader reader(source, chunk);
+    std::string out;
+    for (auto event = reader.next(); event && *event != XmlEvent::kEndOfInput;
+         event = reader.next()) {
+      out += "[" + std::string(reader.local_name());
+      for (const XmlAttribute& attribute : reader.attributes()) {
+        out += " " + std::string(attribute.local_name);
+      }
+      out += "]";
+    }
+    return out;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"<p:case p:name='n' time='1'></p:case>", "[case name time][case]"},
+      {"<a:b:c x:y:z='1'/>", "[b:c y:z]"},
+      {"<:a b:='1' v='&lt;'/><c:/>", "[a  v][]"},
+      {"<?pi x?>text<!-- c --><plain/>", "[][][][plain]"},
+  };
+  for (const auto& [xml, expected] : cases) {
+    // The small chunks cut the tags, which are then read the careful way.
+    for (std::size_t chunk : {std::size_t{8}, std::size_t{1} << 16}) {
+      EXPECT_EQ(local_names(xml, chunk), expected) << xml << ", chunk " << chunk;
+    }
+  }
+}
+
+TEST(XmlReaderTest, PositionsStayRightOverManyRefills) {
+  // Lines of every length up to 300, so that refills fall at all places in and between
+  // them; the error stands after the last one.
+  std::string xml = "<a>";
+  std::size_t lines = 1;
+  for (std::size_t i = 0; i < 2000; ++i, ++lines) xml += std::string(i * 37 % 301, 'x') + "\n";
+  xml += "\xC3\xA9xy</b>";
+  const std::string message = "mismatched end tag: expected `</a>`, found `</b>` at line " +
+                              std::to_string(lines) + ", column 4";
+  for (std::size_t chunk : {std::size_t{8}, std::size_t{100}, std::size_t{4096}, std::size_t{1} << 16}) {
+    TextSource source(xml);
+    XmlReader reader(source, chunk);
+    auto event = reader.next();
+    while (event && *event != XmlEvent::kEndOfInput) event = reader.next();
+    ASSERT_FALSE(event) << "chunk " << chunk;
+    EXPECT_EQ(event.error().text(), message) << "chunk " << chunk;
+  }
+}
+
 TEST(XmlReaderTest, FileSourceChecksUtf8AcrossChunks) {
   char pattern[] = "/tmp/vell-xml-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
-  auto read_all = [&](const std::string& bytes) -> std::string {
+  auto read_all = [&](const std::string& bytes, std::size_t chunk = 8) -> std::string {
     {
       std::ofstream(dir / "f.xml", std::ios::binary) << bytes;
     }
     auto source = Utf8FileSource::open(dir / "f.xml");
     if (!source) return "open: " + source.error().message;
-    XmlReader reader(*source, 8);
+    XmlReader reader(*source, chunk);
     std::string texts;
     while (true) {
       auto event = reader.next();
@@ -206,6 +255,14 @@ TEST(XmlReaderTest, FileSourceChecksUtf8AcrossChunks) {
   EXPECT_EQ(read_all("<a>abcdefgh\xFF</a>"), "error: file content is not valid UTF-8");
   EXPECT_EQ(read_all("<a>\xED\xA0\x80</a>"), "error: file content is not valid UTF-8");
   EXPECT_EQ(read_all("").size(), 0u);
+  // Long ASCII runs are passed in blocks: a bad byte at any place of a block is still seen.
+  const std::string ascii(1000, 'a');
+  EXPECT_EQ(read_all("<a>" + ascii + valid.substr(3) + ascii, 1 << 16), ascii + valid.substr(3) + ascii);
+  for (std::size_t at : {0, 1, 31, 63, 64, 500}) {
+    std::string bad = "<a>" + ascii;
+    bad[3 + at] = '\x80';
+    EXPECT_EQ(read_all(bad, 1 << 16), "error: file content is not valid UTF-8") << "at " << at;
+  }
   std::filesystem::remove_all(dir);
   auto missing = Utf8FileSource::open(dir / "nothing.xml");
   ASSERT_FALSE(missing);

@@ -8,10 +8,9 @@ namespace vell::evidence {
 namespace {
 
 // The index must offer exactly what checking every result would find, in result order.
-TEST(ResultIndexTest, FindsWhatAFullScanFinds) {
+// Names and results are built from `words`; returns the number of matches found.
+std::size_t expect_index_finds_what_a_full_scan_finds(const std::vector<std::string>& words) {
   std::mt19937 random(20261216);
-  const std::vector<std::string> words = {"parse", "Parser", "test_x", "x", "DISABLED_a", "a",
-                                          "adds %i", "adds 1", "é", ""};
   const std::vector<std::string> joins = {".", "::", " > ", "/", "#", "_", " ", "$"};
   const std::vector<std::string> tails = {"", "()", "[1-2]", "[a]", "/0", "/neg", "(x)", "["};
   auto pick = [&](const std::vector<std::string>& from) {
@@ -45,7 +44,8 @@ TEST(ResultIndexTest, FindsWhatAFullScanFinds) {
   std::vector<const NamePattern*> pointers;
   for (const NamePattern& pattern : patterns) pointers.push_back(&pattern);
   const auto matched = ResultIndex(pointers).match(results);
-  ASSERT_EQ(matched.size(), patterns.size());
+  EXPECT_EQ(matched.size(), patterns.size());
+  if (matched.size() != patterns.size()) return 0;
 
   std::size_t found = 0;
   for (std::size_t p = 0; p < patterns.size(); ++p) {
@@ -56,7 +56,25 @@ TEST(ResultIndexTest, FindsWhatAFullScanFinds) {
     EXPECT_EQ(matched[p], scanned) << patterns[p].patterns().front().text;
     found += scanned.size();
   }
-  EXPECT_GT(found, 1000u) << "the generated names should often match";
+  return found;
+}
+
+TEST(ResultIndexTest, FindsWhatAFullScanFinds) {
+  EXPECT_GT(expect_index_finds_what_a_full_scan_finds({"parse", "Parser", "test_x", "x",
+                                                       "DISABLED_a", "a", "adds %i", "adds 1",
+                                                       "é", ""}),
+            1000u)
+      << "the generated names should often match";
+}
+
+TEST(ResultIndexTest, FindsWhatAFullScanFindsWithoutShortOrTemplateNames) {
+  // Without an empty name or a template, only endings as long as some indexed name are
+  // looked up: names of several lengths test where that window falls.
+  EXPECT_GT(expect_index_finds_what_a_full_scan_finds({"parse", "Parser", "test_x", "xyz",
+                                                       "DISABLED_ab", "abc", "adds 1", "é",
+                                                       "checks_a_longer_name"}),
+            300u)
+      << "the generated names should often match";
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ inline ValidatedSet make_set(const std::vector<model::Requirement>& requirements
       .diagnostics = {},
       .unparsed_ids = {},
       .id_regex = util::Regex::compile(".*").value(),
+      .key_places = {},
   };
   for (const model::Requirement& r : requirements) data.requirements.emplace(r.id, r);
   for (const model::Need& n : needs) data.needs.emplace(n.id, n);

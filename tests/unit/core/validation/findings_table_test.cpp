@@ -353,6 +353,17 @@ TEST_P(FindingsTable, RaisesExactlyTheseFindings) {
   EXPECT_EQ(repo.findings(), row.expected);
 }
 
+// Loading keeps where the keys were written, so findings need not read the files again; the
+// lines and columns must be the same.
+TEST_P(FindingsTable, RaisesTheSameFindingsFromPlacesKeptAtLoading) {
+  const Row& row = GetParam();
+  Repo repo(config_text(row.validation, row.extra_config));
+  for (const Req& req : row.requirements) repo.requirement(req);
+  for (const auto& [path, text] : row.files) repo.file(path, text);
+  for (const std::string& dir : row.dirs) std::filesystem::create_directories(repo.root() / dir);
+  EXPECT_EQ(repo.findings(placing_load_options()), row.expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, FindingsTable, ::testing::ValuesIn(rows()),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
 

@@ -45,6 +45,38 @@ TEST(Lines, CrlfFilesResolveLikeLfFiles) {
   EXPECT_EQ(repo.findings(), kUnicodeFindings);
 }
 
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// Placed from what loading kept, a file broken since reading still gives every line.
+TEST(Lines, PlacesKeptAtLoadingNeedNoFileReadAgain) {
+  Repo repo;
+  repo.file(".vell/requirements/REQ-1.toml", with_crlf(testing::requirement_text(kUnicode)));
+  repository::RequirementSet<> set = repo.load(placing_load_options());
+  repo.file(".vell/requirements/REQ-1.toml", "id = \n");
+  EXPECT_EQ(repo.describe_all(validate(std::move(set)).diagnostics), kUnicodeFindings);
+}
+
+// The file that lost a duplicate id was never kept, and a key too far right to pack was not
+// either: both come from the file read again, with or without places kept.
+TEST(Lines, PlacesNotKeptAtLoadingComeFromTheFile) {
+  Repo repo;
+  repo.requirement({.top = "validation = { method = \"" + std::string(5000, 'x') +
+                           "\", stakeholder = \"STK-9\" }\n"});
+  repo.file(".vell/requirements/zz.toml", "\n" + testing::requirement_text({}));
+  const std::vector<std::string> expected = {
+      "VL101 error | <root>/.vell/requirements/zz.toml:2:1 | REQ-1 | id | ID `REQ-1` is "
+      "already defined in <root>/.vell/requirements/REQ-1.toml",
+      "VL023 error | <root>/.vell/requirements/REQ-1.toml:8:5029 | REQ-1 | "
+      "validation.stakeholder | validation.stakeholder `STK-9` is not a known stakeholder",
+  };
+  EXPECT_EQ(repo.findings(), expected);
+  EXPECT_EQ(repo.findings(placing_load_options()), expected);
+}
+
 TEST(Lines, FilesThatNoLongerParseKeepTheirFindingsWithoutLines) {
   Repo repo;
   repo.requirement(kUnicode);

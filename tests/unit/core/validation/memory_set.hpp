@@ -52,6 +52,7 @@ inline repository::RequirementSet<> memory_set(std::vector<model::Requirement> r
       .diagnostics = {},
       .unparsed_ids = {},
       .id_regex = std::move(regex).value(),
+      .key_places = {},
   };
   for (model::Requirement& requirement : requirements) {
     const model::RequirementId id = requirement.id;

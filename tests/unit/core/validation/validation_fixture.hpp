@@ -102,16 +102,17 @@ class Repo {
   const std::filesystem::path& root() const { return dir_.path(); }
 
   /// Loads the repository; a failing load fails the test.
-  repository::RequirementSet<> load() const {
-    auto set = repository::RequirementSet<>::load_from_repo_root(dir_.path());
+  repository::RequirementSet<> load(repository::LoadOptions options = {}) const {
+    auto set = repository::RequirementSet<>::load_from_repo_root(dir_.path(), std::move(options));
     EXPECT_TRUE(set.has_value()) << set.error().message();
     return std::move(set).value();
   }
 
-  /// The findings of validating the repository, one line each (see describe()), with the
+  /// The findings of validating the repository loaded with `options`, one line each (see
+  /// describe()), with the
   /// shown part of each item's freshly computed hash written as "<hash:ID>".
-  std::vector<std::string> findings() const {
-    repository::RequirementSet<> set = load();
+  std::vector<std::string> findings(repository::LoadOptions options = {}) const {
+    repository::RequirementSet<> set = load(std::move(options));
     std::vector<std::pair<std::string, std::string>> hashes;
     for (const auto& [id, item] : set.requirements)
       hashes.emplace_back(item.compute_content_hash().substr(0, 11), "<hash:" + id.str() + ">");
