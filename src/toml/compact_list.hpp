@@ -32,7 +32,7 @@ class CompactList {
     if (items.empty()) return;
     block_ = allocate(items.size());
     for (T& item : items) {
-      std::construct_at(data() + block_->size, std::move(item));
+      std::construct_at(slots(block_) + block_->size, std::move(item));
       ++block_->size;
     }
   }
@@ -71,7 +71,7 @@ class CompactList {
   /// Appends a value; taken by value, so an element of this list may be appended.
   void push_back(T value) {
     if (block_ == nullptr || block_->size == block_->capacity) grow();
-    std::construct_at(data() + block_->size, std::move(value));
+    std::construct_at(slots(block_) + block_->size, std::move(value));
     ++block_->size;
   }
   /// Appends a value made from the arguments.
@@ -100,9 +100,11 @@ class CompactList {
   static constexpr std::size_t kOffset =
       (sizeof(Header) + alignof(T) - 1) / alignof(T) * alignof(T);
 
-  static T* elements(Header* block) {
-    return std::launder(reinterpret_cast<T*>(reinterpret_cast<std::byte*>(block) + kOffset));
+  // Where the elements go; construction uses it before any element exists there.
+  static T* slots(Header* block) {
+    return reinterpret_cast<T*>(reinterpret_cast<std::byte*>(block) + kOffset);
   }
+  static T* elements(Header* block) { return std::launder(slots(block)); }
   static const T* elements(const Header* block) {
     return std::launder(
         reinterpret_cast<const T*>(reinterpret_cast<const std::byte*>(block) + kOffset));
@@ -116,7 +118,7 @@ class CompactList {
     if (count == 0) return;
     block_ = allocate(count);
     for (std::size_t i = 0; i < count; ++i) {
-      std::construct_at(data() + i, items[i]);
+      std::construct_at(slots(block_) + i, items[i]);
       ++block_->size;
     }
   }
@@ -124,7 +126,7 @@ class CompactList {
     const std::size_t capacity = block_ ? std::size_t{block_->capacity} * 2 : 1;
     Header* grown = allocate(capacity);
     for (std::size_t i = 0; i < size(); ++i) {
-      std::construct_at(elements(grown) + i, std::move(data()[i]));
+      std::construct_at(slots(grown) + i, std::move(data()[i]));
       ++grown->size;
     }
     release();
