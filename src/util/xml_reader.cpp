@@ -217,6 +217,16 @@ Expected<XmlEvent, XmlError> XmlReader::next() {
   name_ = {};
   local_name_ = {};
   attributes_.clear();
+  // The common case, markup or text under way in the buffer, without the checks below: they
+  // would cost every event more than the event itself.
+  if (started_ && inside_ == Inside::kMarkup && pos_ < end_) [[likely]] {
+    if (buffer_[pos_] == '<') return read_markup();
+    return read_text();
+  }
+  return next_slowly();
+}
+
+Expected<XmlEvent, XmlError> XmlReader::next_slowly() {
   if (!started_) {
     auto enough = ensure(kByteOrderMark.size());
     if (!enough) return unexpected(std::move(enough).error());
@@ -238,9 +248,16 @@ Expected<XmlEvent, XmlError> XmlReader::next() {
   if (!available) return unexpected(std::move(available).error());
   if (!*available) return XmlEvent::kEndOfInput;
   if (buffer_[pos_] == '<') return read_markup();
+  return read_text();
+}
 
+XmlEvent XmlReader::read_text() {
   const std::string_view rest(buffer_.data() + pos_, end_ - pos_);
-  const std::size_t length = std::min(rest.find('<'), rest.size());
+  // Most text is the white space between two tags: its end is looked for among the next
+  // sixteen bytes before the search that pays off only for longer runs.
+  std::optional<std::size_t> near;
+  if (rest.size() >= sizeof(Bytes16)) near = first_nonzero_byte(load_bytes16(rest.data()) == '<');
+  const std::size_t length = near ? *near : std::min(rest.find('<'), rest.size());
   text_ = rest.substr(0, length);
   pos_ += length;
   return XmlEvent::kText;
@@ -275,14 +292,23 @@ Expected<XmlEvent, XmlError> XmlReader::read_section(Inside inside) {
 }
 
 Expected<XmlEvent, XmlError> XmlReader::read_markup() {
-  auto enough = ensure(2);
-  if (!enough) return unexpected(std::move(enough).error());
-  if (!*enough) return unexpected(error_at(pos_, "unexpected end of input after `<`"));
+  if (end_ - pos_ < 2) [[unlikely]] {
+    auto enough = ensure(2);
+    if (!enough) return unexpected(std::move(enough).error());
+    if (!*enough) return unexpected(error_at(pos_, "unexpected end of input after `<`"));
+  }
   const char second = buffer_[pos_ + 1];
-  if (second == '/') return read_end_tag();
+  if (second == '/') {
+    if (const auto event = read_plain_end_tag()) return *event;
+    return read_end_tag();
+  }
   if (second == '?') return read_processing_instruction();
-  if (second != '!') return read_tag();
+  if (second == '!') return read_declaration();
+  if (const auto event = read_plain_tag()) return *event;
+  return read_tag();
+}
 
+Expected<XmlEvent, XmlError> XmlReader::read_declaration() {
   // Captured output comes as CDATA: it is recognised first, by its third byte. The checks
   // below would find it too, with the same reads of the input.
   constexpr std::string_view kCDataOpening = "<![CDATA[";
@@ -315,7 +341,9 @@ Expected<XmlEvent, XmlError> XmlReader::read_markup() {
   return unexpected(error_at(pos_, "malformed markup declaration"));
 }
 
-std::optional<XmlEvent> XmlReader::read_plain_tag() {
+// Flattened: the calls it makes for every attribute (storing it, scanning its value) would
+// cost more than the work they do.
+[[gnu::flatten]] std::optional<XmlEvent> XmlReader::read_plain_tag() {
   // The common tag, whole in the buffer and well formed, read in one pass. Anything else (a
   // tag cut by the end of the buffer, any fault at all) is left to read_tag's careful
   // reading, which gives the same events and tells which fault came first.
@@ -400,7 +428,6 @@ XmlEvent XmlReader::finish_tag(std::string_view name, std::size_t local, std::si
 }
 
 Expected<XmlEvent, XmlError> XmlReader::read_tag() {
-  if (const auto event = read_plain_tag()) return *event;
   // Find the closing '>' outside quoted attribute values.
   std::size_t close = 0;
   while (true) {
@@ -550,17 +577,20 @@ XmlEvent XmlReader::close_innermost(std::size_t close) {
   return XmlEvent::kEnd;
 }
 
-Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
-  if (!open_.empty()) {
-    // The common end tag, "</" and the innermost name and '>' already in the buffer. No name
-    // holds a '>', so that is the first one.
-    const std::string_view expected = innermost();
-    const std::size_t close = pos_ + 2 + expected.size();
-    if (close < end_ && buffer_[close] == '>' &&
-        std::memcmp(buffer_.data() + pos_ + 2, expected.data(), expected.size()) == 0) {
-      return close_innermost(close);
-    }
+std::optional<XmlEvent> XmlReader::read_plain_end_tag() {
+  // The common end tag, "</" and the innermost name and '>' already in the buffer. No name
+  // holds a '>', so that is the first one.
+  if (open_.empty()) return std::nullopt;
+  const std::string_view expected = innermost();
+  const std::size_t close = pos_ + 2 + expected.size();
+  if (close < end_ && buffer_[close] == '>' &&
+      std::memcmp(buffer_.data() + pos_ + 2, expected.data(), expected.size()) == 0) {
+    return close_innermost(close);
   }
+  return std::nullopt;
+}
+
+Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
   std::size_t close = std::string_view::npos;
   while ((close = std::string_view(buffer_.data(), end_).find('>', pos_ + 2)) ==
          std::string_view::npos) {

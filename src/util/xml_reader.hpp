@@ -54,7 +54,7 @@ struct XmlError {
 };
 
 /// The part of a qualified name after the first ':' (the whole name when there is none).
-/// Inline, and a loop rather than a call of memchr: it runs on every name, and names are short.
+/// A loop rather than a call of memchr: names are short.
 inline std::string_view xml_local_name(std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] == ':') return name.substr(i + 1);
@@ -103,12 +103,20 @@ class XmlReader {
   Expected<bool, XmlError> read_until(std::size_t count);
   XmlError error_at(std::size_t offset, std::string message) const;
 
+  Expected<XmlEvent, XmlError> next_slowly();
+  XmlEvent read_text();
   Expected<XmlEvent, XmlError> read_section(Inside inside);
   Expected<XmlEvent, XmlError> read_markup();
-  Expected<XmlEvent, XmlError> read_tag();
+  // A start or empty-element tag: read_plain_tag for the common one, whole in the buffer and
+  // well formed, else read_tag.
   std::optional<XmlEvent> read_plain_tag();
+  Expected<XmlEvent, XmlError> read_tag();
   XmlEvent finish_tag(std::string_view name, std::size_t local, std::size_t close, bool empty);
+  // An end tag: read_plain_end_tag for the common one, closing the innermost element and
+  // whole in the buffer, else read_end_tag.
+  std::optional<XmlEvent> read_plain_end_tag();
   Expected<XmlEvent, XmlError> read_end_tag();
+  Expected<XmlEvent, XmlError> read_declaration();
   Expected<XmlEvent, XmlError> read_processing_instruction();
   Expected<XmlEvent, XmlError> read_doctype();
   Expected<void, XmlError> read_attributes(std::size_t begin, std::size_t end);

@@ -1,6 +1,7 @@
 #include "cli/commands/lint.hpp"
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/validation/link_diagnostics.hpp"
 #include "core/validation/validate.hpp"
 #include "util/json_writer.hpp"
+#include "util/parallel_for.hpp"
 
 namespace vell::cli::commands::lint {
 namespace {
@@ -58,6 +60,30 @@ util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t 
   return ctx.out.print_json_document(writer);
 }
 
+// Below this many items, freeing the set costs less than starting a thread to free it.
+constexpr std::size_t kItemsToFreeAside = 4096;
+
+CommandResult print_findings(const Context& ctx, const Checked& checked,
+                             std::vector<model::Diagnostic>& diagnostics) {
+  show_paths(diagnostics, ctx.options.repo_root);
+  const std::size_t errors = count_errors(diagnostics);
+  const ExitCode code = errors > 0 ? 1 : 0;
+
+  if (ctx.options.json) {
+    if (auto printed = print_report(ctx, errors, checked.count, diagnostics); !printed) {
+      return util::unexpected(std::move(printed).error());
+    }
+    return code;
+  }
+  if (diagnostics.empty()) {
+    ctx.out.success("No lint findings (" + checked.text + ")");
+    return code;
+  }
+  const FindingCounts counts = lint_table(ctx.out, diagnostics, ctx.options.repo_root);
+  lint_summary(ctx.out, counts.errors, counts.warnings, checked.count);
+  return code;
+}
+
 }  // namespace
 
 CommandResult run(const Context& ctx) {
@@ -76,23 +102,16 @@ CommandResult run(const Context& ctx) {
   diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
                      std::make_move_iterator(link_findings.end()));
 
-  show_paths(diagnostics, ctx.options.repo_root);
-  const std::size_t errors = count_errors(diagnostics);
-  const ExitCode code = errors > 0 ? 1 : 0;
-
-  if (ctx.options.json) {
-    if (auto printed = print_report(ctx, errors, checked.count, diagnostics); !printed) {
-      return util::unexpected(std::move(printed).error());
-    }
-    return code;
-  }
-  if (diagnostics.empty()) {
-    ctx.out.success("No lint findings (" + checked.text + ")");
-    return code;
-  }
-  const FindingCounts counts = lint_table(ctx.out, diagnostics, ctx.options.repo_root);
-  lint_summary(ctx.out, counts.errors, counts.warnings, checked.count);
-  return code;
+  if (checked.count < kItemsToFreeAside) return print_findings(ctx, checked, diagnostics);
+  // Nothing below needs the set or the links, and freeing a large set takes about as long as
+  // writing its findings, so another thread frees them meanwhile.
+  std::optional<CommandResult> result;
+  util::run_side_by_side([&] { result = print_findings(ctx, checked, diagnostics); },
+                         [&] {
+                           const auto set = std::move(validated.set);
+                           const auto found = std::move(*links);
+                         });
+  return std::move(*result);
 }
 
 }  // namespace vell::cli::commands::lint

@@ -93,6 +93,8 @@ std::string change_row(const evidence::EvidenceChange& change) {
   return "~ " + id + "  " + after + " (re-verified)";
 }
 
+// Each section's rows go out in one write: a run can list thousands of them, and the output
+// writes every call through at once.
 void print_text(const Context& ctx, const evidence::VerifyRun& run, const VerifyArgs& args) {
   const Output& out = ctx.out;
   const bool styled = out.styled();
@@ -111,39 +113,50 @@ void print_text(const Context& ctx, const evidence::VerifyRun& run, const Verify
            " failed\n");
 
   if (run.any_ambiguous()) {
-    out.section("Ambiguous", "(a linked test matches several tests in the results; evidence unchanged)");
+    out.section("Ambiguous",
+                "(a linked test matches several tests in the results; evidence unchanged)");
+    std::string rows;
     for (const auto& [id, r] : run.runs) {
       for (const evidence::Ambiguity& a : r.ambiguous) {
-        out.text(format_row(id + "  " + a.link + " matches " + joined(a.candidates), styled));
+        rows += format_row(id + "  " + a.link + " matches " + joined(a.candidates), styled);
       }
     }
+    out.text(rows);
   }
   if (!run.unattached.empty()) {
-    out.section("Unattached", "(no test declaration below the annotation, VL030; `vell lint` shows where)");
+    out.section("Unattached",
+                "(no test declaration below the annotation, VL030; `vell lint` shows where)");
+    std::string rows;
     for (const scan::SourceLink* link : run.unattached) {
-      out.text(format_row(link->activity + "  " + util::path_display(link->path) + ":" +
-                              std::to_string(link->line),
-                          styled));
+      rows += format_row(
+          link->activity + "  " + util::path_display(link->path) + ":" + std::to_string(link->line),
+          styled);
     }
+    out.text(rows);
   }
-  bool any_incomplete = false;
+  std::string incomplete_rows;
   for (const auto& [id, r] : run.runs) {
     const bool incomplete =
         !r.any_failed && r.ambiguous.empty() && (!r.missing.empty() || r.tests.empty());
     if (!incomplete) continue;
-    if (!any_incomplete) out.section("Incomplete", "(not all linked tests ran; evidence unchanged)");
-    any_incomplete = true;
-    out.text(format_row(id + "  (no result for " + joined(r.missing) + ")", styled));
+    incomplete_rows += format_row(id + "  (no result for " + joined(r.missing) + ")", styled);
+  }
+  if (!incomplete_rows.empty()) {
+    out.section("Incomplete", "(not all linked tests ran; evidence unchanged)");
+    out.text(incomplete_rows);
   }
   if (!run.not_in_results.empty()) {
-    out.text("\n  " + bold(run.not_in_results.size()) + " linked tests have no result in these files " +
-             paint("(expected for a partial run; `--json` lists them)", {.dim = true}, styled) + "\n");
+    out.text(
+        "\n  " + bold(run.not_in_results.size()) + " linked tests have no result in these files " +
+        paint("(expected for a partial run; `--json` lists them)", {.dim = true}, styled) + "\n");
   }
   if (!run.changes.empty()) {
     out.section("Evidence changes");
+    std::string rows;
     for (const evidence::EvidenceChange& change : run.changes) {
-      out.text(format_row(change_row(change), styled));
+      rows += format_row(change_row(change), styled);
     }
+    out.text(rows);
   }
   out.text("\n");
 

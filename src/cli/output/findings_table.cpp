@@ -6,10 +6,13 @@
 #include "cli/output/stream.hpp"
 #include "cli/output/style.hpp"
 #include "cli/output/table.hpp"
+#include "util/parallel_for.hpp"
 #include "util/path.hpp"
 
 namespace vell::cli {
 namespace {
+
+constexpr std::size_t kRowsPerThread = 2048;
 
 std::string location_text(const model::Diagnostic& diagnostic,
                           const std::filesystem::path& repo_root) {
@@ -30,16 +33,25 @@ std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> di
   TextTable table;
   table.set_header(
       {{"Location", bold}, {"ID", bold}, {"Severity", bold}, {"Code", bold}, {"Message", bold}});
-  for (const model::Diagnostic& diagnostic : diagnostics) {
-    bool is_error = diagnostic.severity() == model::Severity::kError;
-    (is_error ? counts.errors : counts.warnings) += 1;
-    table.add_row({
-        {location_text(diagnostic, repo_root), {Colour::kDarkGrey, false, false}},
-        {diagnostic.subject() ? diagnostic.subject()->id() : "-", bold},
-        {is_error ? "error" : "warning", {is_error ? Colour::kRed : Colour::kYellow, false, false}},
-        {std::string(diagnostic.code()), {}},
-        {diagnostic.message(), {}},
-    });
+  // Each row's texts (a relative path among them) are made on the pool, then taken in order.
+  std::vector<std::vector<TableCell>> rows(diagnostics.size());
+  util::parallel_for(
+      diagnostics.size(), util::thread_count_for(diagnostics.size(), kRowsPerThread),
+      [&](std::size_t i) {
+        const model::Diagnostic& diagnostic = diagnostics[i];
+        const bool is_error = diagnostic.severity() == model::Severity::kError;
+        rows[i] = {
+            {location_text(diagnostic, repo_root), {Colour::kDarkGrey, false, false}},
+            {diagnostic.subject() ? diagnostic.subject()->id() : "-", bold},
+            {is_error ? "error" : "warning",
+             {is_error ? Colour::kRed : Colour::kYellow, false, false}},
+            {std::string(diagnostic.code()), {}},
+            {diagnostic.message(), {}},
+        };
+      });
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    (diagnostics[i].severity() == model::Severity::kError ? counts.errors : counts.warnings) += 1;
+    table.add_row(std::move(rows[i]));
   }
   return table.render(styled, max_width);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "util/parallel_for.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli {
@@ -12,6 +13,9 @@ namespace {
 
 constexpr std::size_t kPadding = 2;         // one space each side
 constexpr std::size_t kMinColumnWidth = 8;  // narrower columns are not worth wrapping into
+// Rows are laid out independently once the widths are known; a long findings table is the
+// largest serial step of a whole-repository lint otherwise.
+constexpr std::size_t kRowsPerThread = 2048;
 
 std::size_t char_width(char32_t code_point) {
   int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(code_point));
@@ -143,8 +147,7 @@ std::vector<std::string> TextTable::render(bool styled,
     }
   }
 
-  std::vector<std::string> lines;
-  auto render_row = [&](const std::vector<TableCell>& row) {
+  auto render_row = [&](const std::vector<TableCell>& row, std::vector<std::string>& lines) {
     std::vector<std::vector<std::string>> parts(columns);
     std::size_t height = 1;
     for (std::size_t i = 0; i < columns; ++i) {
@@ -169,8 +172,14 @@ std::vector<std::string> TextTable::render(bool styled,
       lines.push_back(std::move(line));
     }
   };
-  render_row(header_);
-  for (const auto& row : rows_) render_row(row);
+  std::vector<std::vector<std::string>> body(rows_.size());
+  util::parallel_for(rows_.size(), util::thread_count_for(rows_.size(), kRowsPerThread),
+                     [&](std::size_t i) { render_row(rows_[i], body[i]); });
+  std::vector<std::string> lines;
+  render_row(header_, lines);
+  for (std::vector<std::string>& row_lines : body) {
+    for (std::string& line : row_lines) lines.push_back(std::move(line));
+  }
   return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "core/evidence/junit_reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -55,7 +56,8 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 // Undoes one level of escaping in place.
 void decode_in_place(std::string& out) {
-  if (out.find('&') == std::string::npos) return;
+  // Names are short: a loop beats a call of memchr.
+  if (std::none_of(out.begin(), out.end(), [](char c) { return c == '&'; })) return;
   replace_all(out, "&gt;", ">");
   replace_all(out, "&lt;", "<");
   replace_all(out, "&quot;", "\"");

@@ -61,9 +61,14 @@ std::optional<std::string_view> utf8_stem(const std::filesystem::path& path) {
   return stem;
 }
 
-bool is_plausible(const TestResult& result, const SourceLink& link,
+// `display` is the link's display_path.
+bool is_plausible(const TestResult& result, const SourceLink& link, std::string_view display,
                   const std::set<std::string, std::less<>>& integration_stems) {
-  const std::string haystack = result.classname + " " + result.name;
+  std::string haystack;
+  haystack.reserve(result.classname.size() + 1 + result.name.size());
+  haystack += result.classname;
+  haystack += ' ';
+  haystack += result.name;
   std::string_view stem_part = utf8_stem(link.path).value_or("");
   stem_part = stem_part.substr(0, stem_part.find('.'));
   if (extension_of(link.path) == ".rs") {
@@ -77,7 +82,7 @@ bool is_plausible(const TestResult& result, const SourceLink& link,
                         });
   }
   return contains_word(haystack, stem_part) ||
-         haystack.find(display_path(link.path)) != std::string::npos;
+         haystack.find(display) != std::string::npos;
 }
 
 std::string candidate_text(const TestResult& result) {
@@ -85,9 +90,10 @@ std::string candidate_text(const TestResult& result) {
 }
 
 // The results that answer one link, or the ambiguity that keeps them from counting.
-// `answering` holds the positions of the results that answer the link by name.
+// `answering` holds the positions of the results that answer the link by name; `display`
+// is the link's display_path.
 std::variant<std::vector<const TestResult*>, Ambiguity> results_for(
-    const SourceLink& link, const std::vector<std::size_t>& answering,
+    const SourceLink& link, std::string_view display, const std::vector<std::size_t>& answering,
     const std::vector<TestResult>& results,
     const std::set<std::string, std::less<>>& integration_stems) {
   std::vector<const TestResult*> matched;
@@ -103,20 +109,29 @@ std::variant<std::vector<const TestResult*>, Ambiguity> results_for(
 
   std::vector<const TestResult*> plausible;
   for (const TestResult* r : matched) {
-    if (is_plausible(*r, link, integration_stems)) plausible.push_back(r);
+    if (is_plausible(*r, link, display, integration_stems)) plausible.push_back(r);
   }
   if (!plausible.empty()) matched = std::move(plausible);
 
   if (!link.group) {
-    std::set<std::string> sources;
+    // Whether the results come from at least two sources: one differing from the first
+    // tells, no set needed.
+    std::optional<std::string_view> first_source;
+    bool several_sources = false;
     for (const TestResult* r : matched) {
-      sources.insert(r->file ? *r->file : std::string(base_name(r->classname)));
+      const std::string_view source = r->file ? std::string_view(*r->file) : base_name(r->classname);
+      if (!first_source) {
+        first_source = source;
+      } else if (source != *first_source) {
+        several_sources = true;
+        break;
+      }
     }
-    if (sources.size() >= 2) {
+    if (several_sources) {
       std::set<std::string> candidates;
       for (const TestResult* r : matched) candidates.insert(candidate_text(*r));
       if (candidates.size() >= 2) {
-        return Ambiguity{display_path(link.path) + ":" + std::to_string(link.line) + " " +
+        return Ambiguity{std::string(display) + ":" + std::to_string(link.line) + " " +
                              *link.test_name,
                          {candidates.begin(), candidates.end()}};
       }
@@ -125,7 +140,8 @@ std::variant<std::vector<const TestResult*>, Ambiguity> results_for(
   return matched;
 }
 
-std::string test_entry(const TestResult& result, const SourceLink& link) {
+// `display` is the link's display_path.
+std::string test_entry(const TestResult& result, const SourceLink& link, std::string_view display) {
   std::string text = result.name;
   if (const std::size_t chain = text.rfind(" > "); chain != std::string::npos) {
     text = text.substr(chain + 3);
@@ -142,7 +158,12 @@ std::string test_entry(const TestResult& result, const SourceLink& link) {
       text = text.substr(0, slash) + "/" + *result.value_param;
     }
   }
-  return display_path(link.path) + "::" + text;
+  std::string entry;
+  entry.reserve(display.size() + 2 + text.size());
+  entry += display;
+  entry += "::";
+  entry += text;
+  return entry;
 }
 
 }  // namespace
@@ -226,6 +247,7 @@ ResultMatching::ResultMatching(const std::vector<SourceLink>& links)
     : links_(links), pattern_of_(links.size(), 0) {
   // Each link's name pattern is built once and indexed, so every result is offered only to
   // the links whose names it can answer to.
+  patterns_.reserve(links.size());
   for (std::size_t i = 0; i < links.size(); ++i) {
     const SourceLink& link = links[i];
     if (!link.test_name) continue;
@@ -287,8 +309,10 @@ std::map<std::string, ActivityRun> ResultMatching::runs() const {
     for (const SourceLink* link : activity_links) {
       if (!link->test_name) continue;
       const std::size_t position = static_cast<std::size_t>(link - links_.data());
-      auto answer =
-          results_for(*link, answering_[pattern_of_[position]], kept_, integration_stems);
+      const std::vector<std::size_t>& answering = answering_[pattern_of_[position]];
+      // Only a link that some result answers shows its path.
+      const std::string display = answering.empty() ? std::string() : display_path(link->path);
+      auto answer = results_for(*link, display, answering, kept_, integration_stems);
       if (auto* ambiguity = std::get_if<Ambiguity>(&answer)) {
         matched_any = true;
         run.ambiguous.push_back(std::move(*ambiguity));
@@ -303,7 +327,7 @@ std::map<std::string, ActivityRun> ResultMatching::runs() const {
       }
       for (const TestResult* r : matched) {
         if (r->state == TestState::kFailed) run.any_failed = true;
-        tests.insert(test_entry(*r, *link));
+        tests.insert(test_entry(*r, *link, display));
       }
     }
     if (!matched_any) continue;

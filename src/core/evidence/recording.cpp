@@ -45,11 +45,12 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
   // Most requirements have several activities; their snapshot of what stands above is
   // worked out once.
   ContentHashes hashes;
+  const ItemFinder items(set, /*indexed=*/true);
   std::unordered_map<const model::Requirement*, UpstreamMap> snapshots;
   snapshots.reserve(set.requirements.size());
   auto upstream_of = [&](const model::Requirement& requirement) -> const UpstreamMap& {
     auto [at, added] = snapshots.try_emplace(&requirement);
-    if (added) at->second = upstream_hashes(set, requirement.id, hashes);
+    if (added) at->second = upstream_hashes(items, requirement.id, hashes);
     return at->second;
   };
 

@@ -1,7 +1,9 @@
 #include "core/evidence/upstream.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace vell::evidence {
 namespace {
@@ -28,26 +30,48 @@ SnapshotView recorded_snapshot(const model::RequirementId& id, std::string_view 
   return snapshot;
 }
 
-// upstream_ids as views into the set.
-std::set<std::string_view> upstream_views(const ItemFinder& items, const model::RequirementId& id) {
-  std::set<std::string_view> result;
+// Requirements already walked through. Most requirements have a handful of ancestors, looked
+// through in place; a large ancestry moves to a hash set.
+class Visited {
+ public:
+  // False when `id` was seen before.
+  bool insert(std::string_view id) {
+    if (!large_.empty()) return large_.insert(id).second;
+    if (std::find(few_.begin(), few_.end(), id) != few_.end()) return false;
+    few_.push_back(id);
+    if (few_.size() > kFew) large_.insert(few_.begin(), few_.end());
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kFew = 32;
+  std::vector<std::string_view> few_;
+  std::unordered_set<std::string_view> large_;
+};
+
+// upstream_ids as views into the set, sorted and distinct.
+std::vector<std::string_view> upstream_views(const ItemFinder& items,
+                                             const model::RequirementId& id) {
+  std::vector<std::string_view> result;
   std::vector<const model::RequirementId*> stack{&id};
-  std::set<std::string_view> visited;
+  Visited visited;
   while (!stack.empty()) {
     const model::RequirementId& current = *stack.back();
     stack.pop_back();
-    if (!visited.insert(current.str()).second) continue;
+    if (!visited.insert(current.str())) continue;
     const ItemFinder::RequirementEntry* found = items.find_requirement(current);
     if (found == nullptr) continue;
     const model::Requirement& requirement = found->second;
-    if (current != id) result.insert(found->first.str());
+    if (current != id) result.push_back(found->first.str());
     for (const model::NeedId& need_id : requirement.trace.satisfies) {
       if (const ItemFinder::NeedEntry* need = items.find_need(need_id)) {
-        result.insert(need->first.str());
+        result.push_back(need->first.str());
       }
     }
     for (const model::RequirementId& parent : requirement.trace.parents) stack.push_back(&parent);
   }
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
   return result;
 }
 
@@ -116,7 +140,11 @@ UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId&
 
 UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id,
                             ContentHashes& hashes) {
-  const ItemFinder items(set);
+  return upstream_hashes(ItemFinder(set), id, hashes);
+}
+
+UpstreamMap upstream_hashes(const ItemFinder& items, const model::RequirementId& id,
+                            ContentHashes& hashes) {
   UpstreamMap result;
   for (std::string_view item : upstream_views(items, id)) {
     result.emplace(item, *items.item_hash(item, hashes));
@@ -145,10 +173,11 @@ std::vector<std::string> upstream_changes(const ItemFinder& items, ContentHashes
                                           const Review* review) {
   const SnapshotView snapshot = recorded_snapshot(id, current_hash, records, review);
   if (snapshot.empty()) return {};
-  const std::set<std::string_view> current = upstream_views(items, id);
+  const std::vector<std::string_view> current = upstream_views(items, id);
   std::vector<std::string> changed;  // in snapshot order, which is already sorted and unique
   for (const auto& [item, hash] : snapshot) {
-    if (current.contains(item) && *items.item_hash(item, hashes) != hash) {
+    if (std::binary_search(current.begin(), current.end(), item) &&
+        *items.item_hash(item, hashes) != hash) {
       changed.emplace_back(item);
     }
   }

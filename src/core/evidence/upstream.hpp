@@ -66,6 +66,9 @@ UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId&
 /// The same, with hashes taken from and added to `hashes`.
 UpstreamMap upstream_hashes(const ValidatedSet& set, const model::RequirementId& id,
                             ContentHashes& hashes);
+/// The same, with items found through `items`.
+UpstreamMap upstream_hashes(const ItemFinder& items, const model::RequirementId& id,
+                            ContentHashes& hashes);
 
 /// The identifiers, sorted, of upstream items whose hash differs from the recorded snapshot:
 /// the current review's, or else the union of the snapshots of the requirement's current

@@ -1,7 +1,9 @@
 #include "core/validation/lint_requirements.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -65,6 +67,10 @@ struct FindingSink {
   }
 };
 
+// For each activity of one requirement, the requirement that defined its id most recently
+// before it, if any; points into the set.
+using EarlierOwners = std::span<const model::RequirementId* const>;
+
 // What a pass prepares once and shares across requirements.
 class Linter {
  public:
@@ -89,10 +95,11 @@ class Linter {
     check_references(requirement, raise);
   }
 
-  // The rules that depend on the requirements before this one; run in identifier order.
-  void lint_in_order(const Requirement& requirement, std::vector<Diagnostic>& out) {
+  // The rules on verification activities, which need to know the earlier definitions.
+  void lint_activities(const Requirement& requirement, EarlierOwners earlier,
+                       std::vector<Diagnostic>& out) const {
     FindingSink raise{set_, requirement, out};
-    check_activities(requirement, raise);
+    check_activities(requirement, earlier, raise);
   }
 
  private:
@@ -208,15 +215,14 @@ class Linter {
   }
 
   template <class Raise>
-  void check_activities(const Requirement& r, Raise& raise) {
-    for (const model::VerificationActivity& activity : r.verification.activities) {
-      auto [held, added] = activity_owners_.try_emplace(activity.id, &r.id);
-      if (!added) {
+  void check_activities(const Requirement& r, EarlierOwners earlier, Raise& raise) const {
+    for (std::size_t i = 0; i < r.verification.activities.size(); ++i) {
+      const model::VerificationActivity& activity = r.verification.activities[i];
+      if (const model::RequirementId* owner = earlier[i]) {
         raise("VL027",
               "verification activity " + ticked(activity.id) + " is already defined by " +
-                  ticked(held->second->str()),
+                  ticked(owner->str()),
               "verification.activities");
-        held->second = &r.id;
       }
       for (const std::string& entry : activity.evidence) {
         if (entry.find("://") != std::string::npos || util::is_blank(entry)) continue;
@@ -244,9 +250,47 @@ class Linter {
   TextSet states_, priorities_, criticalities_, types_, methods_, levels_, phases_;
   TextSet parent_categories_;
   std::vector<KeywordPattern> keywords_;
-  // The requirement that defined each activity id most recently; points into the set.
-  std::unordered_map<std::string_view, const model::RequirementId*> activity_owners_;
 };
+
+// One verification activity, in the order of requirements and of their activities.
+struct ActivityAt {
+  std::string_view id;
+  const model::RequirementId* owner;
+};
+
+// For each activity, the requirement that defined its id most recently before it (nothing for
+// the first definition). Sorting by the id's hash, then by position, puts every definition of
+// an id right after the one before it; only ids whose hashes collide share a run.
+std::vector<const model::RequirementId*> earlier_owners(const std::vector<ActivityAt>& activities) {
+  struct Keyed {
+    std::size_t hash;
+    std::size_t at;
+    bool operator<(const Keyed& other) const {
+      return hash != other.hash ? hash < other.hash : at < other.at;
+    }
+  };
+  std::vector<Keyed> order;
+  order.reserve(activities.size());
+  for (std::size_t i = 0; i < activities.size(); ++i) {
+    order.push_back({std::hash<std::string_view>{}(activities[i].id), i});
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<const model::RequirementId*> earlier(activities.size(), nullptr);
+  for (std::size_t run = 0, next = 0; run < order.size(); run = next) {
+    while (next < order.size() && order[next].hash == order[run].hash) ++next;
+    for (std::size_t j = run + 1; j < next; ++j) {
+      const ActivityAt& activity = activities[order[j].at];
+      for (std::size_t k = j; k-- > run;) {
+        const ActivityAt& before = activities[order[k].at];
+        if (before.id == activity.id) {
+          earlier[order[j].at] = before.owner;
+          break;
+        }
+      }
+    }
+  }
+  return earlier;
+}
 
 }  // namespace
 
@@ -257,19 +301,36 @@ std::vector<Diagnostic> lint_requirements(const repository::RequirementSetData& 
   requirements.reserve(set.requirements.size());
   for (const auto& [id, requirement] : set.requirements) requirements.push_back(&requirement);
 
-  // The stored hash alone costs a digest per requirement, so the rules that need no other
-  // requirement run on several threads, each into the requirement's own list; the lists are
-  // then joined in identifier order, so the findings are those of one thread.
-  std::vector<std::vector<Diagnostic>> alone(requirements.size());
   if (threads == 0) threads = util::thread_count_for(requirements.size(), kRequirementsPerThread);
-  util::parallel_for(requirements.size(), threads,
-                     [&](std::size_t i) { linter.lint_alone(*requirements[i], alone[i]); });
-
-  std::vector<Diagnostic> findings;
+  std::vector<std::size_t> first_activity(requirements.size() + 1, 0);
+  std::vector<ActivityAt> activities;
   for (std::size_t i = 0; i < requirements.size(); ++i) {
-    findings.insert(findings.end(), std::make_move_iterator(alone[i].begin()),
-                    std::make_move_iterator(alone[i].end()));
-    linter.lint_in_order(*requirements[i], findings);
+    first_activity[i] = activities.size();
+    for (const model::VerificationActivity& activity : requirements[i]->verification.activities) {
+      activities.push_back({activity.id, &requirements[i]->id});
+    }
+  }
+  first_activity[requirements.size()] = activities.size();
+  const std::vector<const model::RequirementId*> earlier = earlier_owners(activities);
+
+  // The stored hash alone costs a digest per requirement, so the rules run on several
+  // threads, each into the requirement's own list; the lists are then joined in identifier
+  // order, so the findings are those of one thread.
+  std::vector<std::vector<Diagnostic>> own(requirements.size());
+  util::parallel_for(requirements.size(), threads, [&](std::size_t i) {
+    linter.lint_alone(*requirements[i], own[i]);
+    const EarlierOwners mine(earlier.data() + first_activity[i],
+                             first_activity[i + 1] - first_activity[i]);
+    linter.lint_activities(*requirements[i], mine, own[i]);
+  });
+
+  std::size_t count = 0;
+  for (const std::vector<Diagnostic>& list : own) count += list.size();
+  std::vector<Diagnostic> findings;
+  findings.reserve(count);
+  for (std::vector<Diagnostic>& list : own) {
+    findings.insert(findings.end(), std::make_move_iterator(list.begin()),
+                    std::make_move_iterator(list.end()));
   }
   return findings;
 }

@@ -10,12 +10,26 @@
 #include "core/validation/orphans.hpp"
 #include "core/validation/required_paths.hpp"
 #include "core/validation/resolve_lines.hpp"
+#include "util/parallel_for.hpp"
 
 namespace vell::validation {
 namespace {
 
+// Below this many requirements, the checks on the whole set cost less than a thread.
+constexpr std::size_t kRequirementsForASideThread = 2048;
+
 void append(std::vector<model::Diagnostic>& to, std::vector<model::Diagnostic> more) {
   to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+// The checks that look at the set as a whole, in finding order; each on one thread.
+std::vector<model::Diagnostic> whole_set_findings(const repository::RequirementSetData& set) {
+  std::vector<model::Diagnostic> findings = lint_needs(set);
+  const auto& rules = set.config.validation;
+  if (rules.forbid_orphans) append(findings, orphan_findings(set));
+  if (rules.forbid_circular_traces) append(findings, cycle_findings(set));
+  append(findings, required_path_findings(set));
+  return findings;
 }
 
 }  // namespace
@@ -23,12 +37,20 @@ void append(std::vector<model::Diagnostic>& to, std::vector<model::Diagnostic> m
 Validation validate(repository::RequirementSet<repository::Unvalidated> set) {
   std::vector<model::Diagnostic> findings = std::move(set.diagnostics);
   set.diagnostics.clear();
-  append(findings, lint_requirements(set));
-  append(findings, lint_needs(set));
-  const auto& rules = set.config.validation;
-  if (rules.forbid_orphans) append(findings, orphan_findings(set));
-  if (rules.forbid_circular_traces) append(findings, cycle_findings(set));
-  append(findings, required_path_findings(set));
+  std::vector<model::Diagnostic> per_requirement;
+  std::vector<model::Diagnostic> whole_set;
+  // The per-requirement rules keep the pool busy; the checks on the whole set (cycles above
+  // all) run on one thread beside them instead of after them. No check changes the set.
+  auto requirement_rules = [&] { per_requirement = lint_requirements(set); };
+  auto set_checks = [&] { whole_set = whole_set_findings(set); };
+  if (set.requirements.size() < kRequirementsForASideThread) {
+    requirement_rules();
+    set_checks();
+  } else {
+    util::run_side_by_side(requirement_rules, set_checks);
+  }
+  append(findings, std::move(per_requirement));
+  append(findings, std::move(whole_set));
   resolve_lines(findings, set);
   return Validation{validated_set(std::move(set)), std::move(findings)};
 }

@@ -160,6 +160,10 @@ TEST(MatchResultsTest, SameFileComparesComponentTails) {
       {"test_x.py", "tests/test_x.py", true},         {"other/test_x.py", "tests/test_x.py", false},
       {"./", "tests/test_x.py", false},               {"", "tests/test_x.py", false},
       {"Tests/test_x.py", "tests/test_x.py", false},  {"a/b.py", "/repo/a/b.py", true},
+      // A link path of one component, and separators at either end of the reported name.
+      {"x/t.py", "t.py", true},                       {"t.py", "t.py", true},
+      {"u.py", "t.py", false},                        {"/", "t.py", false},
+      {"\\x\\t.py\\", "x/t.py", true},                 {"t.py/", "y/t.py", true},
   };
   for (const auto& [reported, path, same] : cases) {
     EXPECT_EQ(same_file(reported, path), same) << reported << " vs " << path;

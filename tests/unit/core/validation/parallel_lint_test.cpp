@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/validation/cycles.hpp"
 #include "core/validation/lint_requirements.hpp"
+#include "core/validation/need_rules.hpp"
+#include "core/validation/orphans.hpp"
+#include "core/validation/required_paths.hpp"
 #include "core/validation/resolve_lines.hpp"
 #include "validation_fixture.hpp"
 
@@ -50,6 +55,38 @@ TEST(ParallelLint, GivesTheSingleThreadedFindingsInTheSameOrder) {
     resolve_lines(many, threads);
     EXPECT_EQ(repo.describe_all(many), expected) << threads << " threads";
   }
+}
+
+// A set large enough that the checks on the whole set run beside the per-requirement rules:
+// every finding still comes in the order of running each check after the other.
+TEST(ParallelLint, WholeSetChecksBesideTheRequirementRulesKeepTheOrder) {
+  Repo repo(testing::config_text("forbid_orphans = true\nforbid_circular_traces = true\n",
+                                 "[repository]\nrequired_dirs = [\"docs\"]\n"));
+  for (int i = 0; i < 2100; ++i) {
+    Req req = faulty(i);
+    // Pairs that name each other as parents: a cycle, and orphans, every hundredth pair.
+    if (i % 100 == 1) req.top += "trace.parents = [\"REQ-" + std::to_string(10000 + i) + "\"]\n";
+    repo.requirement(req);
+    if (i % 100 == 1) {
+      char id[16];
+      std::snprintf(id, sizeof id, "REQ-%04d", i);
+      repo.requirement({.id = "REQ-" + std::to_string(10000 + i),
+                        .values = {{"category", "\"SUB\""}},
+                        .top = "trace.parents = [\"" + std::string(id) + "\"]\n"});
+    }
+  }
+  repository::RequirementSet<> set = repo.load(placing_load_options());
+  std::vector<model::Diagnostic> expected = set.diagnostics;
+  for (auto part : {lint_requirements(set, 1), lint_needs(set), orphan_findings(set),
+                    cycle_findings(set), required_path_findings(set)}) {
+    expected.insert(expected.end(), part.begin(), part.end());
+  }
+  resolve_lines(expected, 1);
+  const std::vector<std::string> described = repo.describe_all(expected);
+  ASSERT_GT(std::count_if(described.begin(), described.end(),
+                          [](const std::string& line) { return line.starts_with("VL017"); }),
+            40);
+  EXPECT_EQ(repo.describe_all(validate(std::move(set)).diagnostics), described);
 }
 
 }  // namespace

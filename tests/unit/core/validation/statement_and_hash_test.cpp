@@ -35,6 +35,9 @@ TEST(ShallSentence, CountsSentenceEndsAndFindsTheKeywordAnywhere) {
       // A no-break space is white space, so the first "." ends a sentence too.
       {"Stop.\u00a0It shall.", shall, true},
       {"\u00c9L SHALL \u00c9TRE.", {"shall \u00e9tre"}, false},
+      // Text outside ASCII can lower into it: the Kelvin sign is a "k".
+      {"The unit \u212aEEPS it.", {"keeps"}, false},
+      {"The unit KEEPS it.", {"\u212aeeps"}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_single_shall_sentence_violation(c.statement, c.keywords), c.violation)
