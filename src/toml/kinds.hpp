@@ -148,7 +148,9 @@ struct ListKind {
     }
     return out;
   }
-  WriteNode write(const type& v, Target target) const {
+  // Any list of the elements: a std::vector or a CompactList.
+  template <class List>
+  WriteNode write(const List& v, Target target) const {
     std::vector<WriteNode> items;
     items.reserve(v.size());
     for (const auto& item : v) items.push_back(element.write(item, target));

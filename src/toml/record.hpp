@@ -24,6 +24,7 @@
 //   defaulted member is K::type or std::optional<K::type> ("default none"); an
 //             absent key keeps the value the member has in a value-initialised
 //             record, so defaults are the struct's own member initialisers.
+// A list member (K::type is std::vector<E>) may be a CompactList<E> instead.
 
 #include <concepts>
 #include <memory>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "toml/boxed.hpp"
+#include "toml/compact_list.hpp"
 #include "toml/error.hpp"
 #include "toml/kinds.hpp"
 #include "toml/read_value.hpp"
@@ -178,6 +180,12 @@ RecordKind<R> record() {
 
 namespace detail {
 
+// A member that holds the kind's value directly: of its type, or a compact list for a list.
+template <class M, class V>
+inline constexpr bool kHolds = std::is_same_v<M, V>;
+template <class E>
+inline constexpr bool kHolds<CompactList<E>, std::vector<E>> = true;
+
 // Emptiness for "when not empty": the value's own test when it has one, else
 // whether its TOML write tree is an empty table or array (a record with nothing
 // to write), so that TOML and JSON leave out the same keys.
@@ -212,36 +220,40 @@ class Field final : public FieldBase {
 
   std::optional<WriteNode> write(const void* record, Target target) const override {
     const M& member = static_cast<const T*>(record)->*member_;
-    const typename K::type* value = nullptr;
     if constexpr (kOptional) {
-      if (member) value = &*member;
-    } else {
-      value = &member;
-    }
-    const Written written = info_.written;
-    if (value == nullptr) {
-      if (target == Target::kJson &&
-          (written == Written::kPresentOrNull || written == Written::kAlways)) {
-        return WriteNode{};
+      if (!member) {
+        const Written written = info_.written;
+        if (target == Target::kJson &&
+            (written == Written::kPresentOrNull || written == Written::kAlways)) {
+          return WriteNode{};
+        }
+        return std::nullopt;
       }
-      return std::nullopt;
+      return write_value(*member, target);
+    } else {
+      return write_value(member, target);
     }
-    if constexpr (std::is_same_v<typename K::type, bool>) {
-      if (written == Written::kTrue && !*value) return std::nullopt;
+  }
+
+  static constexpr bool kOptional = !kHolds<M, typename K::type>;
+
+ private:
+  template <class V>
+  std::optional<WriteNode> write_value(const V& value, Target target) const {
+    const Written written = info_.written;
+    if constexpr (std::is_same_v<V, bool>) {
+      if (written == Written::kTrue && !value) return std::nullopt;
     }
-    WriteNode node = kind_.write(*value, target);
+    WriteNode node = kind_.write(value, target);
     if (written == Written::kNotEmpty) {
       const bool empty = target == Target::kToml
-                             ? is_empty_value(*value, node)
-                             : is_empty_value(*value, kind_.write(*value, Target::kToml));
+                             ? is_empty_value(value, node)
+                             : is_empty_value(value, kind_.write(value, Target::kToml));
       if (empty) return std::nullopt;
     }
     return node;
   }
 
-  static constexpr bool kOptional = !std::is_same_v<M, typename K::type>;
-
- private:
   M T::*member_;
   K kind_;
 };
@@ -258,7 +270,7 @@ class RecordBuilder {
   /// A field whose key must be present.
   template <class K, class M>
   RecordBuilder& required(std::string key, M T::*member, K kind, FieldOptions options = {}) {
-    static_assert(std::is_same_v<M, typename K::type>, "a required member holds the kind's type");
+    static_assert(detail::kHolds<M, typename K::type>, "a required member holds the kind's type");
     return add(Presence::kRequired, std::move(key), member, std::move(kind), std::move(options));
   }
 
@@ -274,9 +286,9 @@ class RecordBuilder {
   /// A field that keeps the member's value of a value-initialised T when absent.
   template <class K, class M>
   RecordBuilder& defaulted(std::string key, M T::*member, K kind, FieldOptions options = {}) {
-    static_assert(
-        std::is_same_v<M, typename K::type> || std::is_same_v<M, std::optional<typename K::type>>,
-        "a defaulted member holds the kind's type or an optional of it");
+    static_assert(detail::kHolds<M, typename K::type> ||
+                      std::is_same_v<M, std::optional<typename K::type>>,
+                  "a defaulted member holds the kind's type or an optional of it");
     return add(Presence::kDefaulted, std::move(key), member, std::move(kind), std::move(options));
   }
 

@@ -77,10 +77,10 @@ std::string requirement_tooltip(const model::Requirement& requirement) {
   return out;
 }
 
-template <class Id>
-void append_edges(std::string& out, std::string_view from, const std::vector<Id>& targets,
+template <class Ids>
+void append_edges(std::string& out, std::string_view from, const Ids& targets,
                   std::string_view attributes) {
-  for (const Id& target : targets) {
+  for (const auto& target : targets) {
     out += "    ";
     append_quoted(out, from);
     out += " -> ";

@@ -44,14 +44,14 @@ std::vector<model::Diagnostic> about(std::span<const model::Diagnostic> diagnost
   return out;
 }
 
-template <class Id>
-bool lists(const std::vector<Id>& ids, std::string_view id) {
-  return std::any_of(ids.begin(), ids.end(), [&](const Id& entry) { return entry.str() == id; });
+template <class Ids>
+bool lists(const Ids& ids, std::string_view id) {
+  return std::any_of(ids.begin(), ids.end(), [&](const auto& entry) { return entry.str() == id; });
 }
 
 struct TraceList {
   const char* name;
-  const std::vector<model::RequirementId> model::Traceability::*list;
+  const toml::CompactList<model::RequirementId> model::Traceability::*list;
 };
 constexpr TraceList kLinkLists[] = {
     {"derived_from", &model::Traceability::derived_from},

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/model/allocation.hpp"
 #include "core/model/approval.hpp"
@@ -15,6 +14,7 @@
 #include "core/model/validation_spec.hpp"
 #include "core/model/verification.hpp"
 #include "toml/boxed.hpp"
+#include "toml/compact_list.hpp"
 #include "toml/free_value.hpp"
 #include "toml/record.hpp"
 
@@ -32,17 +32,17 @@ struct Requirement {
   toml::Boxed<std::string> maturity;
   bool tbd = false;
   bool tbr = false;
-  std::vector<std::string> keywords;
+  toml::CompactList<std::string> keywords;
   std::string statement;
   std::optional<std::string> rationale;
-  std::vector<std::string> assumptions;
+  toml::CompactList<std::string> assumptions;
   toml::Boxed<std::string> notes;
   std::optional<std::string> content_hash;  // as stored in the file, never recomputed on reading
   Traceability trace;
   Verification verification;
   // The rarely present groups are kept out of line, so a record without them stays small.
   toml::Boxed<Approval> approval;
-  std::vector<Parameter> parameters;
+  toml::CompactList<Parameter> parameters;
   toml::Boxed<ValidationSpec> validation;
   toml::Boxed<Risk> risk;
   toml::Boxed<Allocation> allocation;

@@ -2,23 +2,24 @@
 // The `trace` table of a requirement: links to requirements, needs and outside items, each list
 // kept exactly as written (order and repeats included).
 
-#include <vector>
 
 #include "core/model/external_trace.hpp"
 #include "core/model/ids.hpp"
+#include "toml/compact_list.hpp"
 #include "toml/record.hpp"
 
 namespace vell::model {
 
+// Most lists are empty in most requirements, so they are compact lists.
 struct Traceability {
-  std::vector<RequirementId> parents;
-  std::vector<RequirementId> derived_from;
-  std::vector<NeedId> satisfies;
-  std::vector<RequirementId> refines;
-  std::vector<RequirementId> conflicts_with;
-  std::vector<RequirementId> depends_on;
-  std::vector<RequirementId> related;
-  std::vector<ExternalTrace> external;
+  toml::CompactList<RequirementId> parents;
+  toml::CompactList<RequirementId> derived_from;
+  toml::CompactList<NeedId> satisfies;
+  toml::CompactList<RequirementId> refines;
+  toml::CompactList<RequirementId> conflicts_with;
+  toml::CompactList<RequirementId> depends_on;
+  toml::CompactList<RequirementId> related;
+  toml::CompactList<ExternalTrace> external;
 
   /// True when all eight lists are empty; both writers then leave `trace` out.
   bool empty() const;

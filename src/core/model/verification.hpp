@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toml/boxed.hpp"
+#include "toml/compact_list.hpp"
 #include "toml/inline.hpp"
 #include "toml/record.hpp"
 #include "util/date.hpp"
@@ -23,7 +24,7 @@ struct VerificationActivity {
   std::optional<std::string> expected_result;
   toml::Boxed<std::string> status;
   std::optional<util::Date> executed_at;
-  std::vector<std::string> evidence;
+  toml::CompactList<std::string> evidence;
 
   bool operator==(const VerificationActivity&) const = default;
 };

@@ -180,7 +180,7 @@ class Linter {
   template <class Raise>
   void check_references(const Requirement& r, Raise& raise) const {
     struct TraceList {
-      const std::vector<model::RequirementId>* targets;
+      const toml::CompactList<model::RequirementId>* targets;
       std::string_view name;
       std::string_view code;
       std::string_view field;
