@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "util/byte_vector.hpp"
 #include "util/read_file.hpp"
 #include "util/utf8.hpp"
 
@@ -33,34 +32,6 @@ std::size_t complete_prefix(std::string_view bytes) {
     return announced_length(byte) > back ? n - back : n;
   }
   return n;
-}
-
-// Whether `bytes` is UTF-8. Result files are mostly ASCII: blocks of 64 ASCII bytes are
-// passed at one test each, and only a block with another byte is decoded, up to the first
-// character boundary after it.
-bool is_utf8(std::string_view bytes) {
-  constexpr std::size_t kBlock = 4 * sizeof(Bytes16);
-  const char* data = bytes.data();
-  std::size_t i = 0;
-  while (i + kBlock <= bytes.size()) {
-    const Bytes16 any = load_bytes16(data + i) | load_bytes16(data + i + 16) |
-                        load_bytes16(data + i + 32) | load_bytes16(data + i + 48);
-    if (!any_high_bit(any)) {
-      i += kBlock;
-      continue;
-    }
-    const std::size_t block_end = i + kBlock;
-    while (i < block_end) {
-      if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-        ++i;
-        continue;
-      }
-      const CodePoint decoded = decode_code_point(bytes, i);
-      if (!decoded.valid) return false;
-      i += decoded.length;
-    }
-  }
-  return is_valid_utf8(bytes.substr(i));
 }
 
 }  // namespace
@@ -91,7 +62,7 @@ Expected<std::size_t, FileError> Utf8FileSource::read(char* out, std::size_t cap
   filled += static_cast<std::size_t>(got);
   const std::string_view chunk(out, filled);
   const std::size_t complete = got == 0 ? filled : complete_prefix(chunk);
-  if (!is_utf8(chunk.substr(0, complete))) {
+  if (!is_valid_utf8(chunk.substr(0, complete))) {
     return unexpected(FileError{path_, std::string(kNotUtf8Message), EILSEQ});
   }
   if (complete == 0 && got != 0) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/byte_vector.hpp"
+
 namespace vell::util {
 namespace {
 
@@ -94,7 +96,30 @@ CodePoints::Iterator CodePoints::Iterator::operator++(int) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+  // Result files and sources are mostly ASCII: blocks of 64 ASCII bytes pass at one test
+  // each, and only a block with another byte is decoded, up to the first character boundary
+  // after it.
+  constexpr std::size_t kBlock = 4 * sizeof(Bytes16);
+  const char* data = bytes.data();
   std::size_t offset = 0;
+  while (offset + kBlock <= bytes.size()) {
+    const Bytes16 any = load_bytes16(data + offset) | load_bytes16(data + offset + 16) |
+                        load_bytes16(data + offset + 32) | load_bytes16(data + offset + 48);
+    if (!any_high_bit(any)) {
+      offset += kBlock;
+      continue;
+    }
+    const std::size_t block_end = offset + kBlock;
+    while (offset < block_end) {
+      if (static_cast<unsigned char>(bytes[offset]) < 0x80) {
+        ++offset;
+        continue;
+      }
+      const CodePoint cp = decode_code_point(bytes, offset);
+      if (!cp.valid) return false;
+      offset += cp.length;
+    }
+  }
   while (offset < bytes.size()) {
     // Eight ASCII bytes at a time: result files and sources are mostly ASCII.
     std::uint64_t word = 0;
