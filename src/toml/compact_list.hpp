@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -29,12 +30,7 @@ class CompactList {
   CompactList(std::initializer_list<T> items) { assign(items.begin(), items.size()); }
   // Implicit, as the codec reads every list as a std::vector.
   CompactList(std::vector<T> items) {
-    if (items.empty()) return;
-    block_ = allocate(items.size());
-    for (T& item : items) {
-      std::construct_at(slots(block_) + block_->size, std::move(item));
-      ++block_->size;
-    }
+    assign(std::make_move_iterator(items.begin()), items.size());
   }
   CompactList(const CompactList& other) { assign(other.begin(), other.size()); }
   CompactList(CompactList&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
@@ -114,11 +110,14 @@ class CompactList {
     return ::new (memory) Header{0, static_cast<std::uint32_t>(capacity)};
   }
 
-  void assign(const T* items, std::size_t count) {
+  // Fills an empty list with `count` elements made from `items` (copied, or moved through a
+  // move iterator).
+  template <class Iterator>
+  void assign(Iterator items, std::size_t count) {
     if (count == 0) return;
     block_ = allocate(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      std::construct_at(slots(block_) + i, items[i]);
+    for (std::size_t i = 0; i < count; ++i, ++items) {
+      std::construct_at(slots(block_) + i, *items);
       ++block_->size;
     }
   }
