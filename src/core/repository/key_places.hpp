@@ -4,7 +4,6 @@
 // load is asked for it, as one row of four-byte places per item, never the texts.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
