@@ -11,11 +11,13 @@
 namespace vell::evidence {
 namespace {
 
-// What the set's side of the run gives: the set, then the evidence and HEAD read after it.
+// What the set's side of the run gives: the set, then the evidence and HEAD read after it,
+// and what recording will need of the set, worked out while the results are still read.
 struct SetSide {
   std::optional<model::Result<ValidatedSet>> set;
   std::optional<model::Result<Evidence>> evidence;
   std::optional<std::string> commit;
+  std::optional<RecordingBasis> basis;
 };
 
 // What the other side gives: the links, then the results matched to them.
@@ -34,6 +36,8 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
   ResultSide result_side;
   // A failed load is the error whatever else happens, so the result files are not read.
   std::atomic<bool> load_failed{false};
+  // Work done ahead for recording pays only while the results are still being read.
+  std::atomic<bool> results_done{false};
   util::run_side_by_side(
       [&] {
         set_side.set.emplace(load_set());
@@ -43,11 +47,16 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
         }
         set_side.evidence.emplace(Evidence::load(root));
         if (auto head = (*set_side.set)->git.head_commit()) set_side.commit = head->str();
+        set_side.basis.emplace(**set_side.set);
+        if (*set_side.evidence) set_side.basis->prepare(**set_side.evidence, results_done);
       },
       [&] {
         result_side.links.emplace(scan::scan(root, scan_config));
-        if (!*result_side.links || load_failed) return;
-        result_side.matched.emplace(match_result_files(**result_side.links, request.result_files));
+        if (*result_side.links && !load_failed) {
+          result_side.matched.emplace(
+              match_result_files(**result_side.links, request.result_files));
+        }
+        results_done = true;
       });
 
   model::Result<ValidatedSet>& set = *set_side.set;
@@ -59,7 +68,7 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
   model::Result<Evidence>& evidence = *set_side.evidence;
   if (!evidence) return util::unexpected(std::move(evidence).error());
 
-  auto run = record_results(*set, *links, std::move(*matched), std::move(*evidence),
+  auto run = record_results(*set_side.basis, *links, std::move(*matched), std::move(*evidence),
                             std::move(set_side.commit), request.mode, request.written_by);
   if (!run) return util::unexpected(std::move(run).error());
   return Verification(std::move(*links), std::move(*run));

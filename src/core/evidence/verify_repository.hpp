@@ -1,8 +1,9 @@
 #pragma once
 // `vell verify` on a repository whose configuration is read: the set's items load while the
 // source tree is scanned and the result files are read and matched beside them, as neither
-// needs the other; the evidence file and HEAD are read once the set is there, still beside
-// the matching. Failures keep the order a run one step after the other would give.
+// needs the other; once the set is there, the evidence file and HEAD are read and what
+// recording needs of the set (hashes, upstream snapshots) is worked out, still beside the
+// matching. Failures keep the order a run one step after the other would give.
 
 #include <filesystem>
 #include <functional>

@@ -35,7 +35,7 @@ model::Result<MatchedResults> match_result_files(
   return MatchedResults{.test_results = matching.results_seen(), .runs = matching.runs()};
 }
 
-model::Result<VerifyRun> record_results(const ValidatedSet& set,
+model::Result<VerifyRun> record_results(RecordingBasis& basis,
                                         const std::vector<scan::SourceLink>& links,
                                         MatchedResults matched, Evidence evidence,
                                         std::optional<std::string> commit, VerifyMode mode,
@@ -44,10 +44,10 @@ model::Result<VerifyRun> record_results(const ValidatedSet& set,
   run.test_results = matched.test_results;
   run.runs = std::move(matched.runs);
   run.commit = std::move(commit);
-  run.changes = evidence.apply(set, run.runs, run.commit);
+  run.changes = evidence.apply(basis, run.runs, run.commit);
 
   if (mode == VerifyMode::kWrite && (!run.changes.empty() || evidence.dirty)) {
-    if (auto saved = evidence.save(set.root, written_by); !saved) {
+    if (auto saved = evidence.save(basis.set().root, written_by); !saved) {
       return util::unexpected(std::move(saved).error());
     }
     run.written = true;
@@ -73,7 +73,8 @@ model::Result<VerifyRun> verify_results(const ValidatedSet& set,
   if (!evidence) return util::unexpected(std::move(evidence).error());
   std::optional<std::string> commit;
   if (auto head = set.git.head_commit()) commit = head->str();
-  return record_results(set, links, std::move(*matched), std::move(*evidence), std::move(commit),
+  RecordingBasis basis(set);
+  return record_results(basis, links, std::move(*matched), std::move(*evidence), std::move(commit),
                         mode, written_by);
 }
 

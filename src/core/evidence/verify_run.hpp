@@ -14,6 +14,7 @@
 #include "core/evidence/activity_run.hpp"
 #include "core/evidence/evidence_change.hpp"
 #include "core/evidence/evidence_store.hpp"
+#include "core/evidence/recording_basis.hpp"
 #include "core/model/vell_error.hpp"
 #include "core/scan/source_link.hpp"
 
@@ -53,7 +54,7 @@ model::Result<MatchedResults> match_result_files(
 /// The recording stage: records the runs in `evidence` against `commit`, saves it under the
 /// set's root when `mode` is kWrite and a change was made (reported or not), and lists the
 /// links that have no test or no result. The run's lists point into `links`.
-model::Result<VerifyRun> record_results(const ValidatedSet& set,
+model::Result<VerifyRun> record_results(RecordingBasis& basis,
                                         const std::vector<scan::SourceLink>& links,
                                         MatchedResults matched, Evidence evidence,
                                         std::optional<std::string> commit, VerifyMode mode,
