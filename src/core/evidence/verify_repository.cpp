@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/evidence/evidence_store.hpp"
+#include "core/evidence/queued_results.hpp"
 #include "core/scan/scan.hpp"
 #include "util/parallel_for.hpp"
 
@@ -26,6 +27,40 @@ struct ResultSide {
   std::optional<model::Result<MatchedResults>> matched;
 };
 
+// Scans, and reads the result files from the start on a thread of their own: the matching
+// takes what was read once the links are there. Neither is done when the load failed by then.
+void scan_and_match(const std::filesystem::path& root, const config::ScanConfig& scan_config,
+                    const std::vector<std::filesystem::path>& result_files,
+                    const std::atomic<bool>& load_failed, ResultSide& out) {
+  ResultQueue queue(kQueuedBatches);
+  std::optional<model::Result<std::size_t>> read;
+  std::map<std::string, ActivityRun> runs;
+  bool matched = false;
+  const bool piped = util::try_side_by_side(
+      [&] {
+        out.links.emplace(scan::scan(root, scan_config));
+        if (*out.links && !load_failed) {
+          runs = match_queued_results(**out.links, queue);
+          matched = true;
+        }
+        queue.close();  // what was not matched need not be read
+      },
+      [&] { read.emplace(read_results_into(result_files, queue)); });
+  if (!piped) {
+    out.links.emplace(scan::scan(root, scan_config));
+    if (*out.links && !load_failed) {
+      out.matched.emplace(match_result_files(**out.links, result_files));
+    }
+    return;
+  }
+  if (!matched) return;
+  if (!*read) {
+    out.matched.emplace(util::unexpected(std::move(*read).error()));
+    return;
+  }
+  out.matched.emplace(MatchedResults{.test_results = **read, .runs = std::move(runs)});
+}
+
 }  // namespace
 
 model::Result<Verification> verify_repository(const std::filesystem::path& root,
@@ -34,7 +69,7 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
                                               const VerifyRequest& request) {
   SetSide set_side;
   ResultSide result_side;
-  // A failed load is the error whatever else happens, so the result files are not read.
+  // A failed load is the error whatever else happens, so the results are not matched.
   std::atomic<bool> load_failed{false};
   // Work done ahead for recording pays only while the results are still being read.
   std::atomic<bool> results_done{false};
@@ -51,11 +86,7 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
         if (*set_side.evidence) set_side.basis->prepare(**set_side.evidence, results_done);
       },
       [&] {
-        result_side.links.emplace(scan::scan(root, scan_config));
-        if (*result_side.links && !load_failed) {
-          result_side.matched.emplace(
-              match_result_files(**result_side.links, request.result_files));
-        }
+        scan_and_match(root, scan_config, request.result_files, load_failed, result_side);
         results_done = true;
       });
 

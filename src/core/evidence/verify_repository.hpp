@@ -1,9 +1,10 @@
 #pragma once
 // `vell verify` on a repository whose configuration is read: the set's items load while the
 // source tree is scanned and the result files are read and matched beside them, as neither
-// needs the other; once the set is there, the evidence file and HEAD are read and what
-// recording needs of the set (hashes, upstream snapshots) is worked out, still beside the
-// matching. Failures keep the order a run one step after the other would give.
+// needs the other (the reading starts at once, the matching once the scan is done); once the
+// set is there, the evidence file and HEAD are read and what recording needs of the set
+// (hashes, upstream snapshots) is worked out, still beside the matching. Failures keep the
+// order a run one step after the other would give.
 
 #include <filesystem>
 #include <functional>

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "core/evidence/queued_results.hpp"
 #include "set_fixture.hpp"
 
 namespace vell::evidence {
@@ -56,6 +57,34 @@ TEST_F(VerifyRepositoryTest, RecordsWhatItMatchedAndItsListsOutliveTheCall) {
   EXPECT_EQ(moved.run.unattached[0], &moved.links[1]);
   EXPECT_EQ(moved.run.unattached[0]->activity, "VA-2");
   EXPECT_TRUE(fs::exists(evidence_path(root_)));
+}
+
+// More results than the queue between reading and matching holds, in several files: the
+// reading waits for the matching, every result is counted, and a later file's fault is the
+// error.
+TEST_F(VerifyRepositoryTest, ReadsFilesLargerThanTheQueueAndStopsAtTheFirstBadFile) {
+  const std::size_t cases = kResultBatch * kQueuedBatches + kResultBatch / 2;
+  std::string many;
+  for (std::size_t i = 0; i < cases; ++i)
+    many += "<testcase name='other" + std::to_string(i) + "'/>";
+  const fs::path first = write("many.xml", "<testsuite>" + many + "</testsuite>");
+  const fs::path second =
+      write("last.xml", "<testcase classname='tests.test_calc' name='test_add'/>");
+  auto verified = verify_repository(
+      root_, {}, loader(false),
+      {.result_files = {first, second}, .mode = VerifyMode::kDryRun, .written_by = "1.2.0"});
+  ASSERT_TRUE(verified) << verified.error().message();
+  EXPECT_EQ(verified->run.test_results, cases + 1);
+  EXPECT_TRUE(verified->run.runs.contains("VA-1"));
+
+  const fs::path broken = write("broken.xml", "<testcase>");
+  auto failed = verify_repository(root_, {}, loader(false),
+                                  {.result_files = {first, broken, second},
+                                   .mode = VerifyMode::kDryRun,
+                                   .written_by = "1.2.0"});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "failed to parse test results " + broken.string() +
+                                          ": <testcase> without a name attribute");
 }
 
 // The set loads beside the scan and the reading of the results, but the error is the one a
