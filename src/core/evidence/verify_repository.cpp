@@ -27,6 +27,18 @@ struct ResultSide {
   std::optional<model::Result<MatchedResults>> matched;
 };
 
+// Closes the queue however its scope is left.
+class QueueCloser {
+ public:
+  explicit QueueCloser(ResultQueue& queue) : queue_(queue) {}
+  QueueCloser(const QueueCloser&) = delete;
+  QueueCloser& operator=(const QueueCloser&) = delete;
+  ~QueueCloser() { queue_.close(); }
+
+ private:
+  ResultQueue& queue_;
+};
+
 // Scans, and reads the result files from the start on a thread of their own: the matching
 // takes what was read once the links are there. Neither is done when the load failed by then.
 void scan_and_match(const std::filesystem::path& root, const config::ScanConfig& scan_config,
@@ -38,14 +50,19 @@ void scan_and_match(const std::filesystem::path& root, const config::ScanConfig&
   bool matched = false;
   const bool piped = util::try_side_by_side(
       [&] {
+        // What is not matched need not be read; and should either side fail with an
+        // exception, the other must not wait on the queue for ever.
+        const QueueCloser closer{queue};
         out.links.emplace(scan::scan(root, scan_config));
         if (*out.links && !load_failed) {
           runs = match_queued_results(**out.links, queue);
           matched = true;
         }
-        queue.close();  // what was not matched need not be read
       },
-      [&] { read.emplace(read_results_into(result_files, queue)); });
+      [&] {
+        const QueueCloser closer{queue};
+        read.emplace(read_results_into(result_files, queue));
+      });
   if (!piped) {
     out.links.emplace(scan::scan(root, scan_config));
     if (*out.links && !load_failed) {
