@@ -1,10 +1,15 @@
 #include "core/repository/item_loader.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "core/model/need_document.hpp"
@@ -12,6 +17,8 @@
 #include "core/model/stakeholder_document.hpp"
 #include "toml/parser.hpp"
 #include "toml/reader.hpp"
+#include "core/repository/collect_toml_files.hpp"
+#include "util/ordered_pipeline.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path.hpp"
 #include "util/read_file.hpp"
@@ -20,10 +27,17 @@ namespace vell::repository {
 namespace {
 
 // A thread pays for itself only over a few dozen files (starting one costs about as much as
-// reading, parsing and reading records of twenty).
-constexpr std::size_t kFilesPerThread = 64;
-// Enough files that every thread gets a good share of each slice.
-constexpr std::size_t kFilesPerSlice = 2048;
+// reading, parsing and reading records of twenty), and a worker starts for every batch beyond
+// the first.
+constexpr std::size_t kFilesPerBatch = 64;
+// Read files waiting for insertion: a bounded share of a large set, never the whole of it.
+constexpr std::size_t kBatchesAhead = 64;
+
+enum class ItemKind { kRequirement, kNeed, kStakeholder };
+
+// Identifiers accepted so far, of any kind, with the file that claimed them; both point into
+// the set's maps, whose entries never move.
+using ClaimedIds = std::unordered_map<std::string_view, const std::string*>;
 
 // The three codes are rows of the rule table, so making them cannot fail.
 model::Diagnostic load_diagnostic(std::string_view code, std::string message) {
@@ -132,63 +146,104 @@ void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& se
   if (!read.places.empty()) set.key_places.add(&placed_path->second, read.places);
 }
 
-// Reading, parsing and record building run on several threads; taking the results into the
-// set runs on this one, in list order, so the set and its findings are those of a
-// single-threaded load.
-// The files go through in slices, so that only one slice's records wait between reading and
-// insertion (reading every file before inserting any held each record twice at the peak).
-// While this thread takes one slice into the set, the other threads read the next.
-template <class Id, class Item>
-void load_files(std::vector<std::filesystem::path>&& files, Slots<Id, Item> slots,
-                RequirementSetData& set, ClaimedIds& claimed, std::size_t threads) {
-  if (threads == 0) threads = util::thread_count_for(files.size(), kFilesPerThread);
-  // Never changed while the files load, so every reading thread may look at it.
-  const std::vector<std::string>& key_paths = set.key_places.paths();
-  if (!key_paths.empty()) set.key_places.reserve(files.size());
-  auto read_slice = [&](std::vector<ReadItem<Item>>& read, std::size_t begin) {
-    const std::size_t count = std::min(kFilesPerSlice, files.size() - begin);
-    read.clear();
-    read.resize(count);
-    util::parallel_for(count, threads, [&](std::size_t i) {
-      read[i] = read_item<Item>(std::move(files[begin + i]), key_paths);
-    });
-  };
-  std::vector<ReadItem<Item>> taking;
-  std::vector<ReadItem<Item>> reading;
-  auto take_slice = [&] {
-    for (ReadItem<Item>& item : taking) accept(std::move(item), slots, set, claimed);
-  };
-  if (files.empty()) return;
-  read_slice(taking, 0);
-  for (std::size_t next = kFilesPerSlice; next < files.size(); next += kFilesPerSlice) {
-    if (threads > 1) {
-      util::run_side_by_side(take_slice, [&] { read_slice(reading, next); });
-    } else {
-      take_slice();
-      read_slice(reading, next);
-    }
-    std::swap(taking, reading);
+// A run of files of one kind, in walk order, and what reading them gave.
+struct FileBatch {
+  ItemKind kind;
+  std::vector<std::filesystem::path> paths;
+  std::variant<std::monostate, std::vector<ReadItem<model::Requirement>>,
+               std::vector<ReadItem<model::Need>>, std::vector<ReadItem<model::Stakeholder>>>
+      read;
+};
+
+template <class Item>
+void read_batch(FileBatch& batch, const std::vector<std::string>& key_paths) {
+  std::vector<ReadItem<Item>> read;
+  read.reserve(batch.paths.size());
+  for (std::filesystem::path& path : batch.paths) {
+    read.push_back(read_item<Item>(std::move(path), key_paths));
   }
-  take_slice();
+  batch.paths = {};
+  batch.read = std::move(read);
+}
+
+template <class Id, class Item>
+void take_batch(FileBatch& batch, Slots<Id, Item> slots, RequirementSetData& set,
+                ClaimedIds& claimed) {
+  for (ReadItem<Item>& item : std::get<std::vector<ReadItem<Item>>>(batch.read)) {
+    accept(std::move(item), slots, set, claimed);
+  }
+  // Freed here, not when the pipeline drops the batch, so memory does not wait for that.
+  batch.read = std::monostate{};
+}
+
+// Symbolic links followed; anything that is not there or not a directory counts as absent.
+bool is_listable_dir(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
 
-void load_requirement_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                            ClaimedIds& claimed, std::size_t threads) {
-  load_files(std::move(files), Slots{set.requirements, set.requirement_paths}, set, claimed,
-             threads);
-}
+// One thread walks the folders and hands out the files in batches as it finds them, so reading
+// starts with the first folder listed. Reading, parsing and record building run on several
+// threads; taking the results into the set runs on this one, in walk order, batch by batch as
+// soon as each is read, so the set and its findings are those of a single-threaded load. Only
+// a bounded run of read batches waits for insertion at any time (reading every file before
+// inserting any held each record twice at the peak).
+model::Result<void> load_item_files(RequirementSetData& set, std::size_t threads) {
+  if (threads == 0) threads = util::thread_count_for(0, 0);
+  // Never changed while the files load, so every reading thread may look at it.
+  const std::vector<std::string>& key_paths = set.key_places.paths();
+  // Written by the walking thread only, read here once the pipeline has joined it.
+  model::Result<void> walked;
+  ClaimedIds claimed;
 
-void load_need_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                     ClaimedIds& claimed, std::size_t threads) {
-  load_files(std::move(files), Slots{set.needs, set.need_paths}, set, claimed, threads);
-}
-
-void load_stakeholder_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                            ClaimedIds& claimed, std::size_t threads) {
-  load_files(std::move(files), Slots{set.stakeholders, set.stakeholder_paths}, set, claimed,
-             threads);
+  const auto produce = [&](const std::function<bool(FileBatch&&)>& publish) {
+    FileBatch batch;
+    bool going = true;
+    const auto walk = [&](ItemKind kind, const std::filesystem::path& dir) {
+      batch = FileBatch{kind, {}, {}};
+      batch.paths.reserve(kFilesPerBatch);
+      walked = for_each_toml_file(dir, [&](std::filesystem::path&& path) {
+        batch.paths.push_back(std::move(path));
+        if (batch.paths.size() < kFilesPerBatch) return true;
+        going = publish(std::move(batch));
+        batch = FileBatch{kind, {}, {}};
+        batch.paths.reserve(kFilesPerBatch);
+        return going;
+      });
+      if (!walked || !going) return false;
+      if (!batch.paths.empty()) going = publish(std::move(batch));
+      return going;
+    };
+    // Requirements come first, so a requirement keeps an id that a need or stakeholder repeats.
+    if (!walk(ItemKind::kRequirement, set.requirements_dir)) return;
+    if (is_listable_dir(set.needs_dir) && !walk(ItemKind::kNeed, set.needs_dir)) return;
+    if (is_listable_dir(set.stakeholders_dir)) walk(ItemKind::kStakeholder, set.stakeholders_dir);
+  };
+  const auto work = [&](FileBatch& batch) {
+    switch (batch.kind) {
+      case ItemKind::kRequirement:
+        return read_batch<model::Requirement>(batch, key_paths);
+      case ItemKind::kNeed:
+        return read_batch<model::Need>(batch, key_paths);
+      case ItemKind::kStakeholder:
+        return read_batch<model::Stakeholder>(batch, key_paths);
+    }
+  };
+  const auto take = [&](FileBatch& batch) {
+    switch (batch.kind) {
+      case ItemKind::kRequirement:
+        return take_batch(batch, Slots{set.requirements, set.requirement_paths}, set, claimed);
+      case ItemKind::kNeed:
+        return take_batch(batch, Slots{set.needs, set.need_paths}, set, claimed);
+      case ItemKind::kStakeholder:
+        return take_batch(batch, Slots{set.stakeholders, set.stakeholder_paths}, set, claimed);
+    }
+  };
+  util::run_ordered_pipeline(util::PipelineStages<FileBatch>{produce, work, take}, threads,
+                             kBatchesAhead);
+  return walked;
 }
 
 }  // namespace vell::repository
