@@ -29,7 +29,8 @@ struct PipelineStages {
 };
 
 // Runs the stages on up to `threads` threads besides the producer's (the calling thread counts
-// as one: it works on the next batch itself when no other thread has taken it up). A worker
+// as one: it works on the next batch itself when no other thread has taken it up; the
+// producer's only makes batches, so that once they are made as many threads run as asked). A worker
 // is started for every batch beyond the first, so a run of one batch starts none; with
 // `threads` at most 1 everything runs on the calling thread, producer first. Work goes at most
 // `ahead` batches past the one being taken, which bounds what waits between work and taking.
@@ -62,7 +63,6 @@ class OrderedPipeline {
       producer = std::thread([this] {
         guarded([this] { stages_.produce([this](Batch&& batch) { return publish(std::move(batch)); }); });
         end_production();
-        work_loop();
       });
     } catch (...) {
       // No thread for the producer: it runs here first, and workers still take its batches.

@@ -4,6 +4,7 @@
 
 #include "cli/authoring/new_item.hpp"
 #include "cli/load_set.hpp"
+#include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
 #include "util/path.hpp"
@@ -51,6 +52,8 @@ CommandResult run(const Context& ctx, const Args& args) {
     if (!written) return util::unexpected(core_error(written.error()));
     updated = std::move(*written);
   }
+  // Nothing below needs the set, and a large one frees faster on the pool than at the end.
+  repository::free_set(std::move(set));
 
   if (ctx.options.json) return exit_zero_after(print_report(ctx, updated, args.dry_run));
   if (updated.empty()) {
