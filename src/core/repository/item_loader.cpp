@@ -4,20 +4,22 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
 #include "core/model/stakeholder_document.hpp"
+#include "core/repository/collect_toml_files.hpp"
 #include "toml/parser.hpp"
 #include "toml/reader.hpp"
-#include "core/repository/collect_toml_files.hpp"
 #include "util/ordered_pipeline.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path.hpp"
@@ -73,11 +75,15 @@ struct Slots {
 };
 
 // What reading one file gave: its record, or the VL100 it earns and the id of a file that is
-// valid TOML but no valid record. Computed on any thread; depends on the file alone.
+// valid TOML but no valid record. Computed on any thread; depends on the file alone. A record
+// and its path come as the nodes the set's maps take as they are, made on the reading thread,
+// so that the taking thread neither allocates, moves nor first touches a record.
 template <class Item>
 struct ReadItem {
-  std::filesystem::path path;
-  std::optional<Item> record;
+  using Id = std::remove_cvref_t<decltype(std::declval<Item>().id)>;
+  typename std::map<Id, Item>::node_type record;
+  typename std::map<Id, std::string>::node_type path;  // the file's path as the set keeps it
+  bool name_matches = true;                           // the file is named after the record's id
   std::optional<model::Diagnostic> failure;
   std::optional<std::string> unparsed_id;
   KeyPlaceRow places;  // only when the load keeps key places
@@ -85,17 +91,18 @@ struct ReadItem {
 
 template <class Item>
 ReadItem<Item> read_item(std::filesystem::path&& path, const std::vector<std::string>& key_paths) {
-  ReadItem<Item> out{std::move(path), {}, {}, {}, {}};
-  auto text = util::read_text_file(out.path);
+  using Id = typename ReadItem<Item>::Id;
+  ReadItem<Item> out;
+  auto text = util::read_text_file(path);
   if (!text) {
     out.failure = load_diagnostic("VL100", "cannot read file: " + text.error().message);
-    out.failure->file(out.path);
+    out.failure->file(path);
     return out;
   }
   // One parse serves both the record and, when the record fails, the id of the failed file.
   auto document = toml::parse(*text);
   if (!document) {
-    out.failure = unreadable_item(document.error(), *text, out.path);
+    out.failure = unreadable_item(document.error(), *text, path);
     return out;
   }
   // Taken while the tree and text are at hand, so that findings need not parse the file again.
@@ -105,10 +112,15 @@ ReadItem<Item> read_item(std::filesystem::path&& path, const std::vector<std::st
     if (const toml::Value* id = document->table().find("id")) {
       if (const toml::String* id_text = id->as_string()) out.unparsed_id = id_text->text;
     }
-    out.failure = unreadable_item(record.error(), *text, out.path);
+    out.failure = unreadable_item(record.error(), *text, path);
     return out;
   }
-  out.record = std::move(*record);
+  out.name_matches = path.stem().native() == record->id.str();
+  std::map<Id, std::string> one_path;
+  out.path = one_path.extract(one_path.emplace(record->id, path.native()).first);
+  std::map<Id, Item> one_record;
+  Id id = record->id;
+  out.record = one_record.extract(one_record.emplace(std::move(id), std::move(*record)).first);
   return out;
 }
 
@@ -121,27 +133,26 @@ void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& se
     set.diagnostics.push_back(std::move(*read.failure));
     return;
   }
-  std::filesystem::path& path = read.path;
-  Id id = read.record->id;
-  const model::EntityRef subject(id);
+  const Id& id = read.record.key();
   if (const auto earlier = claimed.find(std::string_view(id.str())); earlier != claimed.end()) {
     set.diagnostics.push_back(load_diagnostic("VL101", "ID `" + id.str() +
                                                            "` is already defined in " +
                                                            util::path_display(*earlier->second))
-                                  .file(path)
-                                  .subject(subject)
+                                  .file(std::filesystem::path(read.path.mapped()))
+                                  .subject(model::EntityRef(id))
                                   .field("id"));
     return;
   }
-  if (path.stem().native() != id.str()) {
+  if (!read.name_matches) {
     set.diagnostics.push_back(
         load_diagnostic("VL102", "file name does not match ID; expected `" + id.str() + ".toml`")
-            .file(path)
-            .subject(subject)
+            .file(std::filesystem::path(read.path.mapped()))
+            .subject(model::EntityRef(id))
             .field("id"));
   }
-  const auto placed_path = slots.paths.emplace(id, path.native()).first;
-  const auto placed_item = slots.items.emplace(std::move(id), std::move(*read.record)).first;
+  // No id is claimed twice, so no map holds the id yet.
+  const auto placed_path = slots.paths.insert(std::move(read.path)).position;
+  const auto placed_item = slots.items.insert(std::move(read.record)).position;
   claimed.emplace(placed_item->first.str(), &placed_path->second);
   if (!read.places.empty()) set.key_places.add(&placed_path->second, read.places);
 }
