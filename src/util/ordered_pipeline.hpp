@@ -33,7 +33,8 @@ struct PipelineStages {
 // producer's only makes batches, so that once they are made as many threads run as asked). A worker
 // is started for every batch beyond the first, so a run of one batch starts none; with
 // `threads` at most 1 everything runs on the calling thread, producer first. Work goes at most
-// `ahead` batches past the one being taken, which bounds what waits between work and taking.
+// `ahead` batches past the one being taken, and the producer at most twice as far, which
+// bounds what waits between the stages.
 // The first exception thrown by a stage is thrown again here once every thread has stopped.
 template <class Batch>
 void run_ordered_pipeline(const PipelineStages<Batch>& stages, std::size_t threads,
@@ -66,6 +67,7 @@ class OrderedPipeline {
       });
     } catch (...) {
       // No thread for the producer: it runs here first, and workers still take its batches.
+      producer_thread_ = false;
       guarded([this] { stages_.produce([this](Batch&& batch) { return publish(std::move(batch)); }); });
       end_production();
     }
@@ -99,11 +101,18 @@ class OrderedPipeline {
       failed_ = true;
       work_ready_.notify_all();
       batch_done_.notify_all();
+      room_.notify_all();
     }
   }
 
   bool publish(Batch&& batch) {
     std::unique_lock<std::mutex> hold(lock_);
+    // The producer stays a bounded way ahead too, so that what it makes does not pile up (made
+    // on its own thread, it would also be freed into that thread's heap, which the others
+    // cannot reuse). Making the batches here first, with no thread for it, must not wait.
+    if (producer_thread_) {
+      room_.wait(hold, [this] { return failed_ || published_ < taken_ + 2 * ahead_; });
+    }
     if (failed_) return false;
     slots_.push_back(Slot{std::move(batch), false});
     ++published_;
@@ -172,6 +181,7 @@ class OrderedPipeline {
       slots_.pop_front();
       ++taken_;
       work_ready_.notify_one();
+      room_.notify_one();
     }
   }
 
@@ -181,6 +191,8 @@ class OrderedPipeline {
   std::mutex lock_;
   std::condition_variable work_ready_;  // a batch to work on, room ahead, the end or a failure
   std::condition_variable batch_done_;  // the next batch to take is done or up for grabs
+  std::condition_variable room_;        // the producer may publish again
+  bool producer_thread_ = true;         // the producer runs on a thread of its own
   std::deque<Slot> slots_;              // batches from the next one to take on
   std::size_t published_ = 0;
   std::size_t claimed_ = 0;  // batches some thread has started to work on

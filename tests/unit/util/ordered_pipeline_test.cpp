@@ -31,10 +31,17 @@ TEST(OrderedPipeline, TakesEveryBatchOnceWorkedAndInOrderWhateverTheThreads) {
       for (const std::size_t ahead : {1u, 4u, 64u}) {
         std::atomic<int> in_work{0};
         std::atomic<int> worked_total{0};
+        std::atomic<int> taken_total{0};
         std::vector<int> taken;
         std::size_t most_waiting = 0;
+        int most_made_ahead = 0;  // on the producer's thread
         PipelineStages<Numbered> stages{
-            making(count),
+            [&](const std::function<bool(Numbered&&)>& publish) {
+              for (int i = 0; i < count; ++i) {
+                if (!publish(Numbered{i, 0})) return;
+                most_made_ahead = std::max(most_made_ahead, i + 1 - taken_total.load());
+              }
+            },
             [&](Numbered& batch) {
               ++in_work;
               ++batch.worked;
@@ -44,6 +51,7 @@ TEST(OrderedPipeline, TakesEveryBatchOnceWorkedAndInOrderWhateverTheThreads) {
             [&](Numbered& batch) {
               EXPECT_EQ(batch.worked, 1);
               taken.push_back(batch.number);
+              ++taken_total;
               // Batches worked on beyond this one never exceed the bound.
               const int beyond = worked_total.load() - static_cast<int>(taken.size());
               most_waiting = std::max(most_waiting, static_cast<std::size_t>(std::max(beyond, 0)));
@@ -53,6 +61,10 @@ TEST(OrderedPipeline, TakesEveryBatchOnceWorkedAndInOrderWhateverTheThreads) {
         for (int i = 0; i < count; ++i) expected[static_cast<std::size_t>(i)] = i;
         EXPECT_EQ(taken, expected) << count << " batches, " << threads << " threads";
         EXPECT_LT(most_waiting, ahead) << count << " batches, " << threads << " threads";
+        // Made but not taken: at most twice the bound, unless everything is made first.
+        if (threads > 1) {
+          EXPECT_LE(most_made_ahead, static_cast<int>(2 * ahead)) << count << " batches";
+        }
       }
     }
   }
