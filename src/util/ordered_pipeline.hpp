@@ -62,13 +62,16 @@ class OrderedPipeline {
     std::thread producer;
     try {
       producer = std::thread([this] {
-        guarded([this] { stages_.produce([this](Batch&& batch) { return publish(std::move(batch)); }); });
+        guarded([this] {
+          stages_.produce([this](Batch&& batch) { return publish(std::move(batch)); });
+        });
         end_production();
       });
     } catch (...) {
       // No thread for the producer: it runs here first, and workers still take its batches.
       producer_thread_ = false;
-      guarded([this] { stages_.produce([this](Batch&& batch) { return publish(std::move(batch)); }); });
+      guarded(
+          [this] { stages_.produce([this](Batch&& batch) { return publish(std::move(batch)); }); });
       end_production();
     }
     guarded([this] { take_all(); });

@@ -18,8 +18,8 @@ model::Result<std::vector<std::filesystem::path>> collect_toml_files(
   return files;
 }
 
-model::Result<void> for_each_toml_file(
-    const std::filesystem::path& dir, const std::function<bool(std::filesystem::path&&)>& found) {
+model::Result<void> for_each_toml_file(const std::filesystem::path& dir,
+                                       const std::function<bool(std::filesystem::path&&)>& found) {
   // The walk's order is already component by component, the order the list must have.
   auto walked = util::walk_directory(dir, [&](const util::WalkEntry& entry) {
     if (entry.type != util::EntryType::Directory && util::has_extension(entry.name, "toml")) {

@@ -17,7 +17,7 @@ model::Result<std::vector<std::filesystem::path>> collect_toml_files(
 
 /// The same files handed to `found` one by one, in the same order, as the walk reaches them;
 /// the walk ends early (successfully) when `found` says false.
-model::Result<void> for_each_toml_file(
-    const std::filesystem::path& dir, const std::function<bool(std::filesystem::path&&)>& found);
+model::Result<void> for_each_toml_file(const std::filesystem::path& dir,
+                                       const std::function<bool(std::filesystem::path&&)>& found);
 
 }  // namespace vell::repository

@@ -83,7 +83,7 @@ struct ReadItem {
   using Id = std::remove_cvref_t<decltype(std::declval<Item>().id)>;
   typename std::map<Id, Item>::node_type record;
   typename std::map<Id, std::string>::node_type path;  // the file's path as the set keeps it
-  bool name_matches = true;                           // the file is named after the record's id
+  bool name_matches = true;                            // the file is named after the record's id
   std::optional<model::Diagnostic> failure;
   std::optional<std::string> unparsed_id;
   KeyPlaceRow places;  // only when the load keeps key places

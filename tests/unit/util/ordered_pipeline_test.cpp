@@ -17,7 +17,7 @@ struct Numbered {
 
 // Makes `count` batches, throwing instead of making batch `throw_at` when it is not negative.
 std::function<void(const std::function<bool(Numbered&&)>&)> making(int count, int throw_at = -1) {
-  return [count, throw_at](const std::function<bool(Numbered&&)>& publish) {
+  return [count, throw_at](const std::function<bool(Numbered &&)>& publish) {
     for (int i = 0; i < count; ++i) {
       if (i == throw_at) throw std::runtime_error("producer");
       if (!publish(Numbered{i, 0})) return;
@@ -36,7 +36,7 @@ TEST(OrderedPipeline, TakesEveryBatchOnceWorkedAndInOrderWhateverTheThreads) {
         std::size_t most_waiting = 0;
         int most_made_ahead = 0;  // on the producer's thread
         PipelineStages<Numbered> stages{
-            [&](const std::function<bool(Numbered&&)>& publish) {
+            [&](const std::function<bool(Numbered &&)>& publish) {
               for (int i = 0; i < count; ++i) {
                 if (!publish(Numbered{i, 0})) return;
                 most_made_ahead = std::max(most_made_ahead, i + 1 - taken_total.load());
@@ -74,30 +74,27 @@ TEST(OrderedPipeline, WhatAnyStageThrowsIsThrownAgainOnceEveryThreadStopped) {
   const auto fine_work = [](Numbered&) {};
   const auto fine_take = [](Numbered&) {};
   for (const std::size_t threads : {1u, 4u}) {
-    EXPECT_THROW(run_ordered_pipeline(PipelineStages<Numbered>{making(200, 150), fine_work,
+    EXPECT_THROW(run_ordered_pipeline(
+                     PipelineStages<Numbered>{making(200, 150), fine_work, fine_take}, threads, 8),
+                 std::runtime_error)
+        << threads;
+    EXPECT_THROW(run_ordered_pipeline(PipelineStages<Numbered>{making(200),
+                                                               [](Numbered& batch) {
+                                                                 if (batch.number == 120) {
+                                                                   throw std::runtime_error("work");
+                                                                 }
+                                                               },
                                                                fine_take},
                                       threads, 8),
                  std::runtime_error)
         << threads;
-    EXPECT_THROW(run_ordered_pipeline(
-                     PipelineStages<Numbered>{making(200),
-                                              [](Numbered& batch) {
-                                                if (batch.number == 120) {
-                                                  throw std::runtime_error("work");
-                                                }
-                                              },
-                                              fine_take},
-                     threads, 8),
-                 std::runtime_error)
-        << threads;
-    EXPECT_THROW(run_ordered_pipeline(
-                     PipelineStages<Numbered>{making(200), fine_work,
-                                              [](Numbered& batch) {
-                                                if (batch.number == 90) {
-                                                  throw std::runtime_error("take");
-                                                }
-                                              }},
-                     threads, 8),
+    EXPECT_THROW(run_ordered_pipeline(PipelineStages<Numbered>{making(200), fine_work,
+                                                               [](Numbered& batch) {
+                                                                 if (batch.number == 90) {
+                                                                   throw std::runtime_error("take");
+                                                                 }
+                                                               }},
+                                      threads, 8),
                  std::runtime_error)
         << threads;
   }

@@ -66,9 +66,9 @@ TEST(ParallelLoad, GivesTheSingleThreadedSetAndFindingOrder) {
         const KeyLookup found = set.key_places.find(&path, key);
         out.push_back(id.str() + " " + key + ": " +
                       (!found.kept ? "not kept"
-                       : found.at  ? std::to_string(found.at->line) + ":" +
-                                        std::to_string(found.at->column)
-                                   : "absent"));
+                       : found.at
+                           ? std::to_string(found.at->line) + ":" + std::to_string(found.at->column)
+                           : "absent"));
       }
     }
     return out;
