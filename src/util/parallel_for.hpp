@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace vell::util {
 
@@ -17,6 +19,16 @@ std::size_t thread_count_for(std::size_t items, std::size_t per_thread);
 // call is thrown again here once every thread has stopped.
 void parallel_for(std::size_t count, std::size_t threads,
                   const std::function<void(std::size_t)>& work);
+
+// Empties `items`, dropping what each element owns on up to the machine's cores, one thread
+// per `per_thread` elements: freeing a large vector whose elements own several allocations
+// each is otherwise a long serial step at the end of a command.
+template <class T>
+void drop_in_parallel(std::vector<T>& items, std::size_t per_thread) {
+  parallel_for(items.size(), thread_count_for(items.size(), per_thread),
+               [&items](std::size_t i) { const T dropped = std::move(items[i]); });
+  items.clear();
+}
 
 // Runs `here` on the calling thread while `there` runs on another one (or after `here`, when
 // the system starts no thread), and returns once both are done. The first exception thrown,

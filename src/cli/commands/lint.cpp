@@ -11,6 +11,7 @@
 #include "cli/output/findings_table.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/shown_path.hpp"
+#include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "core/scan/scan.hpp"
 #include "core/validation/link_diagnostics.hpp"
@@ -62,6 +63,8 @@ util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t 
 
 // Below this many items, freeing the set costs less than starting a thread to free it.
 constexpr std::size_t kItemsToFreeAside = 4096;
+// Findings freed by one thread; each owns a few allocations made on the pool.
+constexpr std::size_t kFindingsPerThread = 1024;
 
 CommandResult print_findings(const Context& ctx, const Checked& checked,
                              std::vector<model::Diagnostic>& diagnostics) {
@@ -108,9 +111,10 @@ CommandResult run(const Context& ctx) {
   std::optional<CommandResult> result;
   util::run_side_by_side([&] { result = print_findings(ctx, checked, diagnostics); },
                          [&] {
-                           const auto set = std::move(validated.set);
+                           repository::free_set(std::move(validated.set));
                            const auto found = std::move(*links);
                          });
+  util::drop_in_parallel(diagnostics, kFindingsPerThread);
   return std::move(*result);
 }
 

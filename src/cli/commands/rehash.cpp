@@ -1,11 +1,15 @@
 #include "cli/commands/rehash.hpp"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "cli/authoring/new_item.hpp"
 #include "cli/load_set.hpp"
+#include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
+#include "util/parallel_for.hpp"
 #include "util/path.hpp"
 
 namespace vell::cli::commands::rehash {
@@ -36,6 +40,24 @@ util::Expected<void, CommandError> print_report(const Context& ctx,
   return ctx.out.print_json_document(writer);
 }
 
+// Below this many items, freeing the set costs less than starting a thread to free it.
+constexpr std::size_t kItemsToFreeAside = 4096;
+
+CommandResult report(const Context& ctx, const Args& args,
+                     const std::vector<repository::StaleHash>& updated) {
+  if (ctx.options.json) return exit_zero_after(print_report(ctx, updated, args.dry_run));
+  if (updated.empty()) {
+    ctx.out.success("All content hashes are current");
+    return ExitCode{0};
+  }
+  std::vector<SuccessDetail> details;
+  details.reserve(updated.size());
+  for (const auto& entry : updated) details.push_back({"id", entry.entity.id()});
+  ctx.out.success(args.dry_run ? "Content hashes would be updated" : "Content hashes updated",
+                  details);
+  return ExitCode{0};
+}
+
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
@@ -51,18 +73,17 @@ CommandResult run(const Context& ctx, const Args& args) {
     if (!written) return util::unexpected(core_error(written.error()));
     updated = std::move(*written);
   }
-
-  if (ctx.options.json) return exit_zero_after(print_report(ctx, updated, args.dry_run));
-  if (updated.empty()) {
-    ctx.out.success("All content hashes are current");
-    return ExitCode{0};
+  const std::size_t items = set.requirements.size() + set.needs.size() + set.stakeholders.size();
+  if (items < kItemsToFreeAside) {
+    repository::free_set(std::move(set));
+    return report(ctx, args, updated);
   }
-  std::vector<SuccessDetail> details;
-  details.reserve(updated.size());
-  for (const auto& entry : updated) details.push_back({"id", entry.entity.id()});
-  ctx.out.success(args.dry_run ? "Content hashes would be updated" : "Content hashes updated",
-                  details);
-  return ExitCode{0};
+  // Nothing below needs the set, and freeing a large one takes about as long as writing the
+  // report, so another thread frees it meanwhile.
+  std::optional<CommandResult> result;
+  util::run_side_by_side([&] { result = report(ctx, args, updated); },
+                         [&] { repository::free_set(std::move(set)); });
+  return std::move(*result);
 }
 
 }  // namespace vell::cli::commands::rehash

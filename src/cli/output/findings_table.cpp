@@ -66,13 +66,16 @@ FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> d
   std::optional<std::size_t> width;
   if (terminal) width = *terminal > 2 ? *terminal - 2 : *terminal;
   const bool styled = out.styled() && terminal.has_value();
-  for (const std::string& line : render_lint_table(diagnostics, repo_root, styled, width, counts)) {
+  std::vector<std::string> lines = render_lint_table(diagnostics, repo_root, styled, width, counts);
+  for (const std::string& line : lines) {
     std::string_view view = line;
     if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
     text += "  ";
     text += view;
     text += '\n';
   }
+  // The lines were made on the pool; freeing them all here was a serial step of its own.
+  util::drop_in_parallel(lines, kRowsPerThread);
   print(Stream::kStdout, text);
   return counts;
 }

@@ -121,19 +121,25 @@ std::vector<std::string> TextTable::render(bool styled,
   std::size_t columns = header_.size();
   for (const auto& row : rows_) columns = std::max(columns, row.size());
   std::vector<std::size_t> widths(columns, 0);
-  auto measure = [&widths](const std::vector<TableCell>& row) {
+  auto measure = [](const std::vector<TableCell>& row, std::size_t* row_widths) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (is_one_plain_line(row[i].text)) {
-        widths[i] = std::max(widths[i], row[i].text.size());
+        row_widths[i] = std::max(row_widths[i], row[i].text.size());
         continue;
       }
       for (const std::string& part : wrap_text(row[i].text, SIZE_MAX)) {
-        widths[i] = std::max(widths[i], display_width(part));
+        row_widths[i] = std::max(row_widths[i], display_width(part));
       }
     }
   };
-  measure(header_);
-  for (const auto& row : rows_) measure(row);
+  measure(header_, widths.data());
+  // Measuring a cell that is not plain ASCII wraps it, so rows are measured on the pool too.
+  std::vector<std::size_t> row_widths(rows_.size() * columns, 0);
+  util::parallel_for(rows_.size(), util::thread_count_for(rows_.size(), kRowsPerThread),
+                     [&](std::size_t i) { measure(rows_[i], &row_widths[i * columns]); });
+  for (std::size_t at = 0; at < row_widths.size(); ++at) {
+    widths[at % columns] = std::max(widths[at % columns], row_widths[at]);
+  }
 
   if (max_width) {
     // Shrink the widest column one step at a time until the table fits or nothing can shrink.

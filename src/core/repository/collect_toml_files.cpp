@@ -1,5 +1,7 @@
 #include "core/repository/collect_toml_files.hpp"
 
+#include <utility>
+
 #include "util/directory_walk.hpp"
 #include "util/path.hpp"
 
@@ -8,10 +10,20 @@ namespace vell::repository {
 model::Result<std::vector<std::filesystem::path>> collect_toml_files(
     const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> files;
+  auto walked = for_each_toml_file(dir, [&](std::filesystem::path&& path) {
+    files.push_back(std::move(path));
+    return true;
+  });
+  if (!walked) return util::unexpected(std::move(walked).error());
+  return files;
+}
+
+model::Result<void> for_each_toml_file(const std::filesystem::path& dir,
+                                       const std::function<bool(std::filesystem::path&&)>& found) {
   // The walk's order is already component by component, the order the list must have.
   auto walked = util::walk_directory(dir, [&](const util::WalkEntry& entry) {
     if (entry.type != util::EntryType::Directory && util::has_extension(entry.name, "toml")) {
-      files.push_back(entry.path);
+      if (!found(std::filesystem::path(entry.path))) return util::WalkStep::Stop;
     }
     return util::WalkStep::Continue;
   });
@@ -19,7 +31,7 @@ model::Result<std::vector<std::filesystem::path>> collect_toml_files(
     const util::FileError& failure = walked.error().error;
     return util::unexpected(model::io_error(failure.path, failure));
   }
-  return files;
+  return {};
 }
 
 }  // namespace vell::repository

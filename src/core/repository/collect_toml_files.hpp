@@ -2,6 +2,7 @@
 // Finds the item files below a directory.
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "core/model/vell_error.hpp"
@@ -13,5 +14,10 @@ namespace vell::repository {
 /// by component; `Io` naming the directory that cannot be listed.
 model::Result<std::vector<std::filesystem::path>> collect_toml_files(
     const std::filesystem::path& dir);
+
+/// The same files handed to `found` one by one, in the same order, as the walk reaches them;
+/// the walk ends early (successfully) when `found` says false.
+model::Result<void> for_each_toml_file(const std::filesystem::path& dir,
+                                       const std::function<bool(std::filesystem::path&&)>& found);
 
 }  // namespace vell::repository

@@ -1,17 +1,26 @@
 #include "core/repository/item_loader.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
 #include "core/model/stakeholder_document.hpp"
+#include "core/repository/collect_toml_files.hpp"
 #include "toml/parser.hpp"
 #include "toml/reader.hpp"
+#include "util/ordered_pipeline.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path.hpp"
 #include "util/read_file.hpp"
@@ -20,10 +29,17 @@ namespace vell::repository {
 namespace {
 
 // A thread pays for itself only over a few dozen files (starting one costs about as much as
-// reading, parsing and reading records of twenty).
-constexpr std::size_t kFilesPerThread = 64;
-// Enough files that every thread gets a good share of each slice.
-constexpr std::size_t kFilesPerSlice = 2048;
+// reading, parsing and reading records of twenty), and a worker starts for every batch beyond
+// the first.
+constexpr std::size_t kFilesPerBatch = 64;
+// Read files waiting for insertion: a bounded share of a large set, never the whole of it.
+constexpr std::size_t kBatchesAhead = 64;
+
+enum class ItemKind { kRequirement, kNeed, kStakeholder };
+
+// Identifiers accepted so far, of any kind, with the file that claimed them; both point into
+// the set's maps, whose entries never move.
+using ClaimedIds = std::unordered_map<std::string_view, const std::string*>;
 
 // The three codes are rows of the rule table, so making them cannot fail.
 model::Diagnostic load_diagnostic(std::string_view code, std::string message) {
@@ -59,11 +75,15 @@ struct Slots {
 };
 
 // What reading one file gave: its record, or the VL100 it earns and the id of a file that is
-// valid TOML but no valid record. Computed on any thread; depends on the file alone.
+// valid TOML but no valid record. Computed on any thread; depends on the file alone. A record
+// and its path come as the nodes the set's maps take as they are, made on the reading thread,
+// so that the taking thread neither allocates, moves nor first touches a record.
 template <class Item>
 struct ReadItem {
-  std::filesystem::path path;
-  std::optional<Item> record;
+  using Id = std::remove_cvref_t<decltype(std::declval<Item>().id)>;
+  typename std::map<Id, Item>::node_type record;
+  typename std::map<Id, std::string>::node_type path;  // the file's path as the set keeps it
+  bool name_matches = true;                            // the file is named after the record's id
   std::optional<model::Diagnostic> failure;
   std::optional<std::string> unparsed_id;
   KeyPlaceRow places;  // only when the load keeps key places
@@ -71,17 +91,18 @@ struct ReadItem {
 
 template <class Item>
 ReadItem<Item> read_item(std::filesystem::path&& path, const std::vector<std::string>& key_paths) {
-  ReadItem<Item> out{std::move(path), {}, {}, {}, {}};
-  auto text = util::read_text_file(out.path);
+  using Id = typename ReadItem<Item>::Id;
+  ReadItem<Item> out;
+  auto text = util::read_text_file(path);
   if (!text) {
     out.failure = load_diagnostic("VL100", "cannot read file: " + text.error().message);
-    out.failure->file(out.path);
+    out.failure->file(path);
     return out;
   }
   // One parse serves both the record and, when the record fails, the id of the failed file.
   auto document = toml::parse(*text);
   if (!document) {
-    out.failure = unreadable_item(document.error(), *text, out.path);
+    out.failure = unreadable_item(document.error(), *text, path);
     return out;
   }
   // Taken while the tree and text are at hand, so that findings need not parse the file again.
@@ -91,10 +112,15 @@ ReadItem<Item> read_item(std::filesystem::path&& path, const std::vector<std::st
     if (const toml::Value* id = document->table().find("id")) {
       if (const toml::String* id_text = id->as_string()) out.unparsed_id = id_text->text;
     }
-    out.failure = unreadable_item(record.error(), *text, out.path);
+    out.failure = unreadable_item(record.error(), *text, path);
     return out;
   }
-  out.record = std::move(*record);
+  out.name_matches = path.stem().native() == record->id.str();
+  std::map<Id, std::string> one_path;
+  out.path = one_path.extract(one_path.emplace(record->id, path.native()).first);
+  std::map<Id, Item> one_record;
+  Id id = record->id;
+  out.record = one_record.extract(one_record.emplace(std::move(id), std::move(*record)).first);
   return out;
 }
 
@@ -107,88 +133,128 @@ void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& se
     set.diagnostics.push_back(std::move(*read.failure));
     return;
   }
-  std::filesystem::path& path = read.path;
-  Id id = read.record->id;
-  const model::EntityRef subject(id);
+  const Id& id = read.record.key();
   if (const auto earlier = claimed.find(std::string_view(id.str())); earlier != claimed.end()) {
     set.diagnostics.push_back(load_diagnostic("VL101", "ID `" + id.str() +
                                                            "` is already defined in " +
                                                            util::path_display(*earlier->second))
-                                  .file(path)
-                                  .subject(subject)
+                                  .file(std::filesystem::path(read.path.mapped()))
+                                  .subject(model::EntityRef(id))
                                   .field("id"));
     return;
   }
-  if (path.stem().native() != id.str()) {
+  if (!read.name_matches) {
     set.diagnostics.push_back(
         load_diagnostic("VL102", "file name does not match ID; expected `" + id.str() + ".toml`")
-            .file(path)
-            .subject(subject)
+            .file(std::filesystem::path(read.path.mapped()))
+            .subject(model::EntityRef(id))
             .field("id"));
   }
-  const auto placed_path = slots.paths.emplace(id, path.native()).first;
-  const auto placed_item = slots.items.emplace(std::move(id), std::move(*read.record)).first;
+  // No id is claimed twice, so no map holds the id yet.
+  const auto placed_path = slots.paths.insert(std::move(read.path)).position;
+  const auto placed_item = slots.items.insert(std::move(read.record)).position;
   claimed.emplace(placed_item->first.str(), &placed_path->second);
   if (!read.places.empty()) set.key_places.add(&placed_path->second, read.places);
 }
 
-// Reading, parsing and record building run on several threads; taking the results into the
-// set runs on this one, in list order, so the set and its findings are those of a
-// single-threaded load.
-// The files go through in slices, so that only one slice's records wait between reading and
-// insertion (reading every file before inserting any held each record twice at the peak).
-// While this thread takes one slice into the set, the other threads read the next.
-template <class Id, class Item>
-void load_files(std::vector<std::filesystem::path>&& files, Slots<Id, Item> slots,
-                RequirementSetData& set, ClaimedIds& claimed, std::size_t threads) {
-  if (threads == 0) threads = util::thread_count_for(files.size(), kFilesPerThread);
-  // Never changed while the files load, so every reading thread may look at it.
-  const std::vector<std::string>& key_paths = set.key_places.paths();
-  if (!key_paths.empty()) set.key_places.reserve(files.size());
-  auto read_slice = [&](std::vector<ReadItem<Item>>& read, std::size_t begin) {
-    const std::size_t count = std::min(kFilesPerSlice, files.size() - begin);
-    read.clear();
-    read.resize(count);
-    util::parallel_for(count, threads, [&](std::size_t i) {
-      read[i] = read_item<Item>(std::move(files[begin + i]), key_paths);
-    });
-  };
-  std::vector<ReadItem<Item>> taking;
-  std::vector<ReadItem<Item>> reading;
-  auto take_slice = [&] {
-    for (ReadItem<Item>& item : taking) accept(std::move(item), slots, set, claimed);
-  };
-  if (files.empty()) return;
-  read_slice(taking, 0);
-  for (std::size_t next = kFilesPerSlice; next < files.size(); next += kFilesPerSlice) {
-    if (threads > 1) {
-      util::run_side_by_side(take_slice, [&] { read_slice(reading, next); });
-    } else {
-      take_slice();
-      read_slice(reading, next);
-    }
-    std::swap(taking, reading);
+// A run of files of one kind, in walk order, and what reading them gave.
+struct FileBatch {
+  ItemKind kind;
+  std::vector<std::filesystem::path> paths;
+  std::variant<std::monostate, std::vector<ReadItem<model::Requirement>>,
+               std::vector<ReadItem<model::Need>>, std::vector<ReadItem<model::Stakeholder>>>
+      read;
+};
+
+template <class Item>
+void read_batch(FileBatch& batch, const std::vector<std::string>& key_paths) {
+  std::vector<ReadItem<Item>> read;
+  read.reserve(batch.paths.size());
+  for (std::filesystem::path& path : batch.paths) {
+    read.push_back(read_item<Item>(std::move(path), key_paths));
   }
-  take_slice();
+  batch.paths = {};
+  batch.read = std::move(read);
+}
+
+template <class Id, class Item>
+void take_batch(FileBatch& batch, Slots<Id, Item> slots, RequirementSetData& set,
+                ClaimedIds& claimed) {
+  for (ReadItem<Item>& item : std::get<std::vector<ReadItem<Item>>>(batch.read)) {
+    accept(std::move(item), slots, set, claimed);
+  }
+  // Freed here, not when the pipeline drops the batch, so memory does not wait for that.
+  batch.read = std::monostate{};
+}
+
+// Symbolic links followed; anything that is not there or not a directory counts as absent.
+bool is_listable_dir(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 }  // namespace
 
-void load_requirement_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                            ClaimedIds& claimed, std::size_t threads) {
-  load_files(std::move(files), Slots{set.requirements, set.requirement_paths}, set, claimed,
-             threads);
-}
+// One thread walks the folders and hands out the files in batches as it finds them, so reading
+// starts with the first folder listed. Reading, parsing and record building run on several
+// threads; taking the results into the set runs on this one, in walk order, batch by batch as
+// soon as each is read, so the set and its findings are those of a single-threaded load. Only
+// a bounded run of read batches waits for insertion at any time (reading every file before
+// inserting any held each record twice at the peak).
+model::Result<void> load_item_files(RequirementSetData& set, std::size_t threads) {
+  if (threads == 0) threads = util::thread_count_for(0, 0);
+  // Never changed while the files load, so every reading thread may look at it.
+  const std::vector<std::string>& key_paths = set.key_places.paths();
+  // Written by the walking thread only, read here once the pipeline has joined it.
+  model::Result<void> walked;
+  ClaimedIds claimed;
 
-void load_need_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                     ClaimedIds& claimed, std::size_t threads) {
-  load_files(std::move(files), Slots{set.needs, set.need_paths}, set, claimed, threads);
-}
-
-void load_stakeholder_files(std::vector<std::filesystem::path> files, RequirementSetData& set,
-                            ClaimedIds& claimed, std::size_t threads) {
-  load_files(std::move(files), Slots{set.stakeholders, set.stakeholder_paths}, set, claimed,
-             threads);
+  const auto produce = [&](const std::function<bool(FileBatch&&)>& publish) {
+    FileBatch batch;
+    bool going = true;
+    const auto walk = [&](ItemKind kind, const std::filesystem::path& dir) {
+      batch = FileBatch{kind, {}, {}};
+      batch.paths.reserve(kFilesPerBatch);
+      walked = for_each_toml_file(dir, [&](std::filesystem::path&& path) {
+        batch.paths.push_back(std::move(path));
+        if (batch.paths.size() < kFilesPerBatch) return true;
+        going = publish(std::move(batch));
+        batch = FileBatch{kind, {}, {}};
+        batch.paths.reserve(kFilesPerBatch);
+        return going;
+      });
+      if (!walked || !going) return false;
+      if (!batch.paths.empty()) going = publish(std::move(batch));
+      return going;
+    };
+    // Requirements come first, so a requirement keeps an id that a need or stakeholder repeats.
+    if (!walk(ItemKind::kRequirement, set.requirements_dir)) return;
+    if (is_listable_dir(set.needs_dir) && !walk(ItemKind::kNeed, set.needs_dir)) return;
+    if (is_listable_dir(set.stakeholders_dir)) walk(ItemKind::kStakeholder, set.stakeholders_dir);
+  };
+  const auto work = [&](FileBatch& batch) {
+    switch (batch.kind) {
+      case ItemKind::kRequirement:
+        return read_batch<model::Requirement>(batch, key_paths);
+      case ItemKind::kNeed:
+        return read_batch<model::Need>(batch, key_paths);
+      case ItemKind::kStakeholder:
+        return read_batch<model::Stakeholder>(batch, key_paths);
+    }
+  };
+  const auto take = [&](FileBatch& batch) {
+    switch (batch.kind) {
+      case ItemKind::kRequirement:
+        return take_batch(batch, Slots{set.requirements, set.requirement_paths}, set, claimed);
+      case ItemKind::kNeed:
+        return take_batch(batch, Slots{set.needs, set.need_paths}, set, claimed);
+      case ItemKind::kStakeholder:
+        return take_batch(batch, Slots{set.stakeholders, set.stakeholder_paths}, set, claimed);
+    }
+  };
+  util::run_ordered_pipeline(util::PipelineStages<FileBatch>{produce, work, take}, threads,
+                             kBatchesAhead);
+  return walked;
 }
 
 }  // namespace vell::repository

@@ -1,22 +1,13 @@
 #include "core/repository/requirement_set.hpp"
 
-#include <sys/stat.h>
-
 #include <utility>
 
 #include "core/config/id_pattern_regex.hpp"
 #include "core/config/load_config.hpp"
-#include "core/repository/collect_toml_files.hpp"
 #include "core/repository/item_loader.hpp"
 
 namespace vell::repository {
 namespace {
-
-// Symbolic links followed; anything that is not there or not a directory counts as absent.
-bool is_listable_dir(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 template <class Map>
 const std::string* find_path(const Map& paths, const std::string& id) {
@@ -98,22 +89,8 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_items(
       .key_places = KeyPlaces(std::move(options.key_paths)),
   };
 
-  // Requirements come first, so a requirement keeps an id that a need or stakeholder repeats.
-  ClaimedIds claimed;
-  auto requirement_files = collect_toml_files(data.requirements_dir);
-  if (!requirement_files) return util::unexpected(std::move(requirement_files).error());
-  claimed.reserve(requirement_files->size());
-  load_requirement_files(std::move(*requirement_files), data, claimed, options.threads);
-
-  if (is_listable_dir(data.needs_dir)) {
-    auto files = collect_toml_files(data.needs_dir);
-    if (!files) return util::unexpected(std::move(files).error());
-    load_need_files(std::move(*files), data, claimed, options.threads);
-  }
-  if (is_listable_dir(data.stakeholders_dir)) {
-    auto files = collect_toml_files(data.stakeholders_dir);
-    if (!files) return util::unexpected(std::move(files).error());
-    load_stakeholder_files(std::move(*files), data, claimed, options.threads);
+  if (auto loaded = load_item_files(data, options.threads); !loaded) {
+    return util::unexpected(std::move(loaded).error());
   }
   return RequirementSet(std::move(data));
 }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -48,46 +49,61 @@ model::Result<std::filesystem::path> RequirementSet<State>::append_activity(
 template <class State>
 std::vector<StaleHash> RequirementSet<State>::stale_hashes(
     bool include_missing) const requires std::same_as<State, Unvalidated> {
-  // Hashing is independent per item, so it runs on the pool; the list keeps the map order.
-  // Only the fresh hashes wait beside the set, and only a stale item gets an entry, so a
-  // large set does not hold a second record of every item.
+  // Hashing is independent per item, so it runs on the pool, and so do comparing the fresh
+  // hash with the stored one and making the entry of a stale item; the list keeps the map
+  // order. Only the entries of stale items wait beside the set, so a large set does not hold
+  // a second record of every item.
+  struct Entry {
+    model::EntityRef (*subject)(const void* id);
+    const void* id;
+    const std::string* path;
+  };
   std::vector<const model::Requirement*> requirement_items;
   requirement_items.reserve(requirements.size());
-  for (const auto& [id, requirement] : requirements) requirement_items.push_back(&requirement);
   std::vector<const model::Need*> need_items;
   need_items.reserve(needs.size());
-  for (const auto& [id, need] : needs) need_items.push_back(&need);
-  const std::size_t count = requirement_items.size() + need_items.size();
-  std::vector<std::string> hashes(count);
-  util::parallel_for(count, util::thread_count_for(count, 256), [&](std::size_t i) {
-    hashes[i] = i < requirement_items.size()
-                    ? requirement_items[i]->compute_content_hash()
-                    : need_items[i - requirement_items.size()]->compute_content_hash();
-  });
-
-  // Counted first, so the list is made at its final size.
-  const auto each_stale = [&](auto&& visit) {
-    std::size_t i = 0;
-    for (const auto& [id, item] : requirements) {
-      if (item.content_hash ? *item.content_hash != hashes[i] : include_missing) {
-        visit(id, requirement_paths, hashes[i]);
-      }
-      ++i;
-    }
-    for (const auto& [id, item] : needs) {
-      if (item.content_hash ? *item.content_hash != hashes[i] : include_missing) {
-        visit(id, need_paths, hashes[i]);
-      }
-      ++i;
+  std::vector<Entry> entries;
+  entries.reserve(requirements.size() + needs.size());
+  // An item and its path sit at the same place of their two maps, which hold the same keys, so
+  // walking both side by side finds each path without a lookup.
+  const auto gather = [&](const auto& items, const auto& paths, auto& pointers) {
+    using Id = typename std::decay_t<decltype(items)>::key_type;
+    auto path = paths.begin();
+    for (const auto& [id, item] : items) {
+      if (path == paths.end() || path->first != id) path = paths.find(id);
+      pointers.push_back(&item);
+      entries.push_back(
+          {[](const void* raw) { return model::EntityRef(*static_cast<const Id*>(raw)); }, &id,
+           &path->second});
+      ++path;
     }
   };
+  gather(requirements, requirement_paths, requirement_items);
+  gather(needs, need_paths, need_items);
+  const std::size_t count = entries.size();
+  std::vector<std::optional<StaleHash>> found(count);
+  util::parallel_for(count, util::thread_count_for(count, 256), [&](std::size_t i) {
+    const auto check = [&](const auto& item) {
+      std::string hash = item.compute_content_hash();
+      if (item.content_hash ? *item.content_hash != hash : include_missing) {
+        const Entry& entry = entries[i];
+        found[i] = StaleHash{entry.subject(entry.id), *entry.path, std::move(hash)};
+      }
+    };
+    if (i < requirement_items.size()) {
+      check(*requirement_items[i]);
+    } else {
+      check(*need_items[i - requirement_items.size()]);
+    }
+  });
+
   std::size_t stale_count = 0;
-  each_stale([&](const auto&, const auto&, std::string&) { ++stale_count; });
+  for (const auto& entry : found) stale_count += entry.has_value();
   std::vector<StaleHash> stale;
   stale.reserve(stale_count);
-  each_stale([&](const auto& id, const auto& paths, std::string& hash) {
-    stale.push_back({model::EntityRef(id), paths.at(id), std::move(hash)});
-  });
+  for (auto& entry : found) {
+    if (entry) stale.push_back(std::move(*entry));
+  }
   return stale;
 }
 

@@ -32,6 +32,9 @@ std::unordered_map<std::string_view, Definition> activity_table(
 std::vector<model::Diagnostic> link_diagnostics(
     const repository::RequirementSet<repository::Validated>& set,
     std::span<const scan::SourceLink> links) {
+  // Every finding here starts from a link; the table of every activity of a large set would
+  // be built for nothing.
+  if (links.empty()) return {};
   const auto table = activity_table(set);
   std::set<std::string_view> linked;  // bytewise order
   std::vector<model::Diagnostic> findings;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,7 +57,33 @@ TEST(ParallelLoad, GivesTheSingleThreadedSetAndFindingOrder) {
         diagnostic.code() == "VL101" && diagnostic.message().starts_with("ID `REQ-B-");
   }
   EXPECT_EQ(repeated_bulk_ids, 4500u - 2100u);
+  // The places of keys kept while loading, as seen through every item's stored path.
+  const std::vector<std::string> key_paths = {"id", "title", "verification.method"};
+  const auto places = [&](const RequirementSetData& set) {
+    std::vector<std::string> out;
+    for (const auto& [id, path] : set.requirement_paths) {
+      for (const std::string& key : key_paths) {
+        const KeyLookup found = set.key_places.find(&path, key);
+        out.push_back(id.str() + " " + key + ": " +
+                      (!found.kept ? "not kept"
+                       : found.at
+                           ? std::to_string(found.at->line) + ":" + std::to_string(found.at->column)
+                           : "absent"));
+      }
+    }
+    return out;
+  };
+  auto placed_one = RequirementSet<>::load_from_repo_root(
+      dir.path(), LoadOptions{.threads = 1, .key_paths = key_paths});
+  ASSERT_TRUE(placed_one.has_value()) << placed_one.error().message();
+  const std::vector<std::string> one_places = places(*placed_one);
+  ASSERT_TRUE(std::any_of(one_places.begin(), one_places.end(),
+                          [](const std::string& place) { return place.ends_with(":1"); }));
   for (const std::size_t threads : {2u, 8u, 0u}) {
+    auto placed = RequirementSet<>::load_from_repo_root(
+        dir.path(), LoadOptions{.threads = threads, .key_paths = key_paths});
+    ASSERT_TRUE(placed.has_value()) << placed.error().message();
+    EXPECT_EQ(places(*placed), one_places) << threads;
     auto many = RequirementSet<>::load_from_repo_root(dir.path(), LoadOptions{.threads = threads});
     ASSERT_TRUE(many.has_value()) << many.error().message();
     ASSERT_EQ(many->diagnostics.size(), one->diagnostics.size()) << threads;
