@@ -25,7 +25,8 @@
 //             absent key keeps the value the member has in a value-initialised
 //             record, so defaults are the struct's own member initialisers.
 // A list member (K::type is std::vector<E>) may be a CompactList<E> instead, a text member a
-// CompactText, and an optional text an OptionalCompactText.
+// CompactText, an optional text an OptionalCompactText and a list of texts a
+// CompactList<CompactText>.
 
 #include <concepts>
 #include <memory>
@@ -190,6 +191,8 @@ template <class E>
 inline constexpr bool kHolds<CompactList<E>, std::vector<E>> = true;
 template <>
 inline constexpr bool kHolds<CompactText, std::string> = true;
+template <>
+inline constexpr bool kHolds<CompactList<CompactText>, std::vector<std::string>> = true;
 
 // A member that holds the kind's value or its absence.
 template <class M, class V>

@@ -33,10 +33,10 @@ struct Requirement {
   toml::OptionalCompactText maturity;
   bool tbd = false;
   bool tbr = false;
-  toml::CompactList<std::string> keywords;
+  toml::CompactList<toml::CompactText> keywords;
   toml::CompactText statement;
   toml::OptionalCompactText rationale;
-  toml::CompactList<std::string> assumptions;
+  toml::CompactList<toml::CompactText> assumptions;
   toml::OptionalCompactText notes;
   toml::OptionalCompactText content_hash;  // as stored in the file, never recomputed on reading
   Traceability trace;

@@ -25,7 +25,7 @@ struct VerificationActivity {
   toml::OptionalCompactText expected_result;
   toml::OptionalCompactText status;
   std::optional<util::Date> executed_at;
-  toml::CompactList<std::string> evidence;
+  toml::CompactList<toml::CompactText> evidence;
 
   bool operator==(const VerificationActivity&) const = default;
 };
