@@ -164,6 +164,7 @@ class OptionalCompactText {
   OptionalCompactText(std::string_view text) { emplace(text); }
   OptionalCompactText(const std::string& text) { emplace(text); }
   OptionalCompactText(const char* text) { emplace(text); }
+  OptionalCompactText(const CompactText& text) { emplace(text); }
   OptionalCompactText(const std::optional<std::string>& text) {
     if (text) emplace(*text);
   }
@@ -177,6 +178,7 @@ class OptionalCompactText {
   }
   OptionalCompactText& operator=(const std::string& text) { return *this = std::string_view(text); }
   OptionalCompactText& operator=(const char* text) { return *this = std::string_view(text); }
+  OptionalCompactText& operator=(const CompactText& text) { return *this = text.view(); }
   OptionalCompactText& operator=(const std::optional<std::string>& text) {
     if (text) return *this = std::string_view(*text);
     reset();

@@ -25,8 +25,8 @@
 //             absent key keeps the value the member has in a value-initialised
 //             record, so defaults are the struct's own member initialisers.
 // A list member (K::type is std::vector<E>) may be a CompactList<E> instead, a text member a
-// CompactText, an optional text an OptionalCompactText and a list of texts a
-// CompactList<CompactText>.
+// CompactText, an optional text an OptionalCompactText, a list of texts a
+// CompactList<CompactText> and a free table a CompactFreeTable.
 
 #include <concepts>
 #include <memory>
@@ -38,6 +38,7 @@
 
 #include "toml/boxed.hpp"
 #include "toml/compact_list.hpp"
+#include "toml/compact_table.hpp"
 #include "toml/compact_text.hpp"
 #include "toml/error.hpp"
 #include "toml/kinds.hpp"
@@ -193,6 +194,8 @@ template <>
 inline constexpr bool kHolds<CompactText, std::string> = true;
 template <>
 inline constexpr bool kHolds<CompactList<CompactText>, std::vector<std::string>> = true;
+template <>
+inline constexpr bool kHolds<CompactFreeTable, FreeTable> = true;
 
 // A member that holds the kind's value or its absence.
 template <class M, class V>

@@ -15,6 +15,7 @@
 #include "core/model/verification.hpp"
 #include "toml/boxed.hpp"
 #include "toml/compact_list.hpp"
+#include "toml/compact_table.hpp"
 #include "toml/compact_text.hpp"
 #include "toml/free_value.hpp"
 #include "toml/record.hpp"
@@ -47,7 +48,7 @@ struct Requirement {
   toml::Boxed<ValidationSpec> validation;
   toml::Boxed<Risk> risk;
   toml::Boxed<Allocation> allocation;
-  toml::FreeTable custom;  // free values, keys in bytewise order at every level
+  toml::CompactFreeTable custom;  // free values, keys in bytewise order at every level
 
   /// "v1:" and the SHA-256 of the semantic fields; the stored `content_hash` does not enter it.
   std::string compute_content_hash() const;

@@ -58,7 +58,7 @@ std::vector<StaleHash> RequirementSet<State>::stale_hashes(
   need_items.reserve(needs.size());
   for (const auto& [id, need] : needs) need_items.push_back(&need);
   const std::size_t count = requirement_items.size() + need_items.size();
-  std::vector<std::string> hashes(count);
+  std::vector<toml::CompactText> hashes(count);
   util::parallel_for(count, util::thread_count_for(count, 256), [&](std::size_t i) {
     hashes[i] = i < requirement_items.size()
                     ? requirement_items[i]->compute_content_hash()
@@ -82,10 +82,10 @@ std::vector<StaleHash> RequirementSet<State>::stale_hashes(
     }
   };
   std::size_t stale_count = 0;
-  each_stale([&](const auto&, const auto&, std::string&) { ++stale_count; });
+  each_stale([&](const auto&, const auto&, toml::CompactText&) { ++stale_count; });
   std::vector<StaleHash> stale;
   stale.reserve(stale_count);
-  each_stale([&](const auto& id, const auto& paths, std::string& hash) {
+  each_stale([&](const auto& id, const auto& paths, toml::CompactText& hash) {
     stale.push_back({model::EntityRef(id), paths.at(id), std::move(hash)});
   });
   return stale;
