@@ -1,7 +1,8 @@
 // junit_match_bench: `vell verify --dry-run` on a generated repository with about 5,000
 // linked activities and a 100 MB JUnit file of 200,000 test cases (captured output in CDATA
 // and escaped text, some failures, reported files), run as a child process and measured by
-// CPU time and peak memory, side by side in the same run with Python's
+// wall time (what the user waits for; verify works on several threads), CPU time and peak
+// memory, side by side in the same run with Python's
 // xml.etree.ElementTree.iterparse merely counting the test cases of the same file. The same
 // run repeats verify at a quarter and half the size, and with only the linked tests' results,
 // to show the time grows linearly in the file size; and it times reading the file, and
@@ -201,33 +202,35 @@ int main(int argc, char** argv) {
     return best_of(5, [&] { return run_measured(command, {0, 1}); });
   };
   const Usage fixed = verify(linked_results);
-  std::printf("verify --dry-run on the linked tests' results alone (%.2f MB): %.3f s, "
-              "%ld KB peak\n\n",
-              static_cast<double>(fs::file_size(linked_results)) / 1e6, fixed.cpu_seconds,
-              fixed.max_rss_kb);
+  std::printf("verify --dry-run on the linked tests' results alone (%.2f MB): %.3f s wall, "
+              "%.3f s CPU, %ld KB peak\n\n",
+              static_cast<double>(fs::file_size(linked_results)) / 1e6, fixed.wall_seconds,
+              fixed.cpu_seconds, fixed.max_rss_kb);
 
-  // Per MB: verify beyond its run on the linked results alone, and the in-process reading
-  // and matching, which moves less between runs on a busy machine.
-  std::printf("%-8s %8s %10s %10s %12s %14s %10s %12s\n", "cases", "MB", "verify s", "verify KB",
-              "verify ms/MB", "read+match s", "read s", "r+m ms/MB");
+  // Per MB: verify beyond its run on the linked results alone (wall and CPU time), and the
+  // in-process reading and matching, which moves less between runs on a busy machine.
+  std::printf("%-8s %7s %8s %8s %9s %8s %8s %12s %8s %10s\n", "cases", "MB", "wall s", "CPU s",
+              "peak KB", "wall/MB", "CPU/MB", "read+match s", "read s", "r+m ms/MB");
   for (const std::size_t cases : {kFullCases / 4, kFullCases / 2, kFullCases}) {
     const fs::path path = scratch.path() / ("results-" + std::to_string(cases) + ".xml");
     const double mb = static_cast<double>(write_results(linked_results, path, cases)) / 1e6;
     const Usage usage = verify(path);
     const InProcess in_process = read_and_match(path, *links, 3);
-    std::printf("%-8zu %8.1f %10.3f %10ld %12.2f %14.3f %10.3f %12.2f\n", cases, mb,
-                usage.cpu_seconds, usage.max_rss_kb,
-                1e3 * (usage.cpu_seconds - fixed.cpu_seconds) / mb,
-                in_process.match_seconds, in_process.read_seconds,
-                1e3 * in_process.match_seconds / mb);
+    std::printf("%-8zu %7.1f %8.3f %8.3f %9ld %8.2f %8.2f %12.3f %8.3f %10.2f\n", cases, mb,
+                usage.wall_seconds, usage.cpu_seconds, usage.max_rss_kb,
+                1e3 * (usage.wall_seconds - fixed.wall_seconds) / mb,
+                1e3 * (usage.cpu_seconds - fixed.cpu_seconds) / mb, in_process.match_seconds,
+                in_process.read_seconds, 1e3 * in_process.match_seconds / mb);
     if (cases == kFullCases) {
       const double python = vell::bench::python_seconds(kIterparse, {path.string()}, 3);
-      // iterparse runs on one thread, so its CPU time is its wall time; verify loads on
-      // several, so its wall time is shown beside the CPU time the ratio is taken from.
-      std::printf("\niterparse counting test cases: %.3f s; vell verify --dry-run: %.3f s "
-                  "(%.3f s wall); ratio %.1fx (wall %.1fx; in-process read+match %.1fx)\n",
-                  python, usage.cpu_seconds, usage.wall_seconds, python / usage.cpu_seconds,
-                  python / usage.wall_seconds, python / in_process.match_seconds);
+      // iterparse runs on one thread, so its CPU time is its wall time; verify works on
+      // several, and the user waits for its wall time: that is the headline ratio, with the
+      // CPU time's beside it.
+      std::printf("\niterparse counting test cases: %.3f s; vell verify --dry-run: %.3f s wall "
+                  "(%.3f s CPU); ratio %.1fx in wall time (%.1fx in CPU time; in-process "
+                  "read+match %.1fx)\n",
+                  python, usage.wall_seconds, usage.cpu_seconds, python / usage.wall_seconds,
+                  python / usage.cpu_seconds, python / in_process.match_seconds);
     }
     std::fflush(stdout);
   }

@@ -142,14 +142,20 @@ Expected<void, FileError> ReplaceBatch::commit() {
       synced.push_back(pending.device);
     }
   }
-  // Each rename is atomic on its own and most of its cost is the file system releasing the
-  // replaced file, which runs outside the directory's lock, so several threads share the work.
-  // After a failure no further rename starts.
+  // Each rename is atomic on its own. Most of its cost is the file system releasing the
+  // replaced file (on a disk mounted with online discard, a wait for the device), and a rename
+  // that drops the last reference does that under the directory's lock, one file after
+  // another. Holding a reference to the old file across the rename moves the release to the
+  // close, outside the lock, where several threads share it. O_PATH opens without reading,
+  // so a target without read permission or a FIFO is no obstacle; when it cannot be opened
+  // the rename simply releases the file itself. After a failure no further rename starts.
   std::vector<int> errors(places.size(), 0);
   std::atomic<bool> failed{false};
   parallel_for(places.size(), thread_count_for(places.size(), 128), [&](std::size_t i) {
     if (failed.load(std::memory_order_relaxed)) return;
     Pending& pending = pending_[places[i]];
+    const FileDescriptor replaced(
+        ::open(pending.target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (::rename(pending.temporary.c_str(), pending.target.c_str()) != 0) {
       errors[i] = errno;
       failed = true;

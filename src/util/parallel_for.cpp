@@ -59,6 +59,12 @@ void parallel_for(std::size_t count, std::size_t threads,
 }
 
 void run_side_by_side(const std::function<void()>& here, const std::function<void()>& there) {
+  if (try_side_by_side(here, there)) return;
+  here();
+  there();
+}
+
+bool try_side_by_side(const std::function<void()>& here, const std::function<void()>& there) {
   std::exception_ptr there_failure;
   std::thread helper;
   try {
@@ -70,9 +76,7 @@ void run_side_by_side(const std::function<void()>& here, const std::function<voi
       }
     });
   } catch (...) {
-    here();
-    there();
-    return;
+    return false;
   }
   std::exception_ptr here_failure;
   try {
@@ -83,6 +87,7 @@ void run_side_by_side(const std::function<void()>& here, const std::function<voi
   helper.join();
   if (here_failure) std::rethrow_exception(here_failure);
   if (there_failure) std::rethrow_exception(there_failure);
+  return true;
 }
 
 }  // namespace vell::util

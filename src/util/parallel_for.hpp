@@ -23,4 +23,9 @@ void parallel_for(std::size_t count, std::size_t threads,
 // `here`'s before `there`'s, is thrown again here.
 void run_side_by_side(const std::function<void()>& here, const std::function<void()>& there);
 
+// The same for two halves that wait on each other (one hands the other its work through a
+// queue), which cannot run one after the other: when the system starts no thread, runs
+// neither and returns false.
+bool try_side_by_side(const std::function<void()>& here, const std::function<void()>& there);
+
 }  // namespace vell::util

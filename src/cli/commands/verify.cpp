@@ -6,8 +6,8 @@
 #include "cli/load_set.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/style.hpp"
-#include "core/evidence/verify_run.hpp"
-#include "core/scan/scan.hpp"
+#include "core/evidence/verify_repository.hpp"
+#include "core/repository/requirement_set.hpp"
 #include "core/validation/validate.hpp"
 #include "util/json_writer.hpp"
 #include "util/path.hpp"
@@ -186,23 +186,30 @@ void print_text(const Context& ctx, const evidence::VerifyRun& run, const Verify
 }  // namespace
 
 CommandResult run(const Context& ctx, const VerifyArgs& args) {
-  auto loaded = load_set(ctx);
-  if (!loaded) return util::unexpected(std::move(loaded).error());
-  // The findings are lint's business; verify needs the validated set only.
-  const evidence::ValidatedSet set = validation::validated_set(std::move(*loaded));
-
-  auto links = scan::scan(set.root, set.config.scan);
-  if (!links) return util::unexpected(core_error(links.error()));
+  const std::filesystem::path& root = ctx.options.repo_root;
+  // The configuration comes first on its own: the scan beside the items' load needs it.
+  auto opened = repository::open_repository(root);
+  if (!opened) return util::unexpected(core_error(opened.error()));
+  const config::ScanConfig scan_config = opened->config.scan;
+  auto load = [&]() -> model::Result<evidence::ValidatedSet> {
+    auto loaded = LoadedSet::load_items(std::move(*opened));
+    if (!loaded) return util::unexpected(std::move(loaded).error());
+    // The findings are lint's business; verify needs the validated set only.
+    return validation::validated_set(std::move(*loaded));
+  };
   const evidence::VerifyMode mode = mode_of(args);
-  auto run = evidence::verify_results(set, *links, args.results, mode, kVersion);
-  if (!run) return util::unexpected(core_error(run.error()));
+  auto verified = evidence::verify_repository(
+      root, scan_config, load,
+      {.result_files = args.results, .mode = mode, .written_by = kVersion});
+  if (!verified) return util::unexpected(core_error(verified.error()));
+  const evidence::VerifyRun& run = verified->run;
 
-  const auto code = static_cast<ExitCode>(run->exit_code(mode));
+  const auto code = static_cast<ExitCode>(run.exit_code(mode));
   if (ctx.options.json) {
-    if (auto printed = print_json(ctx, *run); !printed) return util::unexpected(printed.error());
+    if (auto printed = print_json(ctx, run); !printed) return util::unexpected(printed.error());
     return code;
   }
-  print_text(ctx, *run, args);
+  print_text(ctx, run, args);
   return code;
 }
 

@@ -24,6 +24,7 @@ class RequirementSet;
 namespace vell::evidence {
 
 using ValidatedSet = repository::RequirementSet<repository::Validated>;
+class RecordingBasis;
 
 /// The first line of every saved file.
 inline constexpr std::string_view kEvidenceHeader =
@@ -34,7 +35,7 @@ std::filesystem::path evidence_path(const std::filesystem::path& root);
 
 struct Evidence {
   std::map<std::string, ActivityEvidence> activity_evidence;  // by activity identifier
-  std::map<model::RequirementId, Review> reviews;              // by requirement
+  std::map<model::RequirementId, Review> reviews;             // by requirement
   bool dirty = false;  // changed in a way no reported change shows
 
   /// Reads the file under `root`; a missing file is empty evidence. Fails with Io,
@@ -52,6 +53,10 @@ struct Evidence {
   /// drops records of undefined activities and reviews of removed requirements, and returns
   /// the reported changes in activity order. `commit` goes into every record made.
   std::vector<EvidenceChange> apply(const ValidatedSet& set,
+                                    const std::map<std::string, ActivityRun>& runs,
+                                    const std::optional<std::string>& commit);
+  /// The same, with what it needs of the set taken from (and added to) `basis`.
+  std::vector<EvidenceChange> apply(RecordingBasis& basis,
                                     const std::map<std::string, ActivityRun>& runs,
                                     const std::optional<std::string>& commit);
 

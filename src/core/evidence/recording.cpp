@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/evidence/evidence_store.hpp"
+#include "core/evidence/recording_basis.hpp"
 #include "core/evidence/upstream.hpp"
+#include "core/repository/requirement_set.hpp"
 
 namespace vell::evidence {
 namespace {
@@ -29,41 +30,24 @@ bool differs(const ActivityEvidence& a, const ActivityEvidence& b) {
 std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
                                             const std::map<std::string, ActivityRun>& runs,
                                             const std::optional<std::string>& commit) {
-  // An activity that several requirements list belongs to the greatest identifier.
-  std::unordered_map<std::string_view, const model::Requirement*> owners;
-  std::size_t activities = 0;
-  for (const auto& entry : set.requirements) {
-    activities += entry.second.verification.activities.size();
-  }
-  owners.reserve(activities);
-  for (const auto& [id, requirement] : set.requirements) {
-    for (const model::VerificationActivity& activity : requirement.verification.activities) {
-      owners.insert_or_assign(activity.id, &requirement);
-    }
-  }
+  RecordingBasis basis(set);
+  return apply(basis, runs, commit);
+}
 
-  // Most requirements have several activities; their snapshot of what stands above is
-  // worked out once.
-  ContentHashes hashes;
-  const ItemFinder items(set, /*indexed=*/true);
-  std::unordered_map<const model::Requirement*, UpstreamMap> snapshots;
-  snapshots.reserve(set.requirements.size());
-  auto upstream_of = [&](const model::Requirement& requirement) -> const UpstreamMap& {
-    auto [at, added] = snapshots.try_emplace(&requirement);
-    if (added) at->second = upstream_hashes(items, requirement.id, hashes);
-    return at->second;
-  };
-
+std::vector<EvidenceChange> Evidence::apply(RecordingBasis& basis,
+                                            const std::map<std::string, ActivityRun>& runs,
+                                            const std::optional<std::string>& commit) {
+  const ValidatedSet& set = basis.set();
   std::vector<EvidenceChange> changes;
   changes.reserve(runs.size());
   // Runs and records are both in activity order: one walk through the records finds each
   // run's record, or the place for a new one.
   auto cursor = activity_evidence.begin();
   for (const auto& [activity, run] : runs) {
-    auto owner = owners.find(activity);
-    if (owner == owners.end() || !recordable(run)) continue;
-    const model::Requirement& requirement = *owner->second;
-    const std::string& hash = hashes.of(requirement);
+    const model::Requirement* owner = basis.owner(activity);
+    if (owner == nullptr || !recordable(run)) continue;
+    const model::Requirement& requirement = *owner;
+    const std::string& hash = basis.hash(requirement);
     while (cursor != activity_evidence.end() && cursor->first < activity) ++cursor;
     const auto existing = cursor != activity_evidence.end() && cursor->first == activity
                               ? cursor
@@ -80,16 +64,16 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
     next.commit = commit;
     next.tests_hash = run.tests_hash;
     if (previous == nullptr || previous->requirement != requirement.id) {
-      next.upstream = upstream_of(requirement);
+      next.upstream = basis.upstream(requirement);
     } else if (previous->requirement_hash == hash) {
       // The snapshot stays until the requirement itself changes, so a change above it keeps
       // showing until someone reviews it.
-      next.upstream = previous->upstream.empty() ? upstream_of(requirement) : previous->upstream;
+      next.upstream = previous->upstream.empty() ? basis.upstream(requirement) : previous->upstream;
       next.unchanged_tests =
           previous->unchanged_tests &&
           (!previous->tests_hash || (run.tests_hash && *run.tests_hash == *previous->tests_hash));
     } else {
-      next.upstream = upstream_of(requirement);
+      next.upstream = basis.upstream(requirement);
       next.unchanged_tests =
           previous->tests_hash && run.tests_hash && *previous->tests_hash == *run.tests_hash;
       if (next.unchanged_tests) reviews.erase(requirement.id);
@@ -111,7 +95,7 @@ std::vector<EvidenceChange> Evidence::apply(const ValidatedSet& set,
 
   const std::size_t recorded = changes.size();
   for (auto it = activity_evidence.begin(); it != activity_evidence.end();) {
-    if (owners.contains(std::string_view(it->first))) {
+    if (basis.owner(it->first) != nullptr) {
       ++it;
       continue;
     }

@@ -9,7 +9,8 @@
 namespace vell::evidence {
 
 bool VerifyRun::any_failed() const {
-  return std::any_of(runs.begin(), runs.end(), [](const auto& run) { return run.second.any_failed; });
+  return std::any_of(runs.begin(), runs.end(),
+                     [](const auto& run) { return run.second.any_failed; });
 }
 
 bool VerifyRun::any_ambiguous() const {
@@ -22,28 +23,31 @@ int VerifyRun::exit_code(VerifyMode mode) const {
   return any_failed() || any_ambiguous() || stale || nothing_matched() ? 1 : 0;
 }
 
-model::Result<VerifyRun> verify_results(const ValidatedSet& set,
-                                        const std::vector<scan::SourceLink>& links,
-                                        const std::vector<std::filesystem::path>& result_files,
-                                        VerifyMode mode, std::string_view written_by) {
+model::Result<MatchedResults> match_result_files(
+    const std::vector<scan::SourceLink>& links,
+    const std::vector<std::filesystem::path>& result_files) {
   // Results stream through the matching: only those a link answers to are kept.
   ResultMatching matching(links);
   for (const std::filesystem::path& file : result_files) {
     auto read = stream_junit(file, [&](TestResult&& result) { matching.add(std::move(result)); });
     if (!read) return util::unexpected(std::move(read).error());
   }
+  return MatchedResults{.test_results = matching.results_seen(), .runs = matching.runs()};
+}
 
+model::Result<VerifyRun> record_results(RecordingBasis& basis,
+                                        const std::vector<scan::SourceLink>& links,
+                                        MatchedResults matched, Evidence evidence,
+                                        std::optional<std::string> commit, VerifyMode mode,
+                                        std::string_view written_by) {
   VerifyRun run;
-  run.test_results = matching.results_seen();
-  run.runs = matching.runs();
+  run.test_results = matched.test_results;
+  run.runs = std::move(matched.runs);
+  run.commit = std::move(commit);
+  run.changes = evidence.apply(basis, run.runs, run.commit);
 
-  auto evidence = Evidence::load(set.root);
-  if (!evidence) return util::unexpected(std::move(evidence).error());
-  if (auto head = set.git.head_commit()) run.commit = head->str();
-  run.changes = evidence->apply(set, run.runs, run.commit);
-
-  if (mode == VerifyMode::kWrite && (!run.changes.empty() || evidence->dirty)) {
-    if (auto saved = evidence->save(set.root, written_by); !saved) {
+  if (mode == VerifyMode::kWrite && (!run.changes.empty() || evidence.dirty)) {
+    if (auto saved = evidence.save(basis.set().root, written_by); !saved) {
       return util::unexpected(std::move(saved).error());
     }
     run.written = true;
@@ -57,6 +61,21 @@ model::Result<VerifyRun> verify_results(const ValidatedSet& set,
     }
   }
   return run;
+}
+
+model::Result<VerifyRun> verify_results(const ValidatedSet& set,
+                                        const std::vector<scan::SourceLink>& links,
+                                        const std::vector<std::filesystem::path>& result_files,
+                                        VerifyMode mode, std::string_view written_by) {
+  auto matched = match_result_files(links, result_files);
+  if (!matched) return util::unexpected(std::move(matched).error());
+  auto evidence = Evidence::load(set.root);
+  if (!evidence) return util::unexpected(std::move(evidence).error());
+  std::optional<std::string> commit;
+  if (auto head = set.git.head_commit()) commit = head->str();
+  RecordingBasis basis(set);
+  return record_results(basis, links, std::move(*matched), std::move(*evidence), std::move(commit),
+                        mode, written_by);
 }
 
 }  // namespace vell::evidence

@@ -1,7 +1,7 @@
 #pragma once
-// The work of `vell verify` once the set is validated and the source tree scanned: read the
-// result files, match them to the links, record the runs in the evidence and save it when
-// asked to and something changed. The command only loads, calls this and renders.
+// The work of `vell verify` once the source tree is scanned, in two stages: reading the result
+// files and matching them to the links, which needs nothing of the set, then recording the runs
+// in the evidence and saving it when asked to and something changed.
 
 #include <cstddef>
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "core/evidence/activity_run.hpp"
 #include "core/evidence/evidence_change.hpp"
 #include "core/evidence/evidence_store.hpp"
+#include "core/evidence/recording_basis.hpp"
 #include "core/model/vell_error.hpp"
 #include "core/scan/source_link.hpp"
 
@@ -22,11 +23,11 @@ namespace vell::evidence {
 enum class VerifyMode { kWrite, kCheck, kDryRun };
 
 struct VerifyRun {
-  std::size_t test_results = 0;               // all files, skipped cases included
-  std::map<std::string, ActivityRun> runs;    // by activity
-  std::vector<EvidenceChange> changes;        // in activity order
-  bool written = false;                       // the evidence file was saved
-  std::optional<std::string> commit;          // HEAD, when there is one
+  std::size_t test_results = 0;                         // all files, skipped cases included
+  std::map<std::string, ActivityRun> runs;              // by activity
+  std::vector<EvidenceChange> changes;                  // in activity order
+  bool written = false;                                 // the evidence file was saved
+  std::optional<std::string> commit;                    // HEAD, when there is one
   std::vector<const scan::SourceLink*> unattached;      // links without a test, scan order
   std::vector<const scan::SourceLink*> not_in_results;  // linked tests whose activity has no run
 
@@ -38,9 +39,28 @@ struct VerifyRun {
   int exit_code(VerifyMode mode) const;
 };
 
-/// Reads the result files in the order given (the first that fails ends the call), matches
-/// them to `links`, loads the evidence under the set's root, records the runs against HEAD
-/// and saves when `mode` is kWrite and a change was made (reported or not).
+/// The result files read and matched to the links.
+struct MatchedResults {
+  std::size_t test_results = 0;             // all files, skipped cases included
+  std::map<std::string, ActivityRun> runs;  // by activity
+};
+
+/// The matching stage: reads the result files in the order given (the first that fails ends
+/// the call) and matches them to `links`.
+model::Result<MatchedResults> match_result_files(
+    const std::vector<scan::SourceLink>& links,
+    const std::vector<std::filesystem::path>& result_files);
+
+/// The recording stage: records the runs in `evidence` against `commit`, saves it under the
+/// set's root when `mode` is kWrite and a change was made (reported or not), and lists the
+/// links that have no test or no result. The run's lists point into `links`.
+model::Result<VerifyRun> record_results(RecordingBasis& basis,
+                                        const std::vector<scan::SourceLink>& links,
+                                        MatchedResults matched, Evidence evidence,
+                                        std::optional<std::string> commit, VerifyMode mode,
+                                        std::string_view written_by);
+
+/// Both stages in turn, with the evidence loaded under the set's root and HEAD as the commit.
 model::Result<VerifyRun> verify_results(const ValidatedSet& set,
                                         const std::vector<scan::SourceLink>& links,
                                         const std::vector<std::filesystem::path>& result_files,

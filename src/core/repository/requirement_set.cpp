@@ -45,10 +45,7 @@ const std::string* RequirementSetData::stored_path_of(const model::EntityRef& re
   return nullptr;
 }
 
-template <class State>
-model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
-    const std::filesystem::path& root,
-    LoadOptions options) requires std::same_as<State, Unvalidated> {
+model::Result<OpenedRepository> open_repository(const std::filesystem::path& root) {
   auto git = git::GitContext::open(root);
   if (!git) return util::unexpected(std::move(git).error());
 
@@ -58,13 +55,31 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
 
   auto id_regex = config::compile_id_pattern(*config);
   if (!id_regex) return util::unexpected(std::move(id_regex).error());
+  return OpenedRepository{.root = root,
+                          .config_path = std::move(config_path),
+                          .config = std::move(*config),
+                          .git = std::move(*git),
+                          .id_regex = std::move(*id_regex)};
+}
 
-  std::filesystem::path requirements_dir = root / config->repository.requirements_dir;
-  std::filesystem::path needs_dir = root / config->repository.needs_dir;
-  std::filesystem::path stakeholders_dir = root / config->repository.stakeholders_dir;
+template <class State>
+model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
+    const std::filesystem::path& root,
+    LoadOptions options) requires std::same_as<State, Unvalidated> {
+  auto opened = open_repository(root);
+  if (!opened) return util::unexpected(std::move(opened).error());
+  return load_items(std::move(*opened), std::move(options));
+}
+
+template <class State>
+model::Result<RequirementSet<State>> RequirementSet<State>::load_items(
+    OpenedRepository opened, LoadOptions options) requires std::same_as<State, Unvalidated> {
+  std::filesystem::path requirements_dir = opened.root / opened.config.repository.requirements_dir;
+  std::filesystem::path needs_dir = opened.root / opened.config.repository.needs_dir;
+  std::filesystem::path stakeholders_dir = opened.root / opened.config.repository.stakeholders_dir;
 
   RequirementSetData data{
-      .config = std::move(*config),
+      .config = std::move(opened.config),
       .requirements = {},
       .needs = {},
       .stakeholders = {},
@@ -74,12 +89,12 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_from_repo_root(
       .requirements_dir = std::move(requirements_dir),
       .needs_dir = std::move(needs_dir),
       .stakeholders_dir = std::move(stakeholders_dir),
-      .root = root,
-      .config_path = std::move(config_path),
-      .git = std::move(*git),
+      .root = std::move(opened.root),
+      .config_path = std::move(opened.config_path),
+      .git = std::move(opened.git),
       .diagnostics = {},
       .unparsed_ids = {},
-      .id_regex = std::move(*id_regex),
+      .id_regex = std::move(opened.id_regex),
       .key_places = KeyPlaces(std::move(options.key_paths)),
   };
 

@@ -45,6 +45,22 @@ struct LoadOptions {
   std::vector<std::string> key_paths = {};
 };
 
+/// What a load reads before any item file: the git repository around the root, the
+/// configuration and its identifier pattern. A command that needs the configuration while the
+/// items load (to scan the source tree beside them) opens the repository first and loads the
+/// items from what it opened, so the configuration is read once.
+struct OpenedRepository {
+  std::filesystem::path root;  // as given, never made absolute
+  std::filesystem::path config_path;
+  config::Config config;
+  git::GitContext git;
+  util::Regex id_regex;
+};
+
+/// Finds the git repository at or above `root`, then reads `<root>/.vell/config.toml` and
+/// compiles its identifier pattern; the first that fails is the error.
+model::Result<OpenedRepository> open_repository(const std::filesystem::path& root);
+
 /// Everything a set holds; the same in both states.
 struct RequirementSetData {
   config::Config config;
@@ -79,10 +95,15 @@ class RequirementSet : public RequirementSetData {
   /// Takes over loaded contents; validation uses this to mark a set as validated.
   explicit RequirementSet(RequirementSetData data) : RequirementSetData(std::move(data)) {}
 
-  /// Loads `<root>/.vell/config.toml` and every item file below the configured directories.
+  /// Loads `<root>/.vell/config.toml` and every item file below the configured directories:
+  /// open_repository, then load_items.
   static model::Result<RequirementSet> load_from_repo_root(
       const std::filesystem::path& root,
       LoadOptions options = {}) requires std::same_as<State, Unvalidated>;
+  /// Loads every item file below the directories an opened repository configures; fails when
+  /// a directory cannot be listed (a missing requirements directory included).
+  static model::Result<RequirementSet> load_items(
+      OpenedRepository opened, LoadOptions options = {}) requires std::same_as<State, Unvalidated>;
 
   /// A new requirement in `category` with the next free id and the configured defaults; the
   /// caller has checked category and type. Fails only when no further id can be formed.

@@ -9,6 +9,7 @@
 #include "core/scan/scan_text.hpp"
 #include "util/file_error.hpp"
 #include "util/ignore_walk.hpp"
+#include "util/parallel_for.hpp"
 #include "util/path.hpp"
 #include "util/read_file.hpp"
 #include "util/utf8.hpp"
@@ -18,6 +19,9 @@ namespace vell::scan {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A thread for this many files: scanning one takes about as long as starting a thread.
+constexpr std::size_t kFilesPerThread = 32;
 
 // Every configured pattern is an exclusion: the walker's "!" form of it.
 model::Result<util::IgnoreFile> exclusion_globs(const std::vector<std::string>& patterns) {
@@ -93,20 +97,24 @@ model::Result<std::vector<SourceLink>> scan(const fs::path& root,
   util::IgnoreWalkOptions options{
       std::move(globs).value(), canonical,
       [](const fs::path& work_tree) { return git::global_excludes_file(work_tree); }};
-  // Each file's links stay where scan_text made them until the final order is known, so
-  // every link moves once.
-  std::vector<std::vector<SourceLink>> by_file;
+  // The walk lists the files; reading and scanning them, most of the work, runs on a few
+  // threads. Each file's links stay where scan_text made them until the final order is
+  // known, so every link moves once.
+  std::vector<fs::path> files;
   const std::function<void(const util::WalkEntry&)> visit = [&](const util::WalkEntry& entry) {
     if (entry.type != util::EntryType::File || entry.is_link) return;
-    if (!listed(entry.name, config.extensions)) return;
-    auto text = util::read_file(entry.path);
-    if (!text || !util::is_valid_utf8(*text)) return;
-    std::vector<SourceLink> found = scan_text(util::relative_to_root(entry.path, canonical), *text);
-    if (!found.empty()) by_file.push_back(std::move(found));
+    if (listed(entry.name, config.extensions)) files.push_back(entry.path);
   };
   for (const std::string& scan_path : config.paths) {
     util::walk_ignoring(scan_start(canonical, scan_path), options, visit);
   }
+  std::vector<std::vector<SourceLink>> by_file(files.size());
+  util::parallel_for(files.size(), util::thread_count_for(files.size(), kFilesPerThread),
+                     [&](std::size_t i) {
+                       auto text = util::read_file(files[i]);
+                       if (!text || !util::is_valid_utf8(*text)) return;
+                       by_file[i] = scan_text(util::relative_to_root(files[i], canonical), *text);
+                     });
   return sorted_unique(by_file);
 }
 

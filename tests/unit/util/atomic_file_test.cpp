@@ -148,6 +148,23 @@ TEST_F(AtomicFileTest, ABatchReplacesEveryFileOnCommitAndNothingWhenDropped) {
   EXPECT_EQ(entry_count(), 3u);
 }
 
+// The batch holds each replaced file open across its rename; holding must neither read nor
+// block, so a FIFO (whose opening for reading waits for a writer) and an unreadable file are
+// replaced like any other.
+TEST_F(AtomicFileTest, ABatchReplacesFilesItCouldNotRead) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.toml").c_str(), 0600), 0);
+  ASSERT_TRUE(create_file_exclusively(dir_ / "locked.toml", "old").has_value());
+  ASSERT_EQ(::chmod((dir_ / "locked.toml").c_str(), 0), 0);
+  ReplaceBatch batch;
+  ASSERT_TRUE(batch.add(dir_ / "pipe.toml", "new pipe").has_value());
+  ASSERT_TRUE(batch.add(dir_ / "locked.toml", "new locked").has_value());
+  ASSERT_TRUE(batch.commit().has_value());
+  ::chmod((dir_ / "locked.toml").c_str(), 0600);
+  EXPECT_EQ(contents(dir_ / "pipe.toml"), "new pipe");
+  EXPECT_EQ(contents(dir_ / "locked.toml"), "new locked");
+  EXPECT_EQ(entry_count(), 2u);
+}
+
 TEST_F(AtomicFileTest, ABatchFilledByPlaceFromSeveralThreadsSkipsEmptyPlaces) {
   constexpr std::size_t kFiles = 300;
   for (std::size_t i = 0; i < kFiles; ++i) {
