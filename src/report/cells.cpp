@@ -82,7 +82,7 @@ std::string evidence_cell(const ReportInput& input, const model::VerificationAct
     if (!out.empty()) out += ", ";
   };
   if (activity.executed_at) out += util::format_date(*activity.executed_at);
-  for (const std::string& entry : activity.evidence) {
+  for (const auto& entry : activity.evidence) {
     piece();
     out += '`';
     append_cell(out, entry);

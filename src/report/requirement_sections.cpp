@@ -122,7 +122,7 @@ void write_block(std::string& out, const ReportInput& input,
   }
   if (!requirement.assumptions.empty()) {
     out += "**Assumptions**\n\n";
-    for (const std::string& assumption : requirement.assumptions) {
+    for (const auto& assumption : requirement.assumptions) {
       out += "- ";
       append_inline(out, assumption);
       out += '\n';

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,12 @@ class CompactList {
   CompactList(std::initializer_list<T> items) { assign(items.begin(), items.size()); }
   // Implicit, as the codec reads every list as a std::vector.
   CompactList(std::vector<T> items) {
+    assign(std::make_move_iterator(items.begin()), items.size());
+  }
+  // And from a list of what the elements are made of, e.g. compact texts from std::string.
+  template <class U>
+    requires(!std::is_same_v<U, T> && std::is_constructible_v<T, U &&>)
+  CompactList(std::vector<U> items) {
     assign(std::make_move_iterator(items.begin()), items.size());
   }
   CompactList(const CompactList& other) { assign(other.begin(), other.size()); }

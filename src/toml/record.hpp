@@ -24,7 +24,9 @@
 //   defaulted member is K::type or std::optional<K::type> ("default none"); an
 //             absent key keeps the value the member has in a value-initialised
 //             record, so defaults are the struct's own member initialisers.
-// A list member (K::type is std::vector<E>) may be a CompactList<E> instead.
+// A list member (K::type is std::vector<E>) may be a CompactList<E> instead, a text member a
+// CompactText, an optional text an OptionalCompactText, a list of texts a
+// CompactList<CompactText> and a free table a CompactFreeTable.
 
 #include <concepts>
 #include <memory>
@@ -36,6 +38,8 @@
 
 #include "toml/boxed.hpp"
 #include "toml/compact_list.hpp"
+#include "toml/compact_table.hpp"
+#include "toml/compact_text.hpp"
 #include "toml/error.hpp"
 #include "toml/kinds.hpp"
 #include "toml/read_value.hpp"
@@ -180,11 +184,25 @@ RecordKind<R> record() {
 
 namespace detail {
 
-// A member that holds the kind's value directly: of its type, or a compact list for a list.
+// A member that holds the kind's value directly: of its type, or a compact list for a list, or
+// a compact text for a text.
 template <class M, class V>
 inline constexpr bool kHolds = std::is_same_v<M, V>;
 template <class E>
 inline constexpr bool kHolds<CompactList<E>, std::vector<E>> = true;
+template <>
+inline constexpr bool kHolds<CompactText, std::string> = true;
+template <>
+inline constexpr bool kHolds<CompactList<CompactText>, std::vector<std::string>> = true;
+template <>
+inline constexpr bool kHolds<CompactFreeTable, FreeTable> = true;
+
+// A member that holds the kind's value or its absence.
+template <class M, class V>
+inline constexpr bool kHoldsOptional =
+    std::is_same_v<M, std::optional<V>> || std::is_same_v<M, Boxed<V>>;
+template <>
+inline constexpr bool kHoldsOptional<OptionalCompactText, std::string> = true;
 
 // Emptiness for "when not empty": the value's own test when it has one, else
 // whether its TOML write tree is an empty table or array (a record with nothing
@@ -277,9 +295,9 @@ class RecordBuilder {
   /// A field that is none when absent; a positional array must still reach it.
   template <class K, class M>
   RecordBuilder& optional(std::string key, M T::*member, K kind, FieldOptions options = {}) {
-    static_assert(std::is_same_v<M, std::optional<typename K::type>> ||
-                      std::is_same_v<M, Boxed<typename K::type>>,
-                  "an optional member is std::optional or Boxed of the kind's type");
+    static_assert(detail::kHoldsOptional<M, typename K::type>,
+                  "an optional member is std::optional or Boxed of the kind's type, or an "
+                  "optional compact text");
     return add(Presence::kOptional, std::move(key), member, std::move(kind), std::move(options));
   }
 
@@ -287,7 +305,7 @@ class RecordBuilder {
   template <class K, class M>
   RecordBuilder& defaulted(std::string key, M T::*member, K kind, FieldOptions options = {}) {
     static_assert(detail::kHolds<M, typename K::type> ||
-                      std::is_same_v<M, std::optional<typename K::type>>,
+                      detail::kHoldsOptional<M, typename K::type>,
                   "a defaulted member holds the kind's type or an optional of it");
     return add(Presence::kDefaulted, std::move(key), member, std::move(kind), std::move(options));
   }

@@ -70,7 +70,7 @@ Pairs requirement_pairs(const model::Requirement& r) {
   Pairs pairs = {{"id", r.id.str()}, {"title", r.title}, {"statement", r.statement}};
   if (r.rationale) pairs.emplace_back("rationale", *r.rationale);
   if (r.notes) pairs.emplace_back("notes", *r.notes);
-  for (const std::string& keyword : r.keywords) pairs.emplace_back("keywords", keyword);
+  for (const auto& keyword : r.keywords) pairs.emplace_back("keywords", keyword);
   return pairs;
 }
 

@@ -37,7 +37,9 @@ util::Expected<void, CommandError> print_report(const Context& ctx, const std::s
 // A dangling parent id is shown alone; a requirement with its title.
 std::string row_text(const Set& set, const model::RequirementId& id) {
   const auto found = set.requirements.find(id);
-  return item_row_text(id.str(), found == set.requirements.end() ? nullptr : &found->second.title);
+  if (found == set.requirements.end()) return item_row_text(id.str(), nullptr);
+  const std::string title = found->second.title;
+  return item_row_text(id.str(), &title);
 }
 
 // A "▲ Parents (n)" or "▼ Children (n)" heading with its rows, or one line saying there are none.

@@ -4,8 +4,9 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "toml/compact_list.hpp"
+#include "toml/compact_text.hpp"
 #include "toml/record.hpp"
 #include "util/date.hpp"
 
@@ -13,9 +14,9 @@ namespace vell::model {
 
 struct Approval {
   std::optional<util::Date> baselined_at;
-  std::optional<std::string> baselined_by;
-  std::vector<std::string> approved_by;
-  std::vector<std::string> ecr_ids;
+  toml::OptionalCompactText baselined_by;
+  toml::CompactList<toml::CompactText> approved_by;
+  toml::CompactList<toml::CompactText> ecr_ids;
 
   bool operator==(const Approval&) const = default;
 };

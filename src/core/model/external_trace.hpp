@@ -8,8 +8,8 @@
 namespace vell::model {
 
 struct ExternalTrace {
-  std::string type;
-  std::string ref;
+  toml::CompactText type;
+  toml::CompactText ref;
 
   bool operator==(const ExternalTrace&) const = default;
 };

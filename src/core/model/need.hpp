@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/model/ids.hpp"
+#include "toml/compact_text.hpp"
 #include "toml/record.hpp"
 #include "util/date.hpp"
 
@@ -16,8 +17,8 @@ namespace vell::model {
 /// How the need is judged met, who validated it and when. A group with no values is still
 /// present: it is written back as a bare `[acceptance]` header.
 struct Acceptance {
-  std::optional<std::string> criteria;
-  std::optional<std::string> validated_by;
+  toml::OptionalCompactText criteria;
+  toml::OptionalCompactText validated_by;
   std::optional<util::Date> validated_at;
 
   bool operator==(const Acceptance&) const = default;
@@ -25,14 +26,14 @@ struct Acceptance {
 
 struct Need {
   NeedId id;
-  std::string title;
-  std::string state;
-  std::optional<std::string> priority;
+  toml::CompactText title;
+  toml::CompactText state;
+  toml::OptionalCompactText priority;
   std::vector<StakeholderId> stakeholders;
   std::vector<std::string> keywords;
-  std::string statement;
-  std::optional<std::string> rationale;
-  std::optional<std::string> content_hash;  // as stored, never recomputed on reading
+  toml::CompactText statement;
+  toml::OptionalCompactText rationale;
+  toml::OptionalCompactText content_hash;  // as stored, never recomputed on reading
   std::optional<Acceptance> acceptance;
 
   /// "v1:" and the SHA-256 of the identifier, the statement and the stakeholders in order.

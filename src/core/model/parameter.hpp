@@ -5,16 +5,17 @@
 #include <optional>
 #include <string>
 
+#include "toml/compact_text.hpp"
 #include "toml/free_value.hpp"
 #include "toml/record.hpp"
 
 namespace vell::model {
 
 struct Parameter {
-  std::string name;
-  std::string op;  // the `operator` key
+  toml::CompactText name;
+  toml::CompactText op;  // the `operator` key
   toml::FreeValue value;
-  std::optional<std::string> unit;
+  toml::OptionalCompactText unit;
   std::optional<double> tolerance;
 
   /// Field-wise equality in which a NaN tolerance equals a NaN tolerance, as values read back.

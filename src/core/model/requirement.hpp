@@ -15,6 +15,8 @@
 #include "core/model/verification.hpp"
 #include "toml/boxed.hpp"
 #include "toml/compact_list.hpp"
+#include "toml/compact_table.hpp"
+#include "toml/compact_text.hpp"
 #include "toml/free_value.hpp"
 #include "toml/record.hpp"
 
@@ -22,22 +24,22 @@ namespace vell::model {
 
 struct Requirement {
   RequirementId id;
-  std::string title;
-  std::string category;
-  std::string type;
-  std::string state;
-  std::string priority;
-  // The usually absent texts are kept out of line, as are the rarely present groups below.
-  toml::Boxed<std::string> criticality;
-  toml::Boxed<std::string> maturity;
+  // Texts are compact (one word each, one allocation when long), as a set holds every record.
+  toml::CompactText title;
+  toml::CompactText category;
+  toml::CompactText type;
+  toml::CompactText state;
+  toml::CompactText priority;
+  toml::OptionalCompactText criticality;
+  toml::OptionalCompactText maturity;
   bool tbd = false;
   bool tbr = false;
-  toml::CompactList<std::string> keywords;
-  std::string statement;
-  std::optional<std::string> rationale;
-  toml::CompactList<std::string> assumptions;
-  toml::Boxed<std::string> notes;
-  std::optional<std::string> content_hash;  // as stored in the file, never recomputed on reading
+  toml::CompactList<toml::CompactText> keywords;
+  toml::CompactText statement;
+  toml::OptionalCompactText rationale;
+  toml::CompactList<toml::CompactText> assumptions;
+  toml::OptionalCompactText notes;
+  toml::OptionalCompactText content_hash;  // as stored in the file, never recomputed on reading
   Traceability trace;
   Verification verification;
   // The rarely present groups are kept out of line, so a record without them stays small.
@@ -46,7 +48,7 @@ struct Requirement {
   toml::Boxed<ValidationSpec> validation;
   toml::Boxed<Risk> risk;
   toml::Boxed<Allocation> allocation;
-  toml::FreeTable custom;  // free values, keys in bytewise order at every level
+  toml::CompactFreeTable custom;  // free values, keys in bytewise order at every level
 
   /// "v1:" and the SHA-256 of the semantic fields; the stored `content_hash` does not enter it.
   std::string compute_content_hash() const;

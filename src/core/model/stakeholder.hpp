@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/model/ids.hpp"
+#include "toml/compact_text.hpp"
 #include "toml/record.hpp"
 
 namespace vell::model {
@@ -24,7 +25,7 @@ struct StakeholderConcerns {
 
 /// What the stakeholder may approve and whether their sign-off is required.
 struct StakeholderAuthority {
-  std::optional<std::string> approval_scope;
+  toml::OptionalCompactText approval_scope;
   bool sign_off_required = false;
 
   /// True for the default group (no scope, no sign-off), which is left out when written.
@@ -35,9 +36,9 @@ struct StakeholderAuthority {
 
 struct Stakeholder {
   StakeholderId id;
-  std::string name;
-  std::optional<std::string> role;
-  std::optional<std::string> organization;
+  toml::CompactText name;
+  toml::OptionalCompactText role;
+  toml::OptionalCompactText organization;
   StakeholderConcerns concerns;
   StakeholderAuthority authority;
 

@@ -9,6 +9,7 @@
 
 #include "toml/boxed.hpp"
 #include "toml/compact_list.hpp"
+#include "toml/compact_text.hpp"
 #include "toml/inline.hpp"
 #include "toml/record.hpp"
 #include "util/date.hpp"
@@ -16,26 +17,26 @@
 
 namespace vell::model {
 
+// Texts are compact, as in the requirement that holds the activities.
 struct VerificationActivity {
-  std::string id;
-  std::string name;
-  // Procedure and status are filled in by hand, usually later, so they are kept out of line.
-  toml::Boxed<std::string> procedure;
-  std::optional<std::string> expected_result;
-  toml::Boxed<std::string> status;
+  toml::CompactText id;
+  toml::CompactText name;
+  toml::OptionalCompactText procedure;
+  toml::OptionalCompactText expected_result;
+  toml::OptionalCompactText status;
   std::optional<util::Date> executed_at;
-  toml::CompactList<std::string> evidence;
+  toml::CompactList<toml::CompactText> evidence;
 
   bool operator==(const VerificationActivity&) const = default;
 };
 
 struct Verification {
-  std::string method;
-  std::string level;
-  std::string phase;
-  std::optional<std::string> owner;
-  toml::Boxed<std::string> success_criteria;  // usually absent, so out of line
-  std::vector<VerificationActivity> activities;
+  toml::CompactText method;
+  toml::CompactText level;
+  toml::CompactText phase;
+  toml::OptionalCompactText owner;
+  toml::OptionalCompactText success_criteria;
+  toml::CompactList<VerificationActivity> activities;
 
   bool operator==(const Verification&) const = default;
 };

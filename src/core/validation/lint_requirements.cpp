@@ -224,7 +224,7 @@ class Linter {
                   ticked(owner->str()),
               "verification.activities");
       }
-      for (const std::string& entry : activity.evidence) {
+      for (const std::string entry : activity.evidence) {
         if (entry.find("://") != std::string::npos || util::is_blank(entry)) continue;
         if (!exists_under_root(entry)) {
           raise("VL031",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toml/codec.hpp"
+#include "toml/compact_text.hpp"
 #include "toml/json_form.hpp"
 
 namespace vell::toml {
@@ -95,18 +96,30 @@ const RecordDescription<Tagged<List>>& describe(Tag<Tagged<List>>) {
 
 TEST(CompactList, TheCodecReadsAndWritesItAsTheListItStandsFor) {
   using Compact = Tagged<Texts>;
+  using CompactTexts = Tagged<CompactList<CompactText>>;
   using Vectors = Tagged<std::vector<std::string>>;
-  for (const char* text : {"", "tags = [\"a\", \"b\"]\n", "tags = []\nlabels = [\"c\"]\n"}) {
+  for (const char* text : {"", "tags = [\"a\", \"b\"]\n", "tags = []\nlabels = [\"c\"]\n",
+                           "tags = [\"a text past seven characters\"]\n", "tags = [1]\n"}) {
     auto compact = read_document<Compact>(text);
+    auto texts = read_document<CompactTexts>(text);
     auto vectors = read_document<Vectors>(text);
-    ASSERT_TRUE(compact.has_value()) << text;
-    ASSERT_TRUE(vectors.has_value()) << text;
+    ASSERT_EQ(compact.has_value(), vectors.has_value()) << text;
+    ASSERT_EQ(texts.has_value(), vectors.has_value()) << text;
+    if (!vectors) {
+      EXPECT_EQ(compact.error().message, vectors.error().message) << text;
+      EXPECT_EQ(texts.error().message, vectors.error().message) << text;
+      continue;
+    }
     EXPECT_EQ(as_vector(compact->tags), vectors->tags) << text;
     EXPECT_EQ(as_vector(compact->labels), vectors->labels) << text;
+    EXPECT_EQ(std::vector<std::string>(texts->tags.begin(), texts->tags.end()), vectors->tags)
+        << text;
     EXPECT_EQ(write_document(*compact), write_document(*vectors)) << text;
+    EXPECT_EQ(write_document(*texts), write_document(*vectors)) << text;
     EXPECT_EQ(write_document(*compact, Mode::kPlain), write_document(*vectors, Mode::kPlain))
         << text;
     EXPECT_EQ(to_json_value(*compact), to_json_value(*vectors)) << text;
+    EXPECT_EQ(to_json_value(*texts), to_json_value(*vectors)) << text;
   }
   EXPECT_FALSE(describe(Tag<Compact>{}).fields()[0]->info().holds_optional);
 }
