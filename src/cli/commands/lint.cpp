@@ -1,7 +1,6 @@
 #include "cli/commands/lint.hpp"
 
 #include <iterator>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "cli/output/findings_table.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/shown_path.hpp"
+#include "cli/report_while_freeing.hpp"
 #include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "core/scan/scan.hpp"
@@ -61,8 +61,6 @@ util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t 
   return ctx.out.print_json_document(writer);
 }
 
-// Below this many items, freeing the set costs less than starting a thread to free it.
-constexpr std::size_t kItemsToFreeAside = 4096;
 // Findings freed by one thread; each owns a few allocations made on the pool.
 constexpr std::size_t kFindingsPerThread = 1024;
 
@@ -105,17 +103,15 @@ CommandResult run(const Context& ctx) {
   diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
                      std::make_move_iterator(link_findings.end()));
 
-  if (checked.count < kItemsToFreeAside) return print_findings(ctx, checked, diagnostics);
-  // Nothing below needs the set or the links, and freeing a large set takes about as long as
-  // writing its findings, so another thread frees them meanwhile.
-  std::optional<CommandResult> result;
-  util::run_side_by_side([&] { result = print_findings(ctx, checked, diagnostics); },
-                         [&] {
-                           repository::free_set(std::move(validated.set));
-                           const auto found = std::move(*links);
-                         });
+  // Nothing below needs the set or the links.
+  CommandResult result = report_while_freeing(
+      checked.count, [&] { return print_findings(ctx, checked, diagnostics); },
+      [&] {
+        repository::free_set(std::move(validated.set));
+        const auto found = std::move(*links);
+      });
   util::drop_in_parallel(diagnostics, kFindingsPerThread);
-  return std::move(*result);
+  return result;
 }
 
 }  // namespace vell::cli::commands::lint

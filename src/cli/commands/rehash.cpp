@@ -1,15 +1,14 @@
 #include "cli/commands/rehash.hpp"
 
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "cli/authoring/new_item.hpp"
 #include "cli/load_set.hpp"
+#include "cli/report_while_freeing.hpp"
 #include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
-#include "util/parallel_for.hpp"
 #include "util/path.hpp"
 
 namespace vell::cli::commands::rehash {
@@ -39,9 +38,6 @@ util::Expected<void, CommandError> print_report(const Context& ctx,
   writer.end_object();
   return ctx.out.print_json_document(writer);
 }
-
-// Below this many items, freeing the set costs less than starting a thread to free it.
-constexpr std::size_t kItemsToFreeAside = 4096;
 
 CommandResult report(const Context& ctx, const Args& args,
                      const std::vector<repository::StaleHash>& updated) {
@@ -74,16 +70,10 @@ CommandResult run(const Context& ctx, const Args& args) {
     updated = std::move(*written);
   }
   const std::size_t items = set.requirements.size() + set.needs.size() + set.stakeholders.size();
-  if (items < kItemsToFreeAside) {
-    repository::free_set(std::move(set));
-    return report(ctx, args, updated);
-  }
-  // Nothing below needs the set, and freeing a large one takes about as long as writing the
-  // report, so another thread frees it meanwhile.
-  std::optional<CommandResult> result;
-  util::run_side_by_side([&] { result = report(ctx, args, updated); },
-                         [&] { repository::free_set(std::move(set)); });
-  return std::move(*result);
+  // Nothing below needs the set.
+  return report_while_freeing(
+      items, [&] { return report(ctx, args, updated); },
+      [&] { repository::free_set(std::move(set)); });
 }
 
 }  // namespace vell::cli::commands::rehash
