@@ -4,8 +4,9 @@
 // by side with the floor (one thread opening, reading and closing the same files in this
 // process) and Python's tomllib. Also: `vell --version` against `git --version`, and
 // `vell rehash --all` rewriting every item file against the bare load, on the temporary
-// directory's disk and on /dev/shm. The binary is $VELL_BIN, else build/vell next to this
-// program's folder.
+// directory's disk and on /dev/shm, and against the least any durable atomic rewrite of those
+// files must do (one thread). The binary is $VELL_BIN, else build/vell next to this program's
+// folder.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -102,11 +103,59 @@ def work():
                         tomllib.load(f)
 )";
 
+// The least a durable, atomic rewrite of every item file below `root` does, on one thread:
+// each file read and its new bytes (a line longer) written to a new temporary beside it, one
+// syncfs, each temporary renamed over its file, each folder synced. Whatever the rewriting
+// program, the file system's cost of these steps stays.
+double durable_replace_seconds(const fs::path& root) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root / ".vell")) {
+    if (entry.path().extension() == ".toml" && entry.path().filename() != "config.toml")
+      files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  ::sync();
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<fs::path> temporaries;
+  temporaries.reserve(files.size());
+  for (const fs::path& file : files) {
+    std::string text = *vell::util::read_file(file);
+    text += '\n';
+    fs::path temporary = file.parent_path() / ("." + file.filename().string() + ".tmp");
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      std::exit(1);
+    ::close(fd);
+    temporaries.push_back(std::move(temporary));
+  }
+  const int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root_fd < 0 || ::syncfs(root_fd) != 0) std::exit(1);
+  ::close(root_fd);
+  std::vector<fs::path> folders;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (::rename(temporaries[i].c_str(), files[i].c_str()) != 0) std::exit(1);
+    if (folders.empty() || folders.back() != files[i].parent_path())
+      folders.push_back(files[i].parent_path());
+  }
+  for (const fs::path& folder : folders) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) std::exit(1);
+    ::close(fd);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Rewrite {
+  double vell = 1e300;     // `vell rehash --all`
+  double minimal = 1e300;  // durable_replace_seconds on the same files afterwards
+};
+
 // `vell rehash --all` rewriting every file of a fresh repository of `shape` below `parent`
-// (stored hashes struck out), best wall time of three.
-double rehash_seconds(const fs::path& parent, const vell::bench::RepoShape& shape,
-                      const std::string& vell) {
-  Run best;
+// (stored hashes struck out), and then the minimal durable rewrite of the same files; the best
+// wall time of three of each.
+Rewrite rehash_seconds(const fs::path& parent, const vell::bench::RepoShape& shape,
+                       const std::string& vell) {
+  Rewrite best;
   for (int r = 0; r < 3; ++r) {
     const fs::path copy = parent / ("rehash-" + std::to_string(r));
     vell::bench::generate_repository(copy, shape);
@@ -121,10 +170,11 @@ double rehash_seconds(const fs::path& parent, const vell::bench::RepoShape& shap
     }
     ::sync();  // the generator's own writes are not the rehash's to flush
     const Run once = run({vell, "--repo-root", copy.string(), "rehash", "--all"}, 1);
-    best.seconds = std::min(best.seconds, once.seconds);
+    best.vell = std::min(best.vell, once.seconds);
+    best.minimal = std::min(best.minimal, durable_replace_seconds(copy));
     fs::remove_all(copy);
   }
-  return best.seconds;
+  return best;
 }
 
 }  // namespace
@@ -173,16 +223,23 @@ int main(int argc, char** argv) {
   std::printf("one-requirement load %.1f ms (%ld page faults): %.2fx git --version\n",
               small.seconds * 1e3, small.min_faults, small.seconds / git.seconds);
 
-  const double rehash = rehash_seconds(scratch.path(), shape, vell);
-  std::printf("rehash --all rewriting every file: %.3f s = %.2fx the bare load\n", rehash,
-              rehash / load.seconds);
+  const Rewrite rehash = rehash_seconds(scratch.path(), shape, vell);
+  std::printf("rehash --all rewriting every file: %.3f s = %.2fx the bare load\n", rehash.vell,
+              rehash.vell / load.seconds);
+  std::printf("  minimal durable rewrite of the same files (1 thread): %.3f s = %.2fx the bare "
+              "load; rehash --all is %.2fx it\n",
+              rehash.minimal, rehash.minimal / load.seconds, rehash.vell / rehash.minimal);
   // The same on a memory file system: the rewrite's own cost, without the disk's cost of
   // freeing each replaced file's blocks (a synchronous discard on some virtual disks).
   const vell::bench::ScratchDir memory("vell-whole-bench-", "/dev/shm");
   if (!memory.path().empty()) {
-    const double in_memory = rehash_seconds(memory.path(), shape, vell);
-    std::printf("rehash --all on /dev/shm: %.3f s = %.2fx the bare load\n", in_memory,
-                in_memory / load.seconds);
+    const Rewrite in_memory = rehash_seconds(memory.path(), shape, vell);
+    std::printf("rehash --all on /dev/shm: %.3f s = %.2fx the bare load\n", in_memory.vell,
+                in_memory.vell / load.seconds);
+    std::printf("  minimal durable rewrite on /dev/shm (1 thread): %.3f s = %.2fx the bare load; "
+                "rehash --all is %.2fx it\n",
+                in_memory.minimal, in_memory.minimal / load.seconds,
+                in_memory.vell / in_memory.minimal);
   }
   return 0;
 }
