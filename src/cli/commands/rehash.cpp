@@ -1,5 +1,6 @@
 #include "cli/commands/rehash.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -10,15 +11,25 @@
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
 #include "util/path.hpp"
+#include "util/utf8.hpp"
 
 namespace vell::cli::commands::rehash {
 namespace {
 
 using Set = LoadedSet;
 
+// The size at which the JSON report is printed in parts.
+constexpr std::size_t kJsonPartBytes = std::size_t{64} << 10;
+
 util::Expected<void, CommandError> print_report(const Context& ctx,
                                                 const std::vector<repository::StaleHash>& updated,
                                                 bool dry_run) {
+  // A path that is not UTF-8 fails the whole document, which must then print nothing; any
+  // other report cannot fail, so it is printed as it is made. A path relative to the root is
+  // made of the full path's own parts, so it is UTF-8 when the full path is.
+  const bool may_fail = std::any_of(updated.begin(), updated.end(), [](const auto& entry) {
+    return !util::is_valid_utf8(entry.path);
+  });
   util::JsonWriter writer;
   writer.begin_object();
   writer.key("updated");
@@ -31,6 +42,7 @@ util::Expected<void, CommandError> print_report(const Context& ctx,
     writer.path(util::relative_to_root(entry.path, ctx.options.repo_root).native());
     writer.entry("hash", entry.hash);
     writer.end_object();
+    if (!may_fail) ctx.out.print_json_part(writer, kJsonPartBytes);
   }
   writer.end_array();
   writer.key("dry_run");
@@ -46,11 +58,10 @@ CommandResult report(const Context& ctx, const Args& args,
     ctx.out.success("All content hashes are current");
     return ExitCode{0};
   }
-  std::vector<SuccessDetail> details;
-  details.reserve(updated.size());
-  for (const auto& entry : updated) details.push_back({"id", entry.entity.id()});
-  ctx.out.success(args.dry_run ? "Content hashes would be updated" : "Content hashes updated",
-                  details);
+  ctx.out.success_each(args.dry_run ? "Content hashes would be updated" : "Content hashes updated",
+                       updated.size(), [&](std::size_t i) {
+                         return SuccessDetail{"id", updated[i].entity.id()};
+                       });
   return ExitCode{0};
 }
 

@@ -1,7 +1,6 @@
 // The edits a loaded set makes to its own item files: appending an activity, rewriting stale
 // content hashes and stamping a baseline.
 
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -81,14 +80,13 @@ std::vector<StaleHash> RequirementSet<State>::stale_hashes(
   gather(requirements, requirement_paths, requirement_items);
   gather(needs, need_paths, need_items);
   const std::size_t count = entries.size();
-  std::vector<std::optional<StaleHash>> found(count);
+  // Only the fresh hash of a stale item is kept (a word each otherwise), so that the list is
+  // made once, in place, not beside a second list of optional entries.
+  std::vector<toml::CompactText> fresh(count);
   util::parallel_for(count, util::thread_count_for(count, 256), [&](std::size_t i) {
     const auto check = [&](const auto& item) {
       std::string hash = item.compute_content_hash();
-      if (item.content_hash ? *item.content_hash != hash : include_missing) {
-        const Entry& entry = entries[i];
-        found[i] = StaleHash{entry.subject(entry.id), *entry.path, std::move(hash)};
-      }
+      if (item.content_hash ? *item.content_hash != hash : include_missing) fresh[i] = hash;
     };
     if (i < requirement_items.size()) {
       check(*requirement_items[i]);
@@ -98,11 +96,13 @@ std::vector<StaleHash> RequirementSet<State>::stale_hashes(
   });
 
   std::size_t stale_count = 0;
-  for (const auto& entry : found) stale_count += entry.has_value();
+  for (const auto& hash : fresh) stale_count += !hash.empty();
   std::vector<StaleHash> stale;
   stale.reserve(stale_count);
-  for (auto& entry : found) {
-    if (entry) stale.push_back(std::move(*entry));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (fresh[i].empty()) continue;
+    const Entry& entry = entries[i];
+    stale.push_back(StaleHash{entry.subject(entry.id), *entry.path, std::move(fresh[i])});
   }
   return stale;
 }
