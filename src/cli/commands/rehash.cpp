@@ -85,7 +85,8 @@ CommandResult run(const Context& ctx, const Args& args) {
     // The report names each stale item by the id and path the set keeps, so a large set's
     // report holds little beside it; only the records' contents are freed meanwhile, the
     // rest of the set after.
-    const std::vector<repository::StaleItem> stale = repository::stale_items(set, args.all);
+    const std::vector<repository::StaleItem> stale =
+        repository::stale_items(set, args.all, /*with_hashes=*/ctx.options.json);
     CommandResult result = report_while_freeing(
         items, [&] { return report(ctx, args, stale); },
         [&] { repository::drop_record_contents(set); });

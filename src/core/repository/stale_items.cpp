@@ -7,7 +7,8 @@
 
 namespace vell::repository {
 
-std::vector<StaleItem> stale_items(const RequirementSetData& set, bool include_missing) {
+std::vector<StaleItem> stale_items(const RequirementSetData& set, bool include_missing,
+                                   bool with_hashes) {
   // Hashing is independent per item, so it runs on the pool, and so does comparing the fresh
   // hash with the stored one. The list is made for every item, in map order, and the current
   // ones are then dropped from it in place, so no second list of every item is made.
@@ -35,10 +36,15 @@ std::vector<StaleItem> stale_items(const RequirementSetData& set, bool include_m
   };
   gather(set.requirements, set.requirement_paths, requirement_items);
   gather(set.needs, set.need_paths, need_items);
+  std::vector<char> current(stale.size(), 0);
   util::parallel_for(stale.size(), util::thread_count_for(stale.size(), 256), [&](std::size_t i) {
     const auto check = [&](const auto& item) {
       std::string hash = item.compute_content_hash();
-      if (item.content_hash ? *item.content_hash != hash : include_missing) stale[i].hash = hash;
+      if (item.content_hash ? *item.content_hash != hash : include_missing) {
+        if (with_hashes) stale[i].hash = hash;
+      } else {
+        current[i] = 1;
+      }
     };
     if (i < requirement_items.size()) {
       check(*requirement_items[i]);
@@ -46,8 +52,13 @@ std::vector<StaleItem> stale_items(const RequirementSetData& set, bool include_m
       check(*need_items[i - requirement_items.size()]);
     }
   });
-  // A fresh hash is never empty, so an empty one marks a current item.
-  std::erase_if(stale, [](const StaleItem& item) { return item.hash.empty(); });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < stale.size(); ++i) {
+    if (current[i] != 0) continue;
+    if (kept != i) stale[kept] = std::move(stale[i]);
+    ++kept;
+  }
+  stale.erase(stale.begin() + static_cast<std::ptrdiff_t>(kept), stale.end());
   if (stale.size() < stale.capacity() / 2) stale.shrink_to_fit();
   return stale;
 }

@@ -16,14 +16,16 @@ struct StaleItem {
   model::EntityRef (*subject)(const void* id);
   const void* id;           // the key of the item's entry in its map
   const std::string* path;  // the item's entry in the path maps
-  toml::CompactText hash;   // the freshly computed hash that belongs in the file
+  toml::CompactText hash;   // the freshly computed hash that belongs in the file, when asked for
 
   model::EntityRef entity() const { return subject(id); }
 };
 
 /// Requirements, then needs, whose stored hash differs from the computed one (or is missing,
 /// with `include_missing`), each in id order. The entries point into `set`'s maps and stay
-/// valid while the maps' entries do, also once the records' contents are dropped.
-std::vector<StaleItem> stale_items(const RequirementSetData& set, bool include_missing);
+/// valid while the maps' entries do, also once the records' contents are dropped. The fresh
+/// hashes are kept only `with_hashes`: a report that names the items alone needs none.
+std::vector<StaleItem> stale_items(const RequirementSetData& set, bool include_missing,
+                                   bool with_hashes = true);
 
 }  // namespace vell::repository

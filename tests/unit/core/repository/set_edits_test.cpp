@@ -98,6 +98,8 @@ TEST_F(EditsRepository, StaleHashesListRequirementsThenNeeds) {
 TEST_F(EditsRepository, StaleItemsPointIntoTheSetAndOutliveTheRecordsContents) {
   const auto all = set_->stale_hashes(true);
   const std::vector<StaleItem> items = stale_items(*set_, true);
+  // Without hashes: the same items, for a report that names them only.
+  const std::vector<StaleItem> named = stale_items(*set_, false, /*with_hashes=*/false);
   drop_record_contents(*set_);
   EXPECT_EQ(set_->requirements.at(model::RequirementId("REQ-SYS-0001")).title, "");
   ASSERT_EQ(items.size(), all.size());
@@ -107,6 +109,10 @@ TEST_F(EditsRepository, StaleItemsPointIntoTheSetAndOutliveTheRecordsContents) {
     EXPECT_EQ(items[i].hash, all[i].hash) << i;
   }
   EXPECT_EQ(items[0].path, &set_->requirement_paths.begin()->second);
+  ASSERT_EQ(named.size(), 2U);
+  EXPECT_EQ(named[0].entity().id(), "REQ-SYS-0001");
+  EXPECT_EQ(named[1].entity().id(), "NEED-0001");
+  EXPECT_TRUE(named[0].hash.empty());
 }
 
 TEST_F(EditsRepository, RehashChangesOnlyTheHashLines) {
