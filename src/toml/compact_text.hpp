@@ -6,6 +6,10 @@
 // allocates nothing. `OptionalCompactText` is the same word with "absent" as a further state
 // (std::optional<std::string> costs 40 bytes). The record codec reads both as text and writes
 // them as text; they convert to std::string_view and std::string for the code that reads them.
+// A text that most records hold alike (a state, a type) can instead refer to one constant copy
+// of it, a `SharedText`, which costs each record nothing beyond the word; such a constant is
+// never written to and never freed, so every thread may share it, and a copy of a text that
+// refers to it refers to it too.
 
 #include <fmt/format.h>
 
@@ -23,6 +27,9 @@
 #include <utility>
 
 namespace vell::toml {
+
+template <std::size_t N>
+class SharedText;
 
 class CompactText {
  public:
@@ -54,6 +61,11 @@ class CompactText {
   CompactText& operator=(const char* text) { return *this = std::string_view(text); }
   ~CompactText() { release(); }
 
+  /// The text of `shared`, referring to it instead of copying it; `shared` must outlive the
+  /// text and every copy of it (it is meant to be a constant of static storage).
+  template <std::size_t N>
+  static CompactText refer_to(const SharedText<N>& shared);
+
   std::size_t size() const {
     if (word_ & kInline) return static_cast<std::size_t>((word_ & 0xff) >> 1);
     return word_ == 0 ? 0 : block()->size;
@@ -76,12 +88,12 @@ class CompactText {
 
   // Templates, so that a text of any kind compares without a choice between conversions.
   template <class S>
-    requires std::convertible_to<const S&, std::string_view>
+  requires std::convertible_to<const S&, std::string_view>
   friend bool operator==(const CompactText& a, const S& b) {
     return a.view() == std::string_view(b);
   }
   template <class S>
-    requires std::convertible_to<const S&, std::string_view>
+  requires std::convertible_to<const S&, std::string_view>
   friend std::strong_ordering operator<=>(const CompactText& a, const S& b) {
     return a.view() <=> std::string_view(b);
   }
@@ -107,19 +119,23 @@ class CompactText {
 
  private:
   friend class OptionalCompactText;
+  template <std::size_t N>
+  friend class SharedText;
 
   // The word is either a pointer to a block (0 when empty; blocks are aligned, so its low bit
-  // is clear) or, with the low bit set, the length in the low byte's upper bits and up to
-  // seven characters in the bytes after it.
+  // is clear; the next bit is set when the block is a shared constant) or, with the low bit
+  // set, the length in the low byte's upper bits and up to seven characters in the bytes after
+  // it.
   static_assert(std::endian::native == std::endian::little);
   static_assert(sizeof(std::uintptr_t) == 8);
   static constexpr std::uintptr_t kInline = 1;
+  static constexpr std::uintptr_t kShared = 2;
   static constexpr std::size_t kInlineCapacity = sizeof(std::uintptr_t) - 1;
   struct Block {
     std::uint32_t size;
   };
 
-  const Block* block() const { return reinterpret_cast<const Block*>(word_); }
+  const Block* block() const { return reinterpret_cast<const Block*>(word_ & ~kShared); }
 
   void assign(std::string_view text) {
     if (text.empty()) return;
@@ -137,21 +153,55 @@ class CompactText {
     word_ = reinterpret_cast<std::uintptr_t>(memory);
   }
   // A copy keeps the word as it is when nothing is allocated, so an optional's "present and
-  // empty" survives copying.
+  // empty" survives copying, and so does a reference to a shared constant.
   void copy_from(const CompactText& other) {
-    if ((other.word_ & kInline) || other.word_ == 0) {
+    if ((other.word_ & (kInline | kShared)) || other.word_ == 0) {
       word_ = other.word_;
     } else {
       assign(other.view());
     }
   }
   void release() {
-    if (word_ != 0 && !(word_ & kInline)) ::operator delete(reinterpret_cast<void*>(word_));
+    if (word_ != 0 && !(word_ & (kInline | kShared))) {
+      ::operator delete(reinterpret_cast<void*>(word_));
+    }
     word_ = 0;
   }
 
   std::uintptr_t word_ = 0;
 };
+
+/// A text of static storage for compact texts to refer to: `static constexpr SharedText
+/// kApproved("Approved");`. Texts short enough to be kept inside the word are copied instead.
+template <std::size_t N>
+class SharedText {
+ public:
+  // From a string literal, whose terminating zero is not part of the text.
+  consteval SharedText(const char (&text)[N]) : header_{static_cast<std::uint32_t>(N - 1)} {
+    for (std::size_t i = 0; i < N; ++i) chars_[i] = text[i];
+  }
+
+  std::string_view view() const { return {chars_, N - 1}; }
+
+ private:
+  friend class CompactText;
+
+  // Laid out as an allocated block is: the size, then the characters right after it.
+  alignas(8) CompactText::Block header_;
+  char chars_[N];
+};
+
+template <std::size_t N>
+CompactText CompactText::refer_to(const SharedText<N>& shared) {
+  static_assert(offsetof(SharedText<N>, chars_) == sizeof(Block));
+  CompactText text;
+  if constexpr (N - 1 <= kInlineCapacity) {
+    text.assign(shared.view());
+  } else {
+    text.word_ = reinterpret_cast<std::uintptr_t>(&shared.header_) | kShared;
+  }
+  return text;
+}
 
 /// A text that may be absent, in one word: the parts of std::optional<std::string>'s interface
 /// that records use. The value is read through `*` and `->`; it is set only as a whole.
@@ -164,7 +214,7 @@ class OptionalCompactText {
   OptionalCompactText(std::string_view text) { emplace(text); }
   OptionalCompactText(const std::string& text) { emplace(text); }
   OptionalCompactText(const char* text) { emplace(text); }
-  OptionalCompactText(const CompactText& text) { emplace(text); }
+  OptionalCompactText(const CompactText& text) { *this = text; }
   OptionalCompactText(const std::optional<std::string>& text) {
     if (text) emplace(*text);
   }
@@ -178,7 +228,12 @@ class OptionalCompactText {
   }
   OptionalCompactText& operator=(const std::string& text) { return *this = std::string_view(text); }
   OptionalCompactText& operator=(const char* text) { return *this = std::string_view(text); }
-  OptionalCompactText& operator=(const CompactText& text) { return *this = text.view(); }
+  // A copy of `text`, so that a reference to a shared constant stays one.
+  OptionalCompactText& operator=(const CompactText& text) {
+    text_ = text;
+    if (text_.word_ == 0) text_.word_ = CompactText::kInline;  // present and empty
+    return *this;
+  }
   OptionalCompactText& operator=(const std::optional<std::string>& text) {
     if (text) return *this = std::string_view(*text);
     reset();
@@ -212,7 +267,7 @@ class OptionalCompactText {
   friend bool operator==(const OptionalCompactText& a, std::nullopt_t) { return !a.has_value(); }
   /// Present and equal to the text.
   template <class S>
-    requires std::convertible_to<const S&, std::string_view>
+  requires std::convertible_to<const S&, std::string_view>
   friend bool operator==(const OptionalCompactText& a, const S& b) {
     return a.has_value() && a.text_ == std::string_view(b);
   }

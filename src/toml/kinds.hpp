@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "toml/compact_text.hpp"
 #include "toml/date.hpp"
 #include "toml/error.hpp"
 #include "toml/free_value.hpp"
@@ -59,6 +61,24 @@ struct TextKind {
     return read_text(v, "a string", cx);
   }
   WriteNode write(const type& v, Target) const { return {v}; }
+};
+
+/// Text of which a few values recur in most records (a state, a type): those are read as
+/// references to the shared constants in `common` instead of copies of their own, so a large
+/// set holds each of them once. Anything else is read as plain text.
+struct CommonTextKind {
+  using type = CompactText;
+  std::span<const CompactText> common;
+  KindInfo info() const { return TextKind().info(); }
+  util::Expected<type, Error> read(const Value& v, const ReadContext& cx) const {
+    auto text = read_text(v, "a string", cx);
+    if (!text) return util::unexpected(std::move(text).error());
+    for (const CompactText& known : common) {
+      if (known == *text) return known;
+    }
+    return CompactText(*text);
+  }
+  WriteNode write(const type& v, Target) const { return {v.str()}; }
 };
 
 /// An identifier type: constructible from its text, which `str()` returns.
@@ -260,6 +280,8 @@ struct EnumKind {
 
 /// Text.
 inline TextKind text() { return {}; }
+/// Text whose recurring values `common` (texts that refer to shared constants) are shared.
+inline CommonTextKind text(std::span<const CompactText> common) { return {common}; }
 /// An identifier type Id (constructible from std::string, `str()` gives the text).
 template <class Id>
 IdentifierKind<Id> identifier(std::string name = {}) {

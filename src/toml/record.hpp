@@ -203,6 +203,8 @@ inline constexpr bool kHoldsOptional =
     std::is_same_v<M, std::optional<V>> || std::is_same_v<M, Boxed<V>>;
 template <>
 inline constexpr bool kHoldsOptional<OptionalCompactText, std::string> = true;
+template <>
+inline constexpr bool kHoldsOptional<OptionalCompactText, CompactText> = true;
 
 // Emptiness for "when not empty": the value's own test when it has one, else
 // whether its TOML write tree is an empty table or array (a record with nothing

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "util/expected.hpp"
@@ -64,6 +65,11 @@ class JsonWriter {
   void fail(std::string message);
   // True once a failure was recorded.
   bool failed() const { return error_.has_value(); }
+  // The number of bytes written and not yet taken.
+  std::size_t written_size() const { return out_.size(); }
+  // Hands over the text written so far and forgets it, so that a long document can be printed
+  // as it is made; finish() then returns only the rest. Only for a document that cannot fail.
+  std::string take_written() { return std::exchange(out_, std::string()); }
   // Returns the document text (no trailing newline) or the first failure message.
   Expected<std::string, std::string> finish();
 

@@ -1,5 +1,7 @@
 #include "cli/commands/rehash.hpp"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -8,29 +10,47 @@
 #include "cli/report_while_freeing.hpp"
 #include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
+#include "core/repository/stale_items.hpp"
 #include "util/json_writer.hpp"
 #include "util/path.hpp"
+#include "util/utf8.hpp"
 
 namespace vell::cli::commands::rehash {
 namespace {
 
 using Set = LoadedSet;
 
+// The size at which the JSON report is printed in parts.
+constexpr std::size_t kJsonPartBytes = std::size_t{64} << 10;
+
+// A stale entry's parts, whether the entry holds them or points at them in the set.
+const model::EntityRef& entity_of(const repository::StaleHash& entry) { return entry.entity; }
+model::EntityRef entity_of(const repository::StaleItem& entry) { return entry.entity(); }
+const std::string& path_of(const repository::StaleHash& entry) { return entry.path; }
+const std::string& path_of(const repository::StaleItem& entry) { return *entry.path; }
+
+template <class Entry>
 util::Expected<void, CommandError> print_report(const Context& ctx,
-                                                const std::vector<repository::StaleHash>& updated,
-                                                bool dry_run) {
+                                                const std::vector<Entry>& updated, bool dry_run) {
+  // A path that is not UTF-8 fails the whole document, which must then print nothing; any
+  // other report cannot fail, so it is printed as it is made. A path relative to the root is
+  // made of the full path's own parts, so it is UTF-8 when the full path is.
+  const bool may_fail = std::any_of(updated.begin(), updated.end(), [](const Entry& entry) {
+    return !util::is_valid_utf8(path_of(entry));
+  });
   util::JsonWriter writer;
   writer.begin_object();
   writer.key("updated");
   writer.begin_array();
-  for (const auto& entry : updated) {
+  for (const Entry& entry : updated) {
     writer.begin_object();
     writer.key("subject");
-    model::write_json(writer, entry.entity);
+    model::write_json(writer, entity_of(entry));
     writer.key("path");
-    writer.path(util::relative_to_root(entry.path, ctx.options.repo_root).native());
+    writer.path(util::relative_to_root(path_of(entry), ctx.options.repo_root).native());
     writer.entry("hash", entry.hash);
     writer.end_object();
+    if (!may_fail) ctx.out.print_json_part(writer, kJsonPartBytes);
   }
   writer.end_array();
   writer.key("dry_run");
@@ -39,18 +59,17 @@ util::Expected<void, CommandError> print_report(const Context& ctx,
   return ctx.out.print_json_document(writer);
 }
 
-CommandResult report(const Context& ctx, const Args& args,
-                     const std::vector<repository::StaleHash>& updated) {
+template <class Entry>
+CommandResult report(const Context& ctx, const Args& args, const std::vector<Entry>& updated) {
   if (ctx.options.json) return exit_zero_after(print_report(ctx, updated, args.dry_run));
   if (updated.empty()) {
     ctx.out.success("All content hashes are current");
     return ExitCode{0};
   }
-  std::vector<SuccessDetail> details;
-  details.reserve(updated.size());
-  for (const auto& entry : updated) details.push_back({"id", entry.entity.id()});
-  ctx.out.success(args.dry_run ? "Content hashes would be updated" : "Content hashes updated",
-                  details);
+  ctx.out.success_each(args.dry_run ? "Content hashes would be updated" : "Content hashes updated",
+                       updated.size(), [&](std::size_t i) {
+                         return SuccessDetail{"id", entity_of(updated[i]).id()};
+                       });
   return ExitCode{0};
 }
 
@@ -60,16 +79,23 @@ CommandResult run(const Context& ctx, const Args& args) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   Set& set = *loaded;
-
-  std::vector<repository::StaleHash> updated;
-  if (args.dry_run) {
-    updated = set.stale_hashes(args.all);
-  } else {
-    auto written = set.rehash(args.all);
-    if (!written) return util::unexpected(core_error(written.error()));
-    updated = std::move(*written);
-  }
   const std::size_t items = set.requirements.size() + set.needs.size() + set.stakeholders.size();
+
+  if (args.dry_run) {
+    // The report names each stale item by the id and path the set keeps, so a large set's
+    // report holds little beside it; only the records' contents are freed meanwhile, the
+    // rest of the set after.
+    const std::vector<repository::StaleItem> stale =
+        repository::stale_items(set, args.all, /*with_hashes=*/ctx.options.json);
+    CommandResult result = report_while_freeing(
+        items, [&] { return report(ctx, args, stale); },
+        [&] { repository::drop_record_contents(set); });
+    repository::free_set(std::move(set));
+    return result;
+  }
+  auto written = set.rehash(args.all);
+  if (!written) return util::unexpected(core_error(written.error()));
+  const std::vector<repository::StaleHash> updated = std::move(*written);
   // Nothing below needs the set.
   return report_while_freeing(
       items, [&] { return report(ctx, args, updated); },

@@ -12,16 +12,22 @@ constexpr std::size_t kLabelWidth = 20;
 
 std::string format_success(std::string_view message, std::span<const SuccessDetail> details,
                            bool styled) {
-  std::string out = "  " + paint("✓", {Colour::kGreen, true, false}, styled) + " " +
-                    paint(message, {Colour::kNone, true, false}, styled) + "\n";
-  for (const SuccessDetail& detail : details) {
-    std::string label = detail.label;
-    if (label.size() < kLabelWidth) label.append(kLabelWidth - label.size(), ' ');
-    out += "     " + paint("└─", {Colour::kNone, false, true}, styled) + " " +
-           paint(label, {Colour::kNone, false, true}, styled) +
-           paint(detail.value, {Colour::kCyan, false, false}, styled) + "\n";
-  }
+  std::string out = format_success_head(message, styled);
+  for (const SuccessDetail& detail : details) append_success_detail(out, detail, styled);
   return out;
+}
+
+std::string format_success_head(std::string_view message, bool styled) {
+  return "  " + paint("✓", {Colour::kGreen, true, false}, styled) + " " +
+         paint(message, {Colour::kNone, true, false}, styled) + "\n";
+}
+
+void append_success_detail(std::string& out, const SuccessDetail& detail, bool styled) {
+  std::string label = detail.label;
+  if (label.size() < kLabelWidth) label.append(kLabelWidth - label.size(), ' ');
+  out += "     " + paint("└─", {Colour::kNone, false, true}, styled) + " " +
+         paint(label, {Colour::kNone, false, true}, styled) +
+         paint(detail.value, {Colour::kCyan, false, false}, styled) + "\n";
 }
 
 std::string format_failure(std::string_view message, bool styled) {

@@ -16,6 +16,10 @@ struct SuccessDetail {
 // "  ✓ message" and one "     └─ label  value" line per detail.
 std::string format_success(std::string_view message, std::span<const SuccessDetail> details,
                            bool styled);
+// The "  ✓ message" line alone.
+std::string format_success_head(std::string_view message, bool styled);
+// Appends one "     └─ label  value" line to `out`.
+void append_success_detail(std::string& out, const SuccessDetail& detail, bool styled);
 // "  ✗ message": the text form of a failed command or a failure finding.
 std::string format_failure(std::string_view message, bool styled);
 // "  ! message".

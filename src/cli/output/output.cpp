@@ -9,6 +9,9 @@
 namespace vell::cli {
 namespace {
 
+// The size of the parts in which a long output is printed: few writes, little memory.
+constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+
 std::optional<std::size_t> terminal_columns(int fd) {
   if (::isatty(fd) != 1) return std::nullopt;
   struct winsize size {};
@@ -37,8 +40,13 @@ util::Expected<void, CommandError> Output::json(const util::JsonValue& value) co
 util::Expected<void, CommandError> Output::print_json_document(util::JsonWriter& writer) const {
   auto document = writer.finish();
   if (!document) return util::unexpected(CommandError::error(document.error()));
-  print(Stream::kStdout, *document + "\n");
+  document->push_back('\n');
+  print(Stream::kStdout, *document);
   return {};
+}
+
+void Output::print_json_part(util::JsonWriter& writer, std::size_t at_least) const {
+  if (writer.written_size() >= at_least) print(Stream::kStdout, writer.take_written());
 }
 
 void Output::error(std::string_view message, bool usage) const {
@@ -55,6 +63,19 @@ void Output::failure(std::string_view message) const {
 
 void Output::success(std::string_view message, std::span<const SuccessDetail> details) const {
   print(Stream::kStdout, format_success(message, details, styled_));
+}
+
+void Output::success_each(std::string_view message, std::size_t count,
+                          const std::function<SuccessDetail(std::size_t)>& detail) const {
+  std::string chunk = format_success_head(message, styled_);
+  for (std::size_t i = 0; i < count; ++i) {
+    append_success_detail(chunk, detail(i), styled_);
+    if (chunk.size() >= kChunkBytes) {
+      print(Stream::kStdout, chunk);
+      chunk.clear();
+    }
+  }
+  print(Stream::kStdout, chunk);
 }
 
 void Output::warning(std::string_view message) const {

@@ -5,6 +5,7 @@
 // standard error too, so that every run in one interpreter agrees.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,10 @@ class Output {
   }
   // Prints the document built by the writer; a failed document prints nothing.
   util::Expected<void, CommandError> print_json_document(util::JsonWriter& writer) const;
+  // Prints what the writer holds once it has reached `at_least` bytes, so that a long document
+  // is printed as it is made; only for a document that cannot fail, as a failure found later
+  // would leave a part printed. print_json_document prints the rest.
+  void print_json_part(util::JsonWriter& writer, std::size_t at_least) const;
 
   // Reports a failed command on standard error: compact JSON in JSON mode, else a failure line.
   void error(std::string_view message, bool usage) const;
@@ -50,6 +55,10 @@ class Output {
   void failure(std::string_view message) const;
   // "  ✓ message" and its details on standard output.
   void success(std::string_view message, std::span<const SuccessDetail> details = {}) const;
+  // The same for `count` details made one at a time by `detail(i)` and printed in chunks as
+  // they are made, so that a long list is never held whole, neither as details nor as text.
+  void success_each(std::string_view message, std::size_t count,
+                    const std::function<SuccessDetail(std::size_t)>& detail) const;
   // "  ! message" on standard error.
   void warning(std::string_view message) const;
   // A blank line and a bold title with an optional dim note on standard output.

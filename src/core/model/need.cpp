@@ -1,5 +1,7 @@
 #include "core/model/need.hpp"
 
+#include "core/model/common_texts.hpp"
+
 namespace vell::model {
 
 const toml::RecordDescription<Acceptance>& describe(toml::Tag<Acceptance>) {
@@ -20,8 +22,8 @@ const toml::RecordDescription<Need>& describe(toml::Tag<Need>) {
       toml::RecordBuilder<Need>("Need")
           .required("id", &Need::id, toml::identifier<NeedId>("NeedId"))
           .required("title", &Need::title, toml::text())
-          .required("state", &Need::state, toml::text())
-          .optional("priority", &Need::priority, toml::text(),
+          .required("state", &Need::state, toml::text(common_states()))
+          .optional("priority", &Need::priority, toml::text(common_priorities()),
                     {.written = toml::Written::kPresentOrNull})
           .defaulted("stakeholders", &Need::stakeholders,
                      toml::list(toml::identifier<StakeholderId>("StakeholderId")),

@@ -1,5 +1,7 @@
 #include "core/model/requirement.hpp"
 
+#include "core/model/common_texts.hpp"
+
 namespace vell::model {
 
 const toml::RecordDescription<Requirement>& describe(toml::Tag<Requirement>) {
@@ -14,10 +16,11 @@ const toml::RecordDescription<Requirement>& describe(toml::Tag<Requirement>) {
           .required("id", &R::id, toml::identifier<RequirementId>("RequirementId"))
           .required("title", &R::title, toml::text())
           .required("category", &R::category, toml::text())
-          .required("type", &R::type, toml::text())
-          .required("state", &R::state, toml::text())
-          .required("priority", &R::priority, toml::text())
-          .optional("criticality", &R::criticality, toml::text(), {.written = kPresentOrNull})
+          .required("type", &R::type, toml::text(common_types()))
+          .required("state", &R::state, toml::text(common_states()))
+          .required("priority", &R::priority, toml::text(common_priorities()))
+          .optional("criticality", &R::criticality, toml::text(common_criticalities()),
+                    {.written = kPresentOrNull})
           .optional("maturity", &R::maturity, toml::text(), {.written = kPresentOrNull})
           .defaulted("tbd", &R::tbd, toml::boolean(), {.written = kTrue})
           .defaulted("tbr", &R::tbr, toml::boolean(), {.written = kTrue})

@@ -1,5 +1,6 @@
 #include "core/model/verification.hpp"
 
+#include "core/model/common_texts.hpp"
 #include "toml/json_form.hpp"
 #include "toml/writer.hpp"
 
@@ -29,9 +30,9 @@ const toml::RecordDescription<Verification>& describe(toml::Tag<Verification>) {
   constexpr auto kPresentOrNull = toml::Written::kPresentOrNull;
   static const auto description =
       toml::RecordBuilder<Verification>("Verification")
-          .required("method", &Verification::method, toml::text())
-          .required("level", &Verification::level, toml::text())
-          .required("phase", &Verification::phase, toml::text())
+          .required("method", &Verification::method, toml::text(common_methods()))
+          .required("level", &Verification::level, toml::text(common_levels()))
+          .required("phase", &Verification::phase, toml::text(common_phases()))
           .optional("owner", &Verification::owner, toml::text(), {.written = kPresentOrNull})
           .optional("success_criteria", &Verification::success_criteria, toml::text(),
                     {.written = kPresentOrNull})

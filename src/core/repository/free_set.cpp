@@ -27,8 +27,12 @@ void drop_contents(Map& items) {
 
 void free_set(RequirementSetData&& set) {
   RequirementSetData doomed = std::move(set);
-  drop_contents(doomed.requirements);
-  drop_contents(doomed.needs);
+  drop_record_contents(doomed);
+}
+
+void drop_record_contents(RequirementSetData& set) {
+  drop_contents(set.requirements);
+  drop_contents(set.needs);
 }
 
 }  // namespace vell::repository

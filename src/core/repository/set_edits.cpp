@@ -1,7 +1,6 @@
 // The edits a loaded set makes to its own item files: appending an activity, rewriting stale
 // content hashes and stamping a baseline.
 
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -9,6 +8,7 @@
 
 #include "core/repository/edit_toml_file.hpp"
 #include "core/repository/requirement_set.hpp"
+#include "core/repository/stale_items.hpp"
 #include "util/date.hpp"
 #include "util/parallel_for.hpp"
 
@@ -49,60 +49,11 @@ model::Result<std::filesystem::path> RequirementSet<State>::append_activity(
 template <class State>
 std::vector<StaleHash> RequirementSet<State>::stale_hashes(
     bool include_missing) const requires std::same_as<State, Unvalidated> {
-  // Hashing is independent per item, so it runs on the pool, and so do comparing the fresh
-  // hash with the stored one and making the entry of a stale item; the list keeps the map
-  // order. Only the entries of stale items wait beside the set, so a large set does not hold
-  // a second record of every item.
-  struct Entry {
-    model::EntityRef (*subject)(const void* id);
-    const void* id;
-    const std::string* path;
-  };
-  std::vector<const model::Requirement*> requirement_items;
-  requirement_items.reserve(requirements.size());
-  std::vector<const model::Need*> need_items;
-  need_items.reserve(needs.size());
-  std::vector<Entry> entries;
-  entries.reserve(requirements.size() + needs.size());
-  // An item and its path sit at the same place of their two maps, which hold the same keys, so
-  // walking both side by side finds each path without a lookup.
-  const auto gather = [&](const auto& items, const auto& paths, auto& pointers) {
-    using Id = typename std::decay_t<decltype(items)>::key_type;
-    auto path = paths.begin();
-    for (const auto& [id, item] : items) {
-      if (path == paths.end() || path->first != id) path = paths.find(id);
-      pointers.push_back(&item);
-      entries.push_back(
-          {[](const void* raw) { return model::EntityRef(*static_cast<const Id*>(raw)); }, &id,
-           &path->second});
-      ++path;
-    }
-  };
-  gather(requirements, requirement_paths, requirement_items);
-  gather(needs, need_paths, need_items);
-  const std::size_t count = entries.size();
-  std::vector<std::optional<StaleHash>> found(count);
-  util::parallel_for(count, util::thread_count_for(count, 256), [&](std::size_t i) {
-    const auto check = [&](const auto& item) {
-      std::string hash = item.compute_content_hash();
-      if (item.content_hash ? *item.content_hash != hash : include_missing) {
-        const Entry& entry = entries[i];
-        found[i] = StaleHash{entry.subject(entry.id), *entry.path, std::move(hash)};
-      }
-    };
-    if (i < requirement_items.size()) {
-      check(*requirement_items[i]);
-    } else {
-      check(*need_items[i - requirement_items.size()]);
-    }
-  });
-
-  std::size_t stale_count = 0;
-  for (const auto& entry : found) stale_count += entry.has_value();
+  std::vector<StaleItem> items = stale_items(*this, include_missing);
   std::vector<StaleHash> stale;
-  stale.reserve(stale_count);
-  for (auto& entry : found) {
-    if (entry) stale.push_back(std::move(*entry));
+  stale.reserve(items.size());
+  for (StaleItem& item : items) {
+    stale.push_back(StaleHash{item.entity(), *item.path, std::move(item.hash)});
   }
   return stale;
 }

@@ -7,10 +7,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "toml/codec.hpp"
 #include "toml/json_form.hpp"
@@ -19,8 +23,8 @@ namespace vell::toml {
 namespace {
 
 // Lengths around the inline limit of seven, and bytes a C string would cut short.
-const std::string kTexts[] = {"",  "a", "seven!!", "eight!!!", std::string("nul\0in", 6),
-                              "\xff\x01", std::string(300, 'x')};
+const std::string kTexts[] = {
+    "", "a", "seven!!", "eight!!!", std::string("nul\0in", 6), "\xff\x01", std::string(300, 'x')};
 
 TEST(CompactText, HoldsEveryTextInOneWordAndCopiesAndMovesIt) {
   static_assert(sizeof(CompactText) == sizeof(void*));
@@ -123,6 +127,84 @@ TEST(CompactText, TheCodecReadsAndWritesItAsTheTextItStandsFor) {
   const auto& fields = describe(Tag<Compact>{}).fields();
   EXPECT_FALSE(fields[0]->info().holds_optional);
   EXPECT_TRUE(fields[1]->info().holds_optional);
+}
+
+constexpr SharedText kShared("shared beyond the word");
+constexpr SharedText kShort("short");
+
+// A text that refers to a shared constant is that text by value; its copies refer to the same
+// constant, and changing, moving or dropping any of them leaves the constant and the others be.
+TEST(SharedText, ATextReferringToItBehavesAsAnOwnCopy) {
+  const CompactText shared = CompactText::refer_to(kShared);
+  EXPECT_EQ(shared.data(), kShared.view().data());
+  EXPECT_EQ(shared, "shared beyond the word");
+  EXPECT_EQ(shared, CompactText("shared beyond the word"));
+  EXPECT_EQ(CompactText::refer_to(kShort), "short");
+  EXPECT_NE(CompactText::refer_to(kShort).data(), kShort.view().data());  // kept in the word
+
+  CompactText copy = shared;
+  EXPECT_EQ(copy.data(), kShared.view().data());
+  copy = "something else entirely";
+  EXPECT_EQ(shared, "shared beyond the word");
+  CompactText moved = std::move(copy);
+  moved = shared;
+  const OptionalCompactText optional = shared;
+  EXPECT_EQ(optional->data(), kShared.view().data());
+  EXPECT_TRUE(optional == "shared beyond the word");
+  OptionalCompactText assigned;
+  assigned = moved;
+  EXPECT_EQ(assigned->data(), kShared.view().data());
+  assigned.reset();
+  EXPECT_EQ(kShared.view(), "shared beyond the word");
+
+  // Copied and dropped on several threads at once, as records of a large set are.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&shared] {
+      std::vector<CompactText> copies(1000, shared);
+      for (CompactText& text : copies) text = CompactText(text);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(shared, "shared beyond the word");
+}
+
+struct Labelled {
+  CompactText kind;
+  OptionalCompactText level;
+  bool operator==(const Labelled&) const = default;
+};
+
+std::span<const CompactText> common_labels() {
+  static const std::array kLabels = {CompactText::refer_to(kShared)};
+  return kLabels;
+}
+
+const RecordDescription<Labelled>& describe(Tag<Labelled>) {
+  static const auto description = RecordBuilder<Labelled>("Labelled")
+                                      .required("kind", &Labelled::kind, text(common_labels()))
+                                      .optional("level", &Labelled::level, text(common_labels()))
+                                      .build();
+  return description;
+}
+
+// A field with common texts reads a common value as a reference to its constant and anything
+// else as a text of its own, and writes both back unchanged.
+TEST(SharedText, AFieldWithCommonTextsSharesThemAndReadsTheRestAsText) {
+  const char* document = "kind = \"shared beyond the word\"\nlevel = \"shared beyond the word\"\n";
+  auto common = read_document<Labelled>(document);
+  ASSERT_TRUE(common);
+  EXPECT_EQ(common->kind.data(), kShared.view().data());
+  EXPECT_EQ(common->level->data(), kShared.view().data());
+  EXPECT_EQ(write_document(*common), document);
+
+  auto other = read_document<Labelled>("kind = \"shared beyond the word!\"\nlevel = \"\"\n");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->kind, "shared beyond the word!");
+  EXPECT_NE(other->kind.data(), kShared.view().data());
+  EXPECT_TRUE(other->level == "");
+  EXPECT_EQ(write_document(*other), "kind = \"shared beyond the word!\"\nlevel = \"\"\n");
+  EXPECT_FALSE(read_document<Labelled>("kind = 3\n"));
 }
 
 }  // namespace

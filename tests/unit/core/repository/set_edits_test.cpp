@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/repository/edit_toml_file.hpp"
+#include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
+#include "core/repository/stale_items.hpp"
 #include "repo_test_support.hpp"
 
 namespace vell::repository {
@@ -89,6 +91,28 @@ TEST_F(EditsRepository, StaleHashesListRequirementsThenNeeds) {
   EXPECT_EQ(all[0].entity.kind(), model::EntityKind::kRequirement);
   EXPECT_EQ(all[2].entity.kind(), model::EntityKind::kNeed);
   EXPECT_EQ(all[2].hash, set_->needs.at(model::NeedId("NEED-0001")).compute_content_hash());
+}
+
+// The stale items point at ids and paths the set keeps, which outlive the records' contents,
+// and say what the stale list says.
+TEST_F(EditsRepository, StaleItemsPointIntoTheSetAndOutliveTheRecordsContents) {
+  const auto all = set_->stale_hashes(true);
+  const std::vector<StaleItem> items = stale_items(*set_, true);
+  // Without hashes: the same items, for a report that names them only.
+  const std::vector<StaleItem> named = stale_items(*set_, false, /*with_hashes=*/false);
+  drop_record_contents(*set_);
+  EXPECT_EQ(set_->requirements.at(model::RequirementId("REQ-SYS-0001")).title, "");
+  ASSERT_EQ(items.size(), all.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].entity(), all[i].entity) << i;
+    EXPECT_EQ(*items[i].path, all[i].path) << i;
+    EXPECT_EQ(items[i].hash, all[i].hash) << i;
+  }
+  EXPECT_EQ(items[0].path, &set_->requirement_paths.begin()->second);
+  ASSERT_EQ(named.size(), 2U);
+  EXPECT_EQ(named[0].entity().id(), "REQ-SYS-0001");
+  EXPECT_EQ(named[1].entity().id(), "NEED-0001");
+  EXPECT_TRUE(named[0].hash.empty());
 }
 
 TEST_F(EditsRepository, RehashChangesOnlyTheHashLines) {
