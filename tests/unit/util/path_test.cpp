@@ -68,6 +68,9 @@ TEST(StripRoot, GivesTheRelativeRest) {
       {"repo", "repository/a", std::nullopt},
       {"/abs/root", "/abs/root/f", "f"},
       {"/abs/root", "abs/root/f", std::nullopt},
+      {"/", "/a//b", "a/b"},
+      {"", "/a", "/a"},
+      {"/abs", "/abs/./f/.", "f"},
   };
   for (const Case& c : cases) {
     const auto rest = strip_root(c.path, c.root);
