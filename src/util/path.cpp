@@ -78,16 +78,32 @@ bool path_starts_with(const std::filesystem::path& path, const std::filesystem::
   return skip_prefix(whole, prefix.native());
 }
 
-std::optional<std::filesystem::path> strip_root(const std::filesystem::path& path,
-                                                const std::filesystem::path& root) {
-  ComponentWalk whole(path.native());
-  if (!skip_prefix(whole, root.native())) return std::nullopt;
+namespace {
+
+// The rest of `path` after the components of `root`, or nothing when it does not begin with them.
+std::optional<std::string> rest_after(std::string_view path, std::string_view root) {
+  ComponentWalk whole(path);
+  if (!skip_prefix(whole, root)) return std::nullopt;
   std::string rest;
   while (const std::optional<std::string_view> part = whole.next()) {
     if (!rest.empty() && rest.back() != '/') rest.push_back('/');
     rest.append(*part);
   }
-  return std::filesystem::path(rest);
+  return rest;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> strip_root(const std::filesystem::path& path,
+                                                const std::filesystem::path& root) {
+  std::optional<std::string> rest = rest_after(path.native(), root.native());
+  if (!rest) return std::nullopt;
+  return std::filesystem::path(std::move(*rest));
+}
+
+std::string relative_text(std::string_view path, std::string_view root) {
+  std::optional<std::string> rest = rest_after(path, root);
+  return rest ? std::move(*rest) : std::string(path);
 }
 
 std::filesystem::path relative_to_root(const std::filesystem::path& path,

@@ -66,11 +66,11 @@ constexpr std::size_t kFindingsPerThread = 1024;
 
 CommandResult print_findings(const Context& ctx, const Checked& checked,
                              std::vector<model::Diagnostic>& diagnostics) {
-  show_paths(diagnostics, ctx.options.repo_root);
   const std::size_t errors = count_errors(diagnostics);
   const ExitCode code = errors > 0 ? 1 : 0;
 
   if (ctx.options.json) {
+    show_paths(diagnostics, ctx.options.repo_root);
     if (auto printed = print_report(ctx, errors, checked.count, diagnostics); !printed) {
       return util::unexpected(std::move(printed).error());
     }

@@ -15,19 +15,25 @@ namespace {
 
 constexpr std::size_t kRowsPerThread = 2048;
 
+// How a finding's place is shown. When `as_found`, its path is still the one the checks gave,
+// and is first shown relative to the root the way `show_paths` would have placed it.
 std::string location_text(const model::Diagnostic& diagnostic,
-                          const std::filesystem::path& repo_root) {
+                          const std::filesystem::path& repo_root, bool as_found) {
   const auto& location = diagnostic.location();
   if (!location) return "-";
-  const std::optional<std::filesystem::path> rest = util::strip_root(location->path, repo_root);
-  std::string text = rest ? rest->native() : location->path.native();
-  if (location->line) text += ":" + std::to_string(*location->line);
+  const std::string& root = repo_root.native();
+  std::string text =
+      as_found ? util::relative_text(util::relative_text(location->path.native(), root), root)
+               : util::relative_text(location->path.native(), root);
+  const bool placed = location->line && (!as_found || location->column);
+  if (placed) text += ":" + std::to_string(*location->line);
   return text;
 }
 
 // The findings as a table, counted per severity on the way.
 TextTable findings_table(std::span<const model::Diagnostic> diagnostics,
-                         const std::filesystem::path& repo_root, FindingCounts& counts) {
+                         const std::filesystem::path& repo_root, bool as_found,
+                         FindingCounts& counts) {
   const Style bold{Colour::kNone, true, false};
   TextTable table;
   table.set_header(
@@ -40,7 +46,7 @@ TextTable findings_table(std::span<const model::Diagnostic> diagnostics,
         const model::Diagnostic& diagnostic = diagnostics[i];
         const bool is_error = diagnostic.severity() == model::Severity::kError;
         rows[i] = {
-            {location_text(diagnostic, repo_root), {Colour::kDarkGrey, false, false}},
+            {location_text(diagnostic, repo_root, as_found), {Colour::kDarkGrey, false, false}},
             {diagnostic.subject() ? diagnostic.subject()->id() : "-", bold},
             {is_error ? "error" : "warning",
              {is_error ? Colour::kRed : Colour::kYellow, false, false}},
@@ -61,7 +67,7 @@ std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> di
                                            const std::filesystem::path& repo_root, bool styled,
                                            std::optional<std::size_t> max_width,
                                            FindingCounts& counts) {
-  return findings_table(diagnostics, repo_root, counts).render(styled, max_width);
+  return findings_table(diagnostics, repo_root, false, counts).render(styled, max_width);
 }
 
 FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> diagnostics,
@@ -74,7 +80,7 @@ FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> d
   if (terminal) width = *terminal > 2 ? *terminal - 2 : *terminal;
   const bool styled = out.styled() && terminal.has_value();
   const std::string text =
-      findings_table(diagnostics, repo_root, counts).render_text(styled, width, "  ");
+      findings_table(diagnostics, repo_root, true, counts).render_text(styled, width, "  ");
   print(Stream::kStdout, text);
   return counts;
 }

@@ -79,6 +79,7 @@ TEST(StripRoot, GivesTheRelativeRest) {
       EXPECT_EQ(rest->native(), *c.rest) << c.root << " " << c.path;
     }
     EXPECT_EQ(relative_to_root(c.path, c.root).native(), c.rest ? *c.rest : c.path);
+    EXPECT_EQ(relative_text(c.path, c.root), c.rest ? *c.rest : c.path);
   }
 }
 
