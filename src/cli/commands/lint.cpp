@@ -103,15 +103,19 @@ CommandResult run(const Context& ctx) {
   diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
                      std::make_move_iterator(link_findings.end()));
 
-  // Nothing below needs the set or the links.
-  CommandResult result = report_while_freeing(
-      checked.count, [&] { return print_findings(ctx, checked, diagnostics); },
+  // Nothing below needs the set or the links. The findings, once printed, are freed while
+  // the set may still be.
+  return report_while_freeing(
+      checked.count,
+      [&] {
+        CommandResult printed = print_findings(ctx, checked, diagnostics);
+        util::drop_in_parallel(diagnostics, kFindingsPerThread);
+        return printed;
+      },
       [&] {
         repository::free_set(std::move(validated.set));
         const auto found = std::move(*links);
       });
-  util::drop_in_parallel(diagnostics, kFindingsPerThread);
-  return result;
 }
 
 }  // namespace vell::cli::commands::lint
