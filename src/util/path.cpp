@@ -4,23 +4,52 @@
 
 namespace vell::util {
 
+namespace {
+
+// Walks a path's components one at a time, by the rules of `path_components`, without
+// gathering them: a check on the leading components of every finding's path is made often.
+class ComponentWalk {
+ public:
+  explicit ComponentWalk(std::string_view path) : path_(path) {}
+
+  std::optional<std::string_view> next() {
+    if (pos_ == 0 && !path_.empty() && path_.front() == '/') {
+      pos_ = 1;
+      return path_.substr(0, 1);
+    }
+    while (pos_ < path_.size()) {
+      std::size_t end = path_.find('/', pos_);
+      if (end == std::string_view::npos) end = path_.size();
+      const std::string_view part = path_.substr(pos_, end - pos_);
+      // "." only carries meaning at the start of a relative path ("./x" is not "x").
+      const bool leading = pos_ == 0;
+      pos_ = end + 1;
+      if (!part.empty() && (part != "." || leading)) return part;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view path_;
+  std::size_t pos_ = 0;
+};
+
+// Steps `whole` past the components of `prefix`; false when they are not its leading ones.
+bool skip_prefix(ComponentWalk& whole, std::string_view prefix) {
+  ComponentWalk head(prefix);
+  while (const std::optional<std::string_view> part = head.next()) {
+    const std::optional<std::string_view> own = whole.next();
+    if (!own || *own != *part) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> components;
-  std::size_t pos = 0;
-  if (!path.empty() && path.front() == '/') {
-    components.push_back(path.substr(0, 1));
-    pos = 1;
-  }
-  while (pos < path.size()) {
-    std::size_t end = path.find('/', pos);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view part = path.substr(pos, end - pos);
-    // "." only carries meaning at the start of a relative path ("./x" is not "x").
-    if (!part.empty() && (part != "." || (pos == 0 && components.empty()))) {
-      components.push_back(part);
-    }
-    pos = end + 1;
-  }
+  ComponentWalk walk(path);
+  while (const std::optional<std::string_view> part = walk.next()) components.push_back(*part);
   return components;
 }
 
@@ -45,26 +74,36 @@ bool paths_equal(const std::filesystem::path& a, const std::filesystem::path& b)
 }
 
 bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& prefix) {
-  const auto whole = path_components(path.native());
-  const auto head = path_components(prefix.native());
-  if (head.size() > whole.size()) return false;
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    if (whole[i] != head[i]) return false;
-  }
-  return true;
+  ComponentWalk whole(path.native());
+  return skip_prefix(whole, prefix.native());
 }
+
+namespace {
+
+// The rest of `path` after the components of `root`, or nothing when it does not begin with them.
+std::optional<std::string> rest_after(std::string_view path, std::string_view root) {
+  ComponentWalk whole(path);
+  if (!skip_prefix(whole, root)) return std::nullopt;
+  std::string rest;
+  while (const std::optional<std::string_view> part = whole.next()) {
+    if (!rest.empty() && rest.back() != '/') rest.push_back('/');
+    rest.append(*part);
+  }
+  return rest;
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> strip_root(const std::filesystem::path& path,
                                                 const std::filesystem::path& root) {
-  if (!path_starts_with(path, root)) return std::nullopt;
-  const auto whole = path_components(path.native());
-  const std::size_t skip = path_components(root.native()).size();
-  std::string rest;
-  for (std::size_t i = skip; i < whole.size(); ++i) {
-    if (!rest.empty() && rest.back() != '/') rest.push_back('/');
-    rest.append(whole[i]);
-  }
-  return std::filesystem::path(rest);
+  std::optional<std::string> rest = rest_after(path.native(), root.native());
+  if (!rest) return std::nullopt;
+  return std::filesystem::path(std::move(*rest));
+}
+
+std::string relative_text(std::string_view path, std::string_view root) {
+  std::optional<std::string> rest = rest_after(path, root);
+  return rest ? std::move(*rest) : std::string(path);
 }
 
 std::filesystem::path relative_to_root(const std::filesystem::path& path,

@@ -43,6 +43,9 @@ std::optional<std::filesystem::path> strip_root(const std::filesystem::path& pat
 std::filesystem::path relative_to_root(const std::filesystem::path& path,
                                        const std::filesystem::path& root);
 
+// The text of `relative_to_root`, for a path only shown: no path is built of it.
+std::string relative_text(std::string_view path, std::string_view root);
+
 // True when the file name's extension (the text after its last dot, when that dot is not the
 // name's first character) is exactly `extension`, given without its dot.
 bool has_extension(std::string_view file_name, std::string_view extension);

@@ -66,11 +66,11 @@ constexpr std::size_t kFindingsPerThread = 1024;
 
 CommandResult print_findings(const Context& ctx, const Checked& checked,
                              std::vector<model::Diagnostic>& diagnostics) {
-  show_paths(diagnostics, ctx.options.repo_root);
   const std::size_t errors = count_errors(diagnostics);
   const ExitCode code = errors > 0 ? 1 : 0;
 
   if (ctx.options.json) {
+    show_paths(diagnostics, ctx.options.repo_root);
     if (auto printed = print_report(ctx, errors, checked.count, diagnostics); !printed) {
       return util::unexpected(std::move(printed).error());
     }
@@ -103,15 +103,19 @@ CommandResult run(const Context& ctx) {
   diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
                      std::make_move_iterator(link_findings.end()));
 
-  // Nothing below needs the set or the links.
-  CommandResult result = report_while_freeing(
-      checked.count, [&] { return print_findings(ctx, checked, diagnostics); },
+  // Nothing below needs the set or the links. The findings, once printed, are freed while
+  // the set may still be.
+  return report_while_freeing(
+      checked.count,
+      [&] {
+        CommandResult printed = print_findings(ctx, checked, diagnostics);
+        util::drop_in_parallel(diagnostics, kFindingsPerThread);
+        return printed;
+      },
       [&] {
         repository::free_set(std::move(validated.set));
         const auto found = std::move(*links);
       });
-  util::drop_in_parallel(diagnostics, kFindingsPerThread);
-  return result;
 }
 
 }  // namespace vell::cli::commands::lint

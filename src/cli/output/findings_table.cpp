@@ -1,5 +1,6 @@
 #include "cli/output/findings_table.hpp"
 
+#include <optional>
 #include <string_view>
 
 #include "cli/output/lines.hpp"
@@ -14,21 +15,25 @@ namespace {
 
 constexpr std::size_t kRowsPerThread = 2048;
 
+// How a finding's place is shown. When `as_found`, its path is still the one the checks gave,
+// and is first shown relative to the root the way `show_paths` would have placed it.
 std::string location_text(const model::Diagnostic& diagnostic,
-                          const std::filesystem::path& repo_root) {
+                          const std::filesystem::path& repo_root, bool as_found) {
   const auto& location = diagnostic.location();
   if (!location) return "-";
-  std::string text = util::relative_to_root(location->path, repo_root).string();
-  if (location->line) text += ":" + std::to_string(*location->line);
+  const std::string& root = repo_root.native();
+  std::string text =
+      as_found ? util::relative_text(util::relative_text(location->path.native(), root), root)
+               : util::relative_text(location->path.native(), root);
+  const bool placed = location->line && (!as_found || location->column);
+  if (placed) text += ":" + std::to_string(*location->line);
   return text;
 }
 
-}  // namespace
-
-std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> diagnostics,
-                                           const std::filesystem::path& repo_root, bool styled,
-                                           std::optional<std::size_t> max_width,
-                                           FindingCounts& counts) {
+// The findings as a table, counted per severity on the way.
+TextTable findings_table(std::span<const model::Diagnostic> diagnostics,
+                         const std::filesystem::path& repo_root, bool as_found,
+                         FindingCounts& counts) {
   const Style bold{Colour::kNone, true, false};
   TextTable table;
   table.set_header(
@@ -41,7 +46,7 @@ std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> di
         const model::Diagnostic& diagnostic = diagnostics[i];
         const bool is_error = diagnostic.severity() == model::Severity::kError;
         rows[i] = {
-            {location_text(diagnostic, repo_root), {Colour::kDarkGrey, false, false}},
+            {location_text(diagnostic, repo_root, as_found), {Colour::kDarkGrey, false, false}},
             {diagnostic.subject() ? diagnostic.subject()->id() : "-", bold},
             {is_error ? "error" : "warning",
              {is_error ? Colour::kRed : Colour::kYellow, false, false}},
@@ -49,33 +54,33 @@ std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> di
             {diagnostic.message(), {}},
         };
       });
-  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
-    (diagnostics[i].severity() == model::Severity::kError ? counts.errors : counts.warnings) += 1;
-    table.add_row(std::move(rows[i]));
+  for (const model::Diagnostic& diagnostic : diagnostics) {
+    (diagnostic.severity() == model::Severity::kError ? counts.errors : counts.warnings) += 1;
   }
-  return table.render(styled, max_width);
+  table.add_rows(std::move(rows));
+  return table;
+}
+
+}  // namespace
+
+std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> diagnostics,
+                                           const std::filesystem::path& repo_root, bool styled,
+                                           std::optional<std::size_t> max_width,
+                                           FindingCounts& counts) {
+  return findings_table(diagnostics, repo_root, false, counts).render(styled, max_width);
 }
 
 FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> diagnostics,
                          const std::filesystem::path& repo_root) {
   FindingCounts counts;
-  std::string text;
   // Each line is indented by two spaces, so the table gets two columns less than the terminal.
   // Cells are styled only on a terminal, whatever forces styles elsewhere.
   const std::optional<std::size_t> terminal = out.terminal_width();
   std::optional<std::size_t> width;
   if (terminal) width = *terminal > 2 ? *terminal - 2 : *terminal;
   const bool styled = out.styled() && terminal.has_value();
-  std::vector<std::string> lines = render_lint_table(diagnostics, repo_root, styled, width, counts);
-  for (const std::string& line : lines) {
-    std::string_view view = line;
-    if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
-    text += "  ";
-    text += view;
-    text += '\n';
-  }
-  // The lines were made on the pool; freeing them all here was a serial step of its own.
-  util::drop_in_parallel(lines, kRowsPerThread);
+  const std::string text =
+      findings_table(diagnostics, repo_root, true, counts).render_text(styled, width, "  ");
   print(Stream::kStdout, text);
   return counts;
 }

@@ -25,7 +25,9 @@ std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> di
                                            std::optional<std::size_t> max_width,
                                            FindingCounts& counts);
 
-// Prints the findings table on standard output; returns the counts per severity.
+// Prints the findings table on standard output; returns the counts per severity. The findings'
+// paths are those the checks gave: each is shown as `show_paths` would show it, without
+// changing the findings (a large lint would otherwise rebuild every finding's path).
 FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> diagnostics,
                          const std::filesystem::path& repo_root);
 

@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include "util/parallel_for.hpp"
@@ -42,10 +43,16 @@ bool is_printable_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
-// A text that wrapping leaves as it is: one line of words with single spaces between them.
-bool is_one_plain_line(std::string_view text) {
-  return is_printable_ascii(text) && text.find("  ") == std::string_view::npos &&
+// One line of words with single spaces between them: wrapping it to any width its words fit in
+// as they stand gives it back unchanged.
+bool is_one_line(std::string_view text) {
+  return text.find('\n') == std::string_view::npos && text.find("  ") == std::string_view::npos &&
          (text.empty() || (text.front() != ' ' && text.back() != ' '));
+}
+
+// A text that wrapping leaves as it is at any width its characters fit in.
+bool is_one_plain_line(std::string_view text) {
+  return is_printable_ascii(text) && is_one_line(text);
 }
 
 }  // namespace
@@ -116,15 +123,72 @@ std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
   return lines;
 }
 
-std::vector<std::string> TextTable::render(bool styled,
-                                           std::optional<std::size_t> max_width) const {
+namespace {
+
+// Lays out one row as one or more lines, each handed to `line`.
+template <class Line>
+void render_row(const std::vector<TableCell>& row, const std::vector<std::size_t>& widths,
+                bool styled, Line&& line) {
+  const std::size_t columns = widths.size();
+  // One line of cells, `part(i)` the text of column i on it.
+  auto lay_out = [&](auto&& part) {
+    std::string text;
+    std::size_t pending_spaces = 0;  // padding is written only when something follows it
+    for (std::size_t i = 0; i < columns; ++i) {
+      const std::string_view cell = part(i);
+      pending_spaces += 1;
+      if (!cell.empty()) {
+        text.append(pending_spaces, ' ');
+        text += paint(cell, i < row.size() ? row[i].style : Style{}, styled);
+        pending_spaces = 0;
+      }
+      pending_spaces += widths[i] - std::min(widths[i], display_width(cell)) + 1;
+    }
+    line(std::move(text));
+  };
+  // Most rows fit their columns as they stand, and wrapping would only copy each cell.
+  bool fits = true;
+  for (std::size_t i = 0; i < row.size() && i < columns && fits; ++i) {
+    const std::string_view text = row[i].text;
+    fits = is_one_line(text) && display_width(text) <= std::max<std::size_t>(widths[i], 1);
+  }
+  if (fits) {
+    lay_out([&](std::size_t i) { return i < row.size() ? std::string_view(row[i].text) : ""; });
+    return;
+  }
+  std::vector<std::vector<std::string>> parts(columns);
+  std::size_t height = 1;
+  for (std::size_t i = 0; i < columns; ++i) {
+    parts[i] = i < row.size() ? wrap_text(row[i].text, widths[i]) : std::vector<std::string>{""};
+    height = std::max(height, parts[i].size());
+  }
+  for (std::size_t line_index = 0; line_index < height; ++line_index) {
+    lay_out([&](std::size_t i) {
+      return line_index < parts[i].size() ? std::string_view(parts[i][line_index])
+                                          : std::string_view();
+    });
+  }
+}
+
+}  // namespace
+
+void TextTable::add_rows(std::vector<std::vector<TableCell>> rows) {
+  if (rows_.empty()) {
+    rows_ = std::move(rows);
+    return;
+  }
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
+}
+
+std::vector<std::size_t> TextTable::column_widths(std::optional<std::size_t> max_width) const {
   std::size_t columns = header_.size();
   for (const auto& row : rows_) columns = std::max(columns, row.size());
   std::vector<std::size_t> widths(columns, 0);
   auto measure = [](const std::vector<TableCell>& row, std::size_t* row_widths) {
     for (std::size_t i = 0; i < row.size(); ++i) {
-      if (is_one_plain_line(row[i].text)) {
-        row_widths[i] = std::max(row_widths[i], row[i].text.size());
+      if (is_one_line(row[i].text)) {
+        row_widths[i] = std::max(row_widths[i], display_width(row[i].text));
         continue;
       }
       for (const std::string& part : wrap_text(row[i].text, SIZE_MAX)) {
@@ -152,41 +216,58 @@ std::vector<std::string> TextTable::render(bool styled,
       --*widest;
     }
   }
+  return widths;
+}
 
-  auto render_row = [&](const std::vector<TableCell>& row, std::vector<std::string>& lines) {
-    std::vector<std::vector<std::string>> parts(columns);
-    std::size_t height = 1;
-    for (std::size_t i = 0; i < columns; ++i) {
-      parts[i] = i < row.size() ? wrap_text(row[i].text, widths[i]) : std::vector<std::string>{""};
-      height = std::max(height, parts[i].size());
-    }
-    for (std::size_t line_index = 0; line_index < height; ++line_index) {
-      std::string line;
-      std::size_t pending_spaces = 0;  // padding is written only when something follows it
-      for (std::size_t i = 0; i < columns; ++i) {
-        std::string_view part = line_index < parts[i].size()
-                                    ? std::string_view(parts[i][line_index])
-                                    : std::string_view();
-        pending_spaces += 1;
-        if (!part.empty()) {
-          line.append(pending_spaces, ' ');
-          line += paint(part, i < row.size() ? row[i].style : Style{}, styled);
-          pending_spaces = 0;
-        }
-        pending_spaces += widths[i] - std::min(widths[i], display_width(part)) + 1;
-      }
-      lines.push_back(std::move(line));
-    }
-  };
+std::vector<std::string> TextTable::render(bool styled,
+                                           std::optional<std::size_t> max_width) const {
+  const std::vector<std::size_t> widths = column_widths(max_width);
   std::vector<std::vector<std::string>> body(rows_.size());
   util::parallel_for(rows_.size(), util::thread_count_for(rows_.size(), kRowsPerThread),
-                     [&](std::size_t i) { render_row(rows_[i], body[i]); });
+                     [&](std::size_t i) {
+                       render_row(rows_[i], widths, styled,
+                                  [&](std::string line) { body[i].push_back(std::move(line)); });
+                     });
   std::vector<std::string> lines;
-  render_row(header_, lines);
+  render_row(header_, widths, styled, [&](std::string line) { lines.push_back(std::move(line)); });
   for (std::vector<std::string>& row_lines : body) {
     for (std::string& line : row_lines) lines.push_back(std::move(line));
   }
   return lines;
+}
+
+std::string TextTable::render_text(bool styled, std::optional<std::size_t> max_width,
+                                   std::string_view indent) && {
+  const std::vector<std::size_t> widths = column_widths(max_width);
+  auto append_to = [indent](std::string& text) {
+    return [&text, indent](std::string line) {
+      std::string_view view = line;
+      if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
+      text += indent;
+      text += view;
+      text += '\n';
+    };
+  };
+  std::string text;
+  render_row(header_, widths, styled, append_to(text));
+  // Each block of rows is laid out into its own text by one thread, which frees the rows as
+  // it goes: the texts are then joined in order, the only serial step left.
+  const std::size_t blocks = util::thread_count_for(rows_.size(), kRowsPerThread);
+  std::vector<std::string> block_texts(blocks);
+  util::parallel_for(blocks, blocks, [&](std::size_t block) {
+    const std::size_t begin = rows_.size() * block / blocks;
+    const std::size_t end = rows_.size() * (block + 1) / blocks;
+    for (std::size_t i = begin; i < end; ++i) {
+      render_row(rows_[i], widths, styled, append_to(block_texts[block]));
+      const std::vector<TableCell> laid_out = std::move(rows_[i]);
+    }
+  });
+  std::size_t size = text.size();
+  for (const std::string& block : block_texts) size += block.size();
+  text.reserve(size);
+  for (const std::string& block : block_texts) text += block;
+  rows_.clear();
+  return text;
 }
 
 }  // namespace vell::cli

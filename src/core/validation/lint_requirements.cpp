@@ -27,6 +27,8 @@ using TextSet = std::unordered_set<std::string_view>;
 
 // Requirements to a thread: below this, starting a thread costs more than checking its share.
 constexpr std::size_t kRequirementsPerThread = 256;
+// Requirements one thread checks one after another into one list of findings.
+constexpr std::size_t kRequirementsPerBlock = 16;
 
 TextSet text_set(const std::vector<std::string>& values) {
   return TextSet(values.begin(), values.end());
@@ -300,37 +302,87 @@ std::vector<Diagnostic> lint_requirements(const repository::RequirementSetData& 
   std::vector<const Requirement*> requirements;
   requirements.reserve(set.requirements.size());
   for (const auto& [id, requirement] : set.requirements) requirements.push_back(&requirement);
-
   if (threads == 0) threads = util::thread_count_for(requirements.size(), kRequirementsPerThread);
-  std::vector<std::size_t> first_activity(requirements.size() + 1, 0);
-  std::vector<ActivityAt> activities;
-  for (std::size_t i = 0; i < requirements.size(); ++i) {
-    first_activity[i] = activities.size();
-    for (const model::VerificationActivity& activity : requirements[i]->verification.activities) {
-      activities.push_back({activity.id, &requirements[i]->id});
-    }
-  }
-  first_activity[requirements.size()] = activities.size();
-  const std::vector<const model::RequirementId*> earlier = earlier_owners(activities);
 
   // The stored hash alone costs a digest per requirement, so the rules run on several
-  // threads, each into the requirement's own list; the lists are then joined in identifier
-  // order, so the findings are those of one thread.
-  std::vector<std::vector<Diagnostic>> own(requirements.size());
-  util::parallel_for(requirements.size(), threads, [&](std::size_t i) {
-    linter.lint_alone(*requirements[i], own[i]);
-    const EarlierOwners mine(earlier.data() + first_activity[i],
-                             first_activity[i + 1] - first_activity[i]);
-    linter.lint_activities(*requirements[i], mine, own[i]);
+  // threads, a block of requirements at a time into the block's own list; the lists are then
+  // joined in identifier order, so the findings are those of one thread.
+  const std::size_t blocks =
+      (requirements.size() + kRequirementsPerBlock - 1) / kRequirementsPerBlock;
+  auto block_range = [&](std::size_t block) {
+    const std::size_t begin = block * kRequirementsPerBlock;
+    return std::pair(begin, std::min(requirements.size(), begin + kRequirementsPerBlock));
+  };
+  struct Block {
+    std::vector<Diagnostic> findings;
+    std::vector<std::size_t> ends;  // where each requirement's findings end in `findings`
+  };
+  std::vector<Block> own(blocks);
+
+  // The rules on a requirement alone need nothing gathered from the others, so they keep the
+  // pool busy while one thread gathers the activities and their earlier definitions.
+  std::vector<std::size_t> first_activity(requirements.size() + 1, 0);
+  std::vector<const model::RequirementId*> earlier;
+  auto alone = [&] {
+    util::parallel_for(blocks, threads, [&](std::size_t block) {
+      const auto [begin, end] = block_range(block);
+      for (std::size_t i = begin; i < end; ++i) {
+        linter.lint_alone(*requirements[i], own[block].findings);
+        own[block].ends.push_back(own[block].findings.size());
+      }
+    });
+  };
+  auto gather = [&] {
+    std::vector<ActivityAt> activities;
+    for (std::size_t i = 0; i < requirements.size(); ++i) {
+      first_activity[i] = activities.size();
+      for (const model::VerificationActivity& activity : requirements[i]->verification.activities) {
+        activities.push_back({activity.id, &requirements[i]->id});
+      }
+    }
+    first_activity[requirements.size()] = activities.size();
+    earlier = earlier_owners(activities);
+  };
+  if (threads > 1) {
+    util::run_side_by_side(alone, gather);
+  } else {
+    alone();
+    gather();
+  }
+
+  // The activities' findings follow each requirement's own; most blocks have none.
+  util::parallel_for(blocks, threads, [&](std::size_t block) {
+    const auto [begin, end] = block_range(block);
+    std::vector<Diagnostic> found;
+    std::vector<std::size_t> found_ends;
+    for (std::size_t i = begin; i < end; ++i) {
+      const EarlierOwners mine(earlier.data() + first_activity[i],
+                               first_activity[i + 1] - first_activity[i]);
+      linter.lint_activities(*requirements[i], mine, found);
+      found_ends.push_back(found.size());
+    }
+    if (found.empty()) return;
+    Block& lists = own[block];
+    std::vector<Diagnostic> merged;
+    merged.reserve(lists.findings.size() + found.size());
+    for (std::size_t k = 0; k < end - begin; ++k) {
+      const std::size_t alone_begin = k == 0 ? 0 : lists.ends[k - 1];
+      const std::size_t found_begin = k == 0 ? 0 : found_ends[k - 1];
+      merged.insert(merged.end(), std::make_move_iterator(lists.findings.begin() + alone_begin),
+                    std::make_move_iterator(lists.findings.begin() + lists.ends[k]));
+      merged.insert(merged.end(), std::make_move_iterator(found.begin() + found_begin),
+                    std::make_move_iterator(found.begin() + found_ends[k]));
+    }
+    lists.findings = std::move(merged);
   });
 
   std::size_t count = 0;
-  for (const std::vector<Diagnostic>& list : own) count += list.size();
+  for (const Block& block : own) count += block.findings.size();
   std::vector<Diagnostic> findings;
   findings.reserve(count);
-  for (std::vector<Diagnostic>& list : own) {
-    findings.insert(findings.end(), std::make_move_iterator(list.begin()),
-                    std::make_move_iterator(list.end()));
+  for (Block& block : own) {
+    findings.insert(findings.end(), std::make_move_iterator(block.findings.begin()),
+                    std::make_move_iterator(block.findings.end()));
   }
   return findings;
 }

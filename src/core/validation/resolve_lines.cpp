@@ -15,7 +15,7 @@ namespace {
 // Files to a thread: below this, starting a thread costs more than parsing its share.
 constexpr std::size_t kFilesPerThread = 64;
 // Findings to a thread when their places are only looked up.
-constexpr std::size_t kFindingsPerThread = 4096;
+constexpr std::size_t kFindingsPerThread = 1024;
 
 // The findings that wait for a line in one file.
 struct FileFindings {

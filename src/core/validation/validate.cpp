@@ -19,6 +19,11 @@ namespace {
 constexpr std::size_t kRequirementsForASideThread = 2048;
 
 void append(std::vector<model::Diagnostic>& to, std::vector<model::Diagnostic> more) {
+  // A set that loaded cleanly has no findings yet, and the rules' list is taken whole.
+  if (to.empty()) {
+    to = std::move(more);
+    return;
+  }
   to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace vell::cli {
 namespace {
 
@@ -35,6 +40,34 @@ TEST(TextTable, StylesOnlyWhenAsked) {
   table.set_header({{"H", {Colour::kNone, true, false}}});
   EXPECT_EQ(table.render(true, std::nullopt), std::vector<std::string>{" \x1b[1mH\x1b[0m"});
   EXPECT_EQ(table.render(false, std::nullopt), std::vector<std::string>{" H"});
+}
+
+// The one text is the lines, indented and each ended, whichever rows wrap and however wide;
+// a carriage return ending a line is dropped.
+TEST(TextTable, TextIsTheIndentedLines) {
+  auto table = [] {
+    TextTable t;
+    t.set_header({{"Where", {Colour::kNone, true, false}}, {"Message", {}}, {"", {}}});
+    t.add_row({{"a.toml:3", {Colour::kDarkGrey, false, false}}, {"stale — run it", {}}});
+    t.add_row({{"", {}}, {"two  spaces and\na break", {Colour::kRed, false, false}}, {"x", {}}});
+    t.add_row({{"日本語のパス", {}}, {" padded ", {}}, {"ends in\r", {}}});
+    t.add_rows({{{"averyveryverylongword", {}}, {"the quick brown fox jumps over it", {}}}});
+    return t;
+  };
+  for (const bool styled : {false, true}) {
+    for (const std::optional<std::size_t> width :
+         {std::optional<std::size_t>(), std::optional<std::size_t>(200),
+          std::optional<std::size_t>(30), std::optional<std::size_t>(10)}) {
+      std::string expected;
+      for (const std::string& line : table().render(styled, width)) {
+        std::string_view view = line;
+        if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
+        expected += "  " + std::string(view) + "\n";
+      }
+      EXPECT_EQ(table().render_text(styled, width, "  "), expected)
+          << styled << " " << width.value_or(0);
+    }
+  }
 }
 
 TEST(WrapText, BreaksAtSpacesAndCutsLongWords) {

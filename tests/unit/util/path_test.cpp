@@ -68,6 +68,9 @@ TEST(StripRoot, GivesTheRelativeRest) {
       {"repo", "repository/a", std::nullopt},
       {"/abs/root", "/abs/root/f", "f"},
       {"/abs/root", "abs/root/f", std::nullopt},
+      {"/", "/a//b", "a/b"},
+      {"", "/a", "/a"},
+      {"/abs", "/abs/./f/.", "f"},
   };
   for (const Case& c : cases) {
     const auto rest = strip_root(c.path, c.root);
@@ -76,6 +79,7 @@ TEST(StripRoot, GivesTheRelativeRest) {
       EXPECT_EQ(rest->native(), *c.rest) << c.root << " " << c.path;
     }
     EXPECT_EQ(relative_to_root(c.path, c.root).native(), c.rest ? *c.rest : c.path);
+    EXPECT_EQ(relative_text(c.path, c.root), c.rest ? *c.rest : c.path);
   }
 }
 
