@@ -44,6 +44,18 @@ bool skip_prefix(ComponentWalk& whole, std::string_view prefix) {
   return true;
 }
 
+// The rest of `path` after the components of `root`, or nothing when it does not begin with them.
+std::optional<std::string> rest_after(std::string_view path, std::string_view root) {
+  ComponentWalk whole(path);
+  if (!skip_prefix(whole, root)) return std::nullopt;
+  std::string rest;
+  while (const std::optional<std::string_view> part = whole.next()) {
+    if (!rest.empty() && rest.back() != '/') rest.push_back('/');
+    rest.append(*part);
+  }
+  return rest;
+}
+
 }  // namespace
 
 std::vector<std::string_view> path_components(std::string_view path) {
@@ -77,22 +89,6 @@ bool path_starts_with(const std::filesystem::path& path, const std::filesystem::
   ComponentWalk whole(path.native());
   return skip_prefix(whole, prefix.native());
 }
-
-namespace {
-
-// The rest of `path` after the components of `root`, or nothing when it does not begin with them.
-std::optional<std::string> rest_after(std::string_view path, std::string_view root) {
-  ComponentWalk whole(path);
-  if (!skip_prefix(whole, root)) return std::nullopt;
-  std::string rest;
-  while (const std::optional<std::string_view> part = whole.next()) {
-    if (!rest.empty() && rest.back() != '/') rest.push_back('/');
-    rest.append(*part);
-  }
-  return rest;
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> strip_root(const std::filesystem::path& path,
                                                 const std::filesystem::path& root) {

@@ -20,9 +20,6 @@ namespace {
 
 using Set = LoadedSet;
 
-// The size at which the JSON report is printed in parts.
-constexpr std::size_t kJsonPartBytes = std::size_t{64} << 10;
-
 // A stale entry's parts, whether the entry holds them or points at them in the set.
 const model::EntityRef& entity_of(const repository::StaleHash& entry) { return entry.entity; }
 model::EntityRef entity_of(const repository::StaleItem& entry) { return entry.entity(); }
@@ -50,7 +47,7 @@ util::Expected<void, CommandError> print_report(const Context& ctx,
     writer.path(util::relative_to_root(path_of(entry), ctx.options.repo_root).native());
     writer.entry("hash", entry.hash);
     writer.end_object();
-    if (!may_fail) ctx.out.print_json_part(writer, kJsonPartBytes);
+    if (!may_fail) ctx.out.print_json_part(writer);
   }
   writer.end_array();
   writer.key("dry_run");

@@ -9,9 +9,6 @@
 namespace vell::cli {
 namespace {
 
-// The size of the parts in which a long output is printed: few writes, little memory.
-constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
-
 std::optional<std::size_t> terminal_columns(int fd) {
   if (::isatty(fd) != 1) return std::nullopt;
   struct winsize size {};
@@ -70,7 +67,7 @@ void Output::success_each(std::string_view message, std::size_t count,
   std::string chunk = format_success_head(message, styled_);
   for (std::size_t i = 0; i < count; ++i) {
     append_success_detail(chunk, detail(i), styled_);
-    if (chunk.size() >= kChunkBytes) {
+    if (chunk.size() >= kPartBytes) {
       print(Stream::kStdout, chunk);
       chunk.clear();
     }

@@ -44,10 +44,13 @@ class Output {
   }
   // Prints the document built by the writer; a failed document prints nothing.
   util::Expected<void, CommandError> print_json_document(util::JsonWriter& writer) const;
+  // The size of the parts in which a long output is printed: few writes, little memory.
+  static constexpr std::size_t kPartBytes = std::size_t{64} << 10;
+
   // Prints what the writer holds once it has reached `at_least` bytes, so that a long document
   // is printed as it is made; only for a document that cannot fail, as a failure found later
   // would leave a part printed. print_json_document prints the rest.
-  void print_json_part(util::JsonWriter& writer, std::size_t at_least) const;
+  void print_json_part(util::JsonWriter& writer, std::size_t at_least = kPartBytes) const;
 
   // Reports a failed command on standard error: compact JSON in JSON mode, else a failure line.
   void error(std::string_view message, bool usage) const;
