@@ -7,25 +7,9 @@
 #include <system_error>
 
 #include "cli/fault.hpp"
+#include "util/write_in_place.hpp"
 
 namespace vell::cli {
-namespace {
-
-// Returns 0 when everything was written, else the errno of the failed write.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-}  // namespace
 
 int stream_fd(Stream stream) { return stream == Stream::kStdout ? 1 : 2; }
 
@@ -36,13 +20,13 @@ std::string print_failure_message(Stream stream, int error_number) {
 }
 
 void print(Stream stream, std::string_view text) {
-  if (int error_number = write_all(stream_fd(stream), text); error_number != 0) {
+  if (int error_number = util::write_all(stream_fd(stream), text); error_number != 0) {
     raise_fault(Fault{print_failure_message(stream, error_number)});
   }
 }
 
 void print_ignoring_errors(Stream stream, std::string_view text) {
-  (void)write_all(stream_fd(stream), text);
+  (void)util::write_all(stream_fd(stream), text);
 }
 
 }  // namespace vell::cli
