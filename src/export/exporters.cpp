@@ -1,12 +1,13 @@
 #include "export/exporter.hpp"
-#include "util/atomic_file.hpp"
+#include "util/write_in_place.hpp"
 
 namespace vell::exports {
 namespace {
 
-// An export replaces the previous one whole, so a failed write never leaves a file cut short.
+// The target is the user's file, written as the shell writes one: a pipe, a device or a hard
+// link gets the text, and a file the user may not write is refused.
 ExportResult write_file(const std::filesystem::path& path, std::string_view text) {
-  auto written = util::write_whole_file(path, text);
+  auto written = util::write_file_in_place(path, text);
   if (!written) {
     return util::unexpected(ExportError{ExportError::Kind::kIo, written.error().message});
   }

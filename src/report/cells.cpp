@@ -4,6 +4,7 @@
 
 #include "report/text.hpp"
 #include "util/date.hpp"
+#include "util/utf8.hpp"
 
 namespace vell::report {
 namespace {
@@ -62,7 +63,7 @@ std::string evidence_cell(const ReportInput& input, const model::VerificationAct
     }
     if (record->second.commit) {
       out += " at ";
-      append_code(out, std::string_view(*record->second.commit).substr(0, 12), false);
+      append_code(out, util::first_characters(*record->second.commit, 12), false);
     }
     return out;
   }

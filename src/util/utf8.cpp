@@ -163,6 +163,14 @@ std::size_t count_characters(std::string_view bytes) {
   return count;
 }
 
+std::string_view first_characters(std::string_view bytes, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; taken < count && end < bytes.size(); ++taken) {
+    end += decode_code_point(bytes, end).length;
+  }
+  return bytes.substr(0, end);
+}
+
 void append_utf8(std::string& out, char32_t code_point) {
   if (!is_scalar_value(code_point)) code_point = kReplacementCharacter;
   if (code_point < 0x80) {

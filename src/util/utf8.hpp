@@ -60,6 +60,10 @@ std::string utf8_lossy(std::string_view bytes);
 // Counts the characters (scalar values) of `bytes`; each invalid subpart counts as one.
 std::size_t count_characters(std::string_view bytes);
 
+// Returns the first `count` characters of `bytes` (all of it when it has fewer); an invalid
+// subpart counts as one character, as in count_characters.
+std::string_view first_characters(std::string_view bytes, std::size_t count);
+
 // Appends the UTF-8 encoding of `code_point` (U+FFFD for surrogates and values past U+10FFFF).
 void append_utf8(std::string& out, char32_t code_point);
 

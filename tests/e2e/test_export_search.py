@@ -83,8 +83,9 @@ def test_export_to_an_unwritable_path_fails(vell, repo, tmp_path):
 
 
 
-def test_a_failed_export_keeps_the_previous_file_whole(repo, tmp_path):
-    # A file-size limit makes the write fail part-way; the earlier export must survive intact.
+def test_a_write_failing_part_way_is_the_io_error(repo, tmp_path):
+    # A file-size limit makes the write fail part-way. The file is written in place, as the
+    # shell writes it, so it holds the part written, and nothing else is left beside it.
     target = tmp_path / "x.csv"
     target.write_text("previous export\n")
 
@@ -95,8 +96,9 @@ def test_a_failed_export_keeps_the_previous_file_whole(repo, tmp_path):
     result = subprocess.run([os.environ["VELL_BIN"], "export", "--format", "csv", "--output", str(target)],
                             cwd=repo, env=plain_env(), capture_output=True, text=True,
                             preexec_fn=limit_file_size)
-    assert result.returncode == 3
-    assert target.read_text() == "previous export\n"
+    assert (result.returncode, result.stdout) == (3, "")
+    assert result.stderr == "  ✗ I/O error writing export: File too large (os error 27)\n"
+    assert target.read_text() == "id,title,category,type,state,priority,verification_method\n\"REQ-S"
     assert sorted(p.name for p in tmp_path.iterdir() if p.name.startswith("x.csv")) == ["x.csv"]
 
 def search(vell, repo, *args):

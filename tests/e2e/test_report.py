@@ -360,7 +360,7 @@ def test_output_file_holds_the_same_bytes(vell, small):
     assert (done.returncode, done.stderr) == (0, "")
     assert done.stdout == "  ✓ Report written\n     └─ " + f"{'output':<20}" + "spec.md\n"
     assert (root / "spec.md").read_bytes() == printed
-    # An existing file is replaced whole.
+    # An existing longer file is cut to the new text.
     (root / "spec.md").write_text("old text that is longer than nothing\n" * 5000)
     assert vell("report", "--output", "spec.md", cwd=root, env=env).returncode == 0
     assert (root / "spec.md").read_bytes() == printed

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "cli/commands/links_and_evidence.hpp"
-#include "cli/file_write.hpp"
 #include "cli/load_set.hpp"
 #include "core/analysis/verification_status.hpp"
 #include "core/validation/validate.hpp"
 #include "report/document.hpp"
 #include "util/path.hpp"
+#include "util/write_in_place.hpp"
 
 namespace vell::cli::commands::report {
 namespace {
@@ -101,8 +101,9 @@ CommandResult run(const Context& ctx, const Args& args) {
     ctx.out.text(document);
     return ExitCode{0};
   }
-  auto written = write_text_file(*args.output, document);
-  if (!written) return util::unexpected(std::move(written).error());
+  // The user's file, written as the shell writes one; the error is the OS text alone.
+  auto written = util::write_file_in_place(*args.output, document);
+  if (!written) return util::unexpected(CommandError::error(written.error().message));
   const std::vector<SuccessDetail> details{{"output", args.output->string()}};
   ctx.out.success("Report written", details);
   return ExitCode{0};

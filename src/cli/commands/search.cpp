@@ -11,6 +11,7 @@
 #include "cli/output/shown_path.hpp"
 #include "cli/output/style.hpp"
 #include "core/repository/requirement_set.hpp"
+#include "util/control_characters.hpp"
 #include "util/json_value.hpp"
 #include "util/regex.hpp"
 #include "util/utf8.hpp"
@@ -110,8 +111,8 @@ std::string quoted(std::string_view pattern) {
       out += "\\n";
     } else if (c == 0) {
       out += "\\0";
-    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+    } else if (util::is_control_character(c)) {
+      util::append_escaped_character(out, c);
     } else {
       out.append(pattern.substr(i, length));
     }

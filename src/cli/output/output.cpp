@@ -38,17 +38,17 @@ util::Expected<void, CommandError> Output::print_json_document(util::JsonWriter&
   auto document = writer.finish();
   if (!document) return util::unexpected(CommandError::error(document.error()));
   document->push_back('\n');
-  print(Stream::kStdout, *document);
+  print_json(Stream::kStdout, *document);
   return {};
 }
 
 void Output::print_json_part(util::JsonWriter& writer, std::size_t at_least) const {
-  if (writer.written_size() >= at_least) print(Stream::kStdout, writer.take_written());
+  if (writer.written_size() >= at_least) print_json(Stream::kStdout, writer.take_written());
 }
 
 void Output::error(std::string_view message, bool usage) const {
   if (json_) {
-    print(Stream::kStderr, format_json_error(message, usage));
+    print_json(Stream::kStderr, format_json_error(message, usage));
   } else {
     failure(message);
   }

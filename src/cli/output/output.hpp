@@ -2,7 +2,8 @@
 // The streams of one run and their styles: JSON documents, error reports and the styled status
 // lines. Renderers of larger records (the findings table, say) are functions that take it.
 // Whether styles are emitted is decided once per process, from standard output, and holds for
-// standard error too, so that every run in one interpreter agrees.
+// standard error too, so that every run in one interpreter agrees. Text printed on a terminal
+// shows control characters as `\u{1b}` (terminal_text); JSON documents are printed as made.
 
 #include <cstddef>
 #include <functional>

@@ -13,6 +13,11 @@ std::optional<std::string> env_var(const char* name) {
   return std::string(value);
 }
 
+constexpr std::string_view kReset = "0";
+constexpr std::string_view kBold = "1";
+constexpr std::string_view kDim = "2";
+constexpr std::string_view kUnderline = "4";
+
 std::string_view colour_code(Colour colour) {
   switch (colour) {
     case Colour::kRed:
@@ -54,12 +59,33 @@ std::string paint(std::string_view text, Style style, bool enabled) {
     if (!codes.empty()) codes += ';';
     codes += code;
   };
-  if (style.bold) add("1");
-  if (style.dim) add("2");
-  if (style.underline) add("4");
+  if (style.bold) add(kBold);
+  if (style.dim) add(kDim);
+  if (style.underline) add(kUnderline);
   if (style.colour != Colour::kNone) add(colour_code(style.colour));
   if (!enabled || codes.empty()) return std::string(text);
   return "\x1b[" + codes + "m" + std::string(text) + "\x1b[0m";
+}
+
+std::size_t style_sequence_length(std::string_view text) {
+  constexpr Colour kColours[] = {Colour::kRed, Colour::kGreen, Colour::kYellow, Colour::kCyan,
+                                 Colour::kDarkGrey};
+  auto known = [&](std::string_view code) {
+    if (code == kReset || code == kBold || code == kDim || code == kUnderline) return true;
+    for (const Colour colour : kColours) {
+      if (code == colour_code(colour)) return true;
+    }
+    return false;
+  };
+  if (!text.starts_with("\x1b[")) return 0;
+  std::size_t at = 2;
+  while (true) {
+    // Every code is one or two digits, so the separator comes within three bytes.
+    const std::size_t end = text.substr(0, at + 3).find_first_of(";m", at);
+    if (end == std::string_view::npos || !known(text.substr(at, end - at))) return 0;
+    at = end + 1;
+    if (text[end] == 'm') return at;
+  }
 }
 
 }  // namespace vell::cli

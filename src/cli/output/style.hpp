@@ -2,6 +2,7 @@
 // Terminal styling: colours and attributes as ANSI escape sequences, and the decision
 // whether a stream gets them at all.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +36,9 @@ bool colour_enabled(const ColourEnvironment& env);
 // Returns `text` wrapped in the style's escape sequences, or unchanged when `enabled` is false
 // or the style is plain.
 std::string paint(std::string_view text, Style style, bool enabled);
+
+// The length of the escape sequence at the start of `text` when it is one that paint writes
+// (made only of the codes of the styles above and the reset), else 0.
+std::size_t style_sequence_length(std::string_view text);
 
 }  // namespace vell::cli

@@ -96,7 +96,9 @@ model::Result<std::vector<CommitInfo>> GitContext::requirement_history(
   git_revwalk* raw_walk = nullptr;
   int code = git_revwalk_new(&raw_walk, *repository);
   Owned<git_revwalk> walk(raw_walk);
-  if (code == 0) code = git_revwalk_sorting(walk.get(), GIT_SORT_TIME);
+  // Time alone cannot order commits that share a second or were made on a clock set back;
+  // children before their parents decides those, time orders the rest (git's date order).
+  if (code == 0) code = git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
   if (code == 0) code = git_revwalk_push(walk.get(), &head);
   if (code != 0) return util::unexpected(library_error(code));
 

@@ -140,6 +140,17 @@ TEST_F(EvidenceCell, RecordedTestsWinOverLinksAndManualFields) {
   EXPECT_EQ(cell_of(activity), "");
 }
 
+TEST_F(EvidenceCell, TheCommitIsCutAfterTwelveCharactersNotBytes) {
+  evidence::ActivityEvidence record;
+  record.id = "VA-1";
+  record.tests = {"t"};
+  record.commit =
+      std::string("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u20ac\u20ac\u20ac\U0001f600\U0001f600xyz");
+  evidence_.activity_evidence["VA-1"] = record;
+  EXPECT_EQ(cell_of(named("VA-1")),
+            "`t` at `\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u20ac\u20ac\u20ac\U0001f600\U0001f600x`");
+}
+
 TEST_F(EvidenceCell, LinkedButNotRunListsEveryLinkOfTheActivity) {
   link("VA-0", "a.py", 1);
   link("VA-1", "tests/b.py", 12);

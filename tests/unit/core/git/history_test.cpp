@@ -96,5 +96,24 @@ TEST_F(HistoryTest, MergesAreListedWhenTheFileDiffersFromAParent) {
   EXPECT_EQ(subjects(), (std::vector<std::string>{"merge side", "side change", "base"}));
 }
 
+TEST_F(HistoryTest, CommitsSharingASecondAreListedNewestFirst) {
+  repo_.write(file_, "0");
+  repo_.commit("first");
+  repo_.stop_clock();
+  std::vector<std::string> expected = {"first"};
+  for (const char* step : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+    repo_.write(file_, step);
+    repo_.commit(step);
+    repo_.write("other.txt", step);
+    repo_.commit(std::string("other ") + step);
+    expected.insert(expected.begin(), step);
+  }
+  // A clock set back: the child is older than its parent and still comes first.
+  repo_.write(file_, "skewed");
+  repo_.commit("skewed", "@1700000000 +0000");
+  expected.insert(expected.begin(), "skewed");
+  EXPECT_EQ(subjects(), expected);
+}
+
 }  // namespace
 }  // namespace vell::git

@@ -1,7 +1,8 @@
 #pragma once
 // Throwaway git repositories built with the git program, for the git module's tests. Every
 // test process gets its own HOME with no configuration, so neither the git program nor the
-// library sees the user's settings or identity; commits get fixed, increasing dates.
+// library sees the user's settings or identity; commits get fixed, increasing dates unless the
+// clock is stopped.
 
 #include <git2.h>
 #include <gtest/gtest.h>
@@ -121,6 +122,10 @@ class TestRepo {
     return git({"rev-parse", "HEAD"});
   }
 
+  // From now on every git run gets the same date, so commits share a second as the commits of
+  // a script or a rebase do.
+  void stop_clock() { clock_stopped_ = true; }
+
   // An identity in the repository's own configuration, which the library reads.
   void configure_identity(const std::string& name = "Cy Commit",
                           const std::string& email = "cy@example.com") {
@@ -131,11 +136,14 @@ class TestRepo {
  private:
   std::string next_date() {
     // 2024-01-01T00:00:00Z plus one minute per git run.
-    return "@" + std::to_string(1704067200 + 60 * tick_++) + " +0000";
+    const std::string date = "@" + std::to_string(1704067200 + 60 * tick_) + " +0000";
+    if (!clock_stopped_) ++tick_;
+    return date;
   }
 
   fs::path dir_;
   int tick_ = 0;
+  bool clock_stopped_ = false;
 };
 
 // A context on `dir`; a failure to open fails the test.

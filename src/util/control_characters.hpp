@@ -1,0 +1,16 @@
+#pragma once
+// Control characters shown as text: the form `\u{1b}` that stands for a character a terminal
+// would act on instead of showing it.
+
+#include <string>
+
+namespace vell::util {
+
+// True for the C0 controls (U+0000 to U+001F), DEL (U+007F) and the C1 controls (U+0080 to
+// U+009F).
+bool is_control_character(char32_t code_point);
+
+// Appends `\u{hex}` for the code point, lower-case hexadecimal without leading zeros.
+void append_escaped_character(std::string& out, char32_t code_point);
+
+}  // namespace vell::util
