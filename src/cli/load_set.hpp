@@ -1,5 +1,8 @@
 #pragma once
-// The one way a command loads the repository it works on.
+// The one way a command loads the repository it works on, and the one place that tells the
+// user when item files of it did not load.
+
+#include <cstddef>
 
 #include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
@@ -10,8 +13,26 @@ namespace vell::cli {
 
 using LoadedSet = repository::RequirementSet<repository::Unvalidated>;
 
+// What a command does about item files that did not load.
+enum class UnloadedFiles {
+  // It works on the loaded items without showing load findings, so the files would vanish
+  // without a word: warn on standard error.
+  kWarn,
+  // It shows the load findings itself (lint), or reads no item of the working tree (diff).
+  kSilent,
+};
+
 // The set below `--repo-root`; a load failure is the command's error (exit code 3).
 util::Expected<LoadedSet, CommandError> load_set(const Context& ctx,
-                                                 repository::LoadOptions options = {});
+                                                 repository::LoadOptions options = {},
+                                                 UnloadedFiles unloaded = UnloadedFiles::kWarn);
+
+// "N item files could not be read; `vell lint` shows why" on standard error when some item
+// file of `set` did not load; nothing otherwise. For a command that loads its set another way.
+void warn_unloaded_files(const Context& ctx, const repository::RequirementSetData& set);
+
+// On standard error, the evidence records that recording left in place only because an item
+// file did not load (`Evidence::kept_unloaded`); nothing when there are none.
+void warn_kept_records(const Context& ctx, std::size_t kept);
 
 }  // namespace vell::cli

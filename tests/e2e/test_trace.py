@@ -45,6 +45,12 @@ def repo(tmp_path):
     return authoring_repo(tmp_path, "requirements", "needs", files=files)
 
 
+# broken.toml does not load, which every run says once on standard error.
+UNLOADED = "1 item file could not be read; `vell lint` shows why"
+UNLOADED_TEXT = f"  ! {UNLOADED}\n"
+UNLOADED_JSON = {"warning": {"message": UNLOADED}}
+
+
 @pytest.mark.parametrize("rid, ancestors, descendants", [
     ("A", ["B", "C", "E", "D"], []),
     ("D", [], ["B", "A"]),
@@ -55,7 +61,8 @@ def repo(tmp_path):
 ])
 def test_json_lists_in_discovery_order(vell, repo, rid, ancestors, descendants):
     done = vell("--json", "trace", rid, cwd=repo)
-    assert (done.returncode, done.stderr) == (0, "")
+    assert done.returncode == 0
+    assert [json.loads(line) for line in done.stderr.splitlines()] == [UNLOADED_JSON]
     assert json.loads(done.stdout) == {"id": rid, "ancestors": ancestors,
                                        "descendants": descendants}
     assert list(json.loads(done.stdout)) == ["id", "ancestors", "descendants"]
@@ -91,7 +98,7 @@ TEXT_CASES = {
 @pytest.mark.parametrize("rid", sorted(TEXT_CASES))
 def test_text_form(vell, repo, rid):
     done = vell("trace", rid, cwd=repo, env=plain_env())
-    assert (done.returncode, done.stderr) == (0, "")
+    assert (done.returncode, done.stderr) == (0, UNLOADED_TEXT)
     assert done.stdout == TEXT_CASES[rid]
 
 
@@ -106,10 +113,11 @@ def test_rows_are_bold_under_a_dim_marker_when_styled(vell, repo, vell_env):
 def test_unknown_identifier_exits_3_with_nothing_on_stdout(vell, repo, rid):
     message = f"requirement `{rid}` not found"
     text = vell("trace", rid, cwd=repo, env=plain_env())
-    assert (text.returncode, text.stdout, text.stderr) == (3, "", f"  ✗ {message}\n")
+    assert (text.returncode, text.stdout, text.stderr) == (3, "", f"{UNLOADED_TEXT}  ✗ {message}\n")
     as_json = vell("trace", rid, "--json", cwd=repo)
     assert (as_json.returncode, as_json.stdout) == (3, "")
-    assert json.loads(as_json.stderr) == {"error": {"kind": "error", "message": message}}
+    assert [json.loads(line) for line in as_json.stderr.splitlines()] == [
+        UNLOADED_JSON, {"error": {"kind": "error", "message": message}}]
 
 
 def test_outside_a_repository_exits_3(vell, tmp_path):

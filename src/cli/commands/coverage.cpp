@@ -171,7 +171,10 @@ CommandResult run(const Context& ctx, const Args& args) {
                                                       : std::move(found->second)});
     if (needs.back().satisfied_by.empty()) ++unsatisfied;
   }
-  const ExitCode code = args.strict && unsettled(counts, unsatisfied, args.allow) ? 1 : 0;
+  // An item file that did not load may hold an unsettled requirement or the only one that
+  // satisfies a need: a set with such a file cannot be shown to be settled.
+  const bool settled = set.unloaded_files == 0 && !unsettled(counts, unsatisfied, args.allow);
+  const ExitCode code = args.strict && !settled ? 1 : 0;
 
   if (ctx.options.json) {
     util::JsonWriter writer;

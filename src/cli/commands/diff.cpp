@@ -54,7 +54,9 @@ void print_group(const Context& ctx, std::string_view sign, std::string_view tit
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
+  // Only the git repository and the requirements directory are wanted: the difference is read
+  // from the two revisions, whatever the working tree's item files hold.
+  auto loaded = load_set(ctx, {}, UnloadedFiles::kSilent);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   auto diff = loaded->git.diff_refs(args.from, args.to, loaded->requirements_dir);
   if (!diff) return util::unexpected(core_error(diff.error()));

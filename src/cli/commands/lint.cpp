@@ -88,8 +88,9 @@ CommandResult print_findings(const Context& ctx, const Checked& checked,
 }  // namespace
 
 CommandResult run(const Context& ctx) {
-  // Every finding is shown at its line, so the load keeps where the keys were written.
-  auto loaded = load_set(ctx, validation::placing_load_options());
+  // Every finding is shown at its line, so the load keeps where the keys were written; files
+  // that did not load are findings of their own here, so no warning is added.
+  auto loaded = load_set(ctx, validation::placing_load_options(), UnloadedFiles::kSilent);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   const Checked checked = checked_items(*loaded);
 

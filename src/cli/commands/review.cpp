@@ -79,7 +79,11 @@ CommandResult run(const Context& ctx, const Args& args) {
       std::any_of(after.suspect_reasons.begin(), after.suspect_reasons.end(),
                   [](const SuspectReason& r) { return r.kind == SuspectReason::Kind::kRequirementChanged; });
 
-  if (ctx.options.json) return exit_zero_after(print_json(ctx, *review, cleared, !args.dry_run));
+  if (ctx.options.json) {
+    auto printed = print_json(ctx, *review, cleared, !args.dry_run);
+    if (printed) warn_kept_records(ctx, evidence.kept_unloaded);
+    return exit_zero_after(std::move(printed));
+  }
 
   const bool styled = ctx.out.styled();
   if (!cleared.empty()) {
@@ -95,6 +99,7 @@ CommandResult run(const Context& ctx, const Args& args) {
   ctx.out.text("\n");
   const SuccessDetail details[] = {{"requirement", args.id}, {"file", std::string(kEvidenceFile)}};
   ctx.out.success(args.dry_run ? "Dry run: review not written" : "Review recorded", details);
+  warn_kept_records(ctx, evidence.kept_unloaded);
   return ExitCode{0};
 }
 

@@ -194,6 +194,7 @@ CommandResult run(const Context& ctx, const VerifyArgs& args) {
   auto load = [&]() -> model::Result<evidence::ValidatedSet> {
     auto loaded = LoadedSet::load_items(std::move(*opened));
     if (!loaded) return util::unexpected(std::move(loaded).error());
+    warn_unloaded_files(ctx, *loaded);
     // The findings are lint's business; verify needs the validated set only.
     return validation::validated_set(std::move(*loaded));
   };
@@ -207,9 +208,10 @@ CommandResult run(const Context& ctx, const VerifyArgs& args) {
   const auto code = static_cast<ExitCode>(run.exit_code(mode));
   if (ctx.options.json) {
     if (auto printed = print_json(ctx, run); !printed) return util::unexpected(printed.error());
-    return code;
+  } else {
+    print_text(ctx, run, args);
   }
-  print_text(ctx, run, args);
+  warn_kept_records(ctx, run.kept_unloaded);
   return code;
 }
 

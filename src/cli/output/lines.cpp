@@ -93,4 +93,15 @@ std::string format_json_error(std::string_view message, bool usage) {
   return writer.finish().value_or(std::string()) + "\n";
 }
 
+std::string format_json_warning(std::string_view message) {
+  util::JsonWriter writer(util::JsonStyle::kCompact);
+  writer.begin_object();
+  writer.key("warning");
+  writer.begin_object();
+  writer.entry("message", message);
+  writer.end_object();
+  writer.end_object();
+  return writer.finish().value_or(std::string()) + "\n";
+}
+
 }  // namespace vell::cli

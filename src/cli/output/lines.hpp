@@ -39,5 +39,7 @@ std::string format_row(std::string_view text, bool styled);
 std::string item_row_text(std::string_view id, const std::string* title);
 // The compact error object {"error":{"kind":...,"message":...}} with a line break.
 std::string format_json_error(std::string_view message, bool usage);
+// The compact warning object {"warning":{"message":...}} with a line break.
+std::string format_json_warning(std::string_view message);
 
 }  // namespace vell::cli

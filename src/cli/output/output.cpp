@@ -76,7 +76,7 @@ void Output::success_each(std::string_view message, std::size_t count,
 }
 
 void Output::warning(std::string_view message) const {
-  print(Stream::kStderr, format_warning(message, styled_));
+  print(Stream::kStderr, json_ ? format_json_warning(message) : format_warning(message, styled_));
 }
 
 void Output::section(std::string_view title, std::string_view note) const {

@@ -63,7 +63,7 @@ class Output {
   // they are made, so that a long list is never held whole, neither as details nor as text.
   void success_each(std::string_view message, std::size_t count,
                     const std::function<SuccessDetail(std::size_t)>& detail) const;
-  // "  ! message" on standard error.
+  // A warning on standard error: compact JSON in JSON mode, else "  ! message".
   void warning(std::string_view message) const;
   // A blank line and a bold title with an optional dim note on standard output.
   void section(std::string_view title, std::string_view note = {}) const;

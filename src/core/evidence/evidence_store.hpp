@@ -2,6 +2,7 @@
 // The evidence file `.vell/evidence.toml` in memory: loaded whole, changed by recording, and
 // saved whole through an atomic replacement, so an interrupted save leaves the old file.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -37,6 +38,10 @@ struct Evidence {
   std::map<std::string, ActivityEvidence> activity_evidence;  // by activity identifier
   std::map<model::RequirementId, Review> reviews;             // by requirement
   bool dirty = false;  // changed in a way no reported change shows
+  // What the last apply or review left in place only because an item file of the set did not
+  // load and may be the one that accounts for it: records of activities no loaded requirement
+  // defines and reviews of requirements that did not load. Zero when every item file loaded.
+  std::size_t kept_unloaded = 0;
 
   /// Reads the file under `root`; a missing file is empty evidence. Fails with Io,
   /// TomlParse or UnsupportedSchemaVersion.
@@ -51,7 +56,9 @@ struct Evidence {
 
   /// Records the runs (by activity) against the requirements that define their activities,
   /// drops records of undefined activities and reviews of removed requirements, and returns
-  /// the reported changes in activity order. `commit` goes into every record made.
+  /// the reported changes in activity order. `commit` goes into every record made. While an
+  /// item file of the set did not load, nothing is dropped: what would have been is counted
+  /// in `kept_unloaded` instead.
   std::vector<EvidenceChange> apply(const ValidatedSet& set,
                                     const std::map<std::string, ActivityRun>& runs,
                                     const std::optional<std::string>& commit);
@@ -61,7 +68,8 @@ struct Evidence {
                                     const std::optional<std::string>& commit);
 
   /// Stores a review of the requirement's current wording and upstream, replacing an earlier
-  /// one; nothing when the set has no such requirement.
+  /// one; nothing when the set has no such requirement. Counts in `kept_unloaded` the records
+  /// the set cannot account for while an item file of it did not load.
   std::optional<Review> review(const ValidatedSet& set, const model::RequirementId& id,
                                std::string date, std::optional<std::string> commit,
                                std::optional<std::string> note);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/evidence/evidence_store.hpp"
 #include "core/evidence/recording_basis.hpp"
@@ -23,6 +24,25 @@ bool differs(const ActivityEvidence& a, const ActivityEvidence& b) {
     return true;
   }
   return !a.upstream.empty() && !b.upstream.empty() && a.upstream != b.upstream;
+}
+
+// Records of activities no requirement of the set defines and reviews of requirements not in
+// it: what the set cannot account for.
+std::size_t unaccounted(const Evidence& evidence, const ValidatedSet& set) {
+  std::unordered_set<std::string_view> defined;
+  for (const auto& [id, requirement] : set.requirements) {
+    for (const model::VerificationActivity& activity : requirement.verification.activities) {
+      defined.insert(activity.id);
+    }
+  }
+  std::size_t count = 0;
+  for (const auto& [activity, record] : evidence.activity_evidence) {
+    if (!defined.contains(activity)) ++count;
+  }
+  for (const auto& [requirement, review] : evidence.reviews) {
+    if (!set.requirements.contains(requirement)) ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -93,9 +113,18 @@ std::vector<EvidenceChange> Evidence::apply(RecordingBasis& basis,
     }
   }
 
+  // A file that did not load may define what nothing loaded accounts for: while there is one,
+  // such records stay as they are, since removing them would lose evidence for good.
+  const bool every_file_loaded = set.unloaded_files == 0;
+  kept_unloaded = 0;
   const std::size_t recorded = changes.size();
   for (auto it = activity_evidence.begin(); it != activity_evidence.end();) {
     if (basis.owner(it->first) != nullptr) {
+      ++it;
+      continue;
+    }
+    if (!every_file_loaded) {
+      ++kept_unloaded;
       ++it;
       continue;
     }
@@ -103,10 +132,15 @@ std::vector<EvidenceChange> Evidence::apply(RecordingBasis& basis,
     it = activity_evidence.erase(it);
   }
 
-  const std::size_t reviews_before = reviews.size();
-  std::erase_if(reviews,
-                [&](const auto& entry) { return !set.requirements.contains(entry.first); });
-  if (reviews.size() != reviews_before) dirty = true;
+  const auto not_in_set = [&](const auto& entry) {
+    return !set.requirements.contains(entry.first);
+  };
+  if (!every_file_loaded) {
+    kept_unloaded +=
+        static_cast<std::size_t>(std::count_if(reviews.begin(), reviews.end(), not_in_set));
+  } else if (std::erase_if(reviews, not_in_set) != 0) {
+    dirty = true;
+  }
 
   // Records made and records removed each came in activity order and name different
   // activities: merging the two runs sorts them.
@@ -120,6 +154,9 @@ std::vector<EvidenceChange> Evidence::apply(RecordingBasis& basis,
 std::optional<Review> Evidence::review(const ValidatedSet& set, const model::RequirementId& id,
                                        std::string date, std::optional<std::string> commit,
                                        std::optional<std::string> note) {
+  // A review removes nothing; while an item file did not load, what it leaves in place that
+  // the set cannot account for is counted all the same, so the caller can say why it stays.
+  kept_unloaded = set.unloaded_files == 0 ? 0 : unaccounted(*this, set);
   auto found = set.requirements.find(id);
   if (found == set.requirements.end()) return std::nullopt;
   Review stored;

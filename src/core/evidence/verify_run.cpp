@@ -45,6 +45,7 @@ model::Result<VerifyRun> record_results(RecordingBasis& basis,
   run.runs = std::move(matched.runs);
   run.commit = std::move(commit);
   run.changes = evidence.apply(basis, run.runs, run.commit);
+  run.kept_unloaded = evidence.kept_unloaded;
 
   if (mode == VerifyMode::kWrite && (!run.changes.empty() || evidence.dirty)) {
     if (auto saved = evidence.save(basis.set().root, written_by); !saved) {

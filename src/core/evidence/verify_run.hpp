@@ -27,6 +27,7 @@ struct VerifyRun {
   std::map<std::string, ActivityRun> runs;              // by activity
   std::vector<EvidenceChange> changes;                  // in activity order
   bool written = false;                                 // the evidence file was saved
+  std::size_t kept_unloaded = 0;                        // records kept: an item file did not load
   std::optional<std::string> commit;                    // HEAD, when there is one
   std::vector<const scan::SourceLink*> unattached;      // links without a test, scan order
   std::vector<const scan::SourceLink*> not_in_results;  // linked tests whose activity has no run

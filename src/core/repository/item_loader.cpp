@@ -131,6 +131,7 @@ void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& se
   if (read.unparsed_id) set.unparsed_ids.insert(std::move(*read.unparsed_id));
   if (read.failure) {
     set.diagnostics.push_back(std::move(*read.failure));
+    ++set.unloaded_files;
     return;
   }
   const Id& id = read.record.key();

@@ -85,6 +85,7 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_items(
       .git = std::move(opened.git),
       .diagnostics = {},
       .unparsed_ids = {},
+      .unloaded_files = 0,
       .id_regex = std::move(opened.id_regex),
       .key_places = KeyPlaces(std::move(options.key_paths)),
   };

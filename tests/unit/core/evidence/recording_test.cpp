@@ -156,6 +156,37 @@ TEST(RecordingTest, MovedDeletedAndOrphanedRecords) {
   EXPECT_EQ(moved.upstream, upstream_hashes(after, model::RequirementId("B")));
 }
 
+TEST(RecordingTest, NothingIsRemovedWhileAnItemFileDidNotLoad) {
+  const ValidatedSet complete = make_set({requirement("A", "a", {}, {}, {"VA-1"}),
+                                          requirement("GONE", "g", {}, {}, {"VA-2"})});
+  Evidence recorded;
+  (void)recorded.apply(complete, {{"VA-1", run({"t::a"})}, {"VA-2", run({"t::b"})}}, "c1");
+  ASSERT_TRUE(recorded.review(complete, model::RequirementId("GONE"), "2026-01-01", {}, {}));
+  EXPECT_EQ(recorded.kept_unloaded, 0u);
+
+  // GONE's file no longer loads: its record and its review may still be right.
+  ValidatedSet partial = make_set({requirement("A", "a", {}, {}, {"VA-1"})});
+  partial.unloaded_files = 1;
+  Evidence evidence = recorded;
+  const auto changes = evidence.apply(partial, {{"VA-1", run({"t::a"}, true)}}, "c2");
+  EXPECT_EQ(describe_changes(changes), "updated VA-1\n");
+  EXPECT_EQ(evidence.kept_unloaded, 2u);
+  EXPECT_FALSE(evidence.dirty);
+  EXPECT_EQ(evidence.activity_evidence.at("VA-2"), recorded.activity_evidence.at("VA-2"));
+  EXPECT_EQ(evidence.reviews, recorded.reviews);
+
+  ASSERT_TRUE(evidence.review(partial, model::RequirementId("A"), "2026-01-02", {}, {}));
+  EXPECT_EQ(evidence.kept_unloaded, 2u) << "the record of VA-2 and the review of GONE";
+  EXPECT_EQ(evidence.reviews.size(), 2u);
+
+  // Once every file loads, what the set does not define goes as before.
+  partial.unloaded_files = 0;
+  EXPECT_EQ(describe_changes(evidence.apply(partial, {}, "c3")), "removed VA-2\n");
+  EXPECT_EQ(evidence.kept_unloaded, 0u);
+  EXPECT_TRUE(evidence.dirty);
+  EXPECT_EQ(evidence.reviews.size(), 1u);
+}
+
 TEST(RecordingTest, ReviewsReplaceEarlierOnes) {
   const ValidatedSet set = make_set({requirement("R", "s", {"P"}), requirement("P", "p")});
   Evidence evidence;

@@ -54,6 +54,7 @@ inline ValidatedSet make_set(const std::vector<model::Requirement>& requirements
       .git = std::move(git::GitContext::open(root).value()),
       .diagnostics = {},
       .unparsed_ids = {},
+      .unloaded_files = 0,
       .id_regex = util::Regex::compile(".*").value(),
       .key_places = {},
   };

@@ -51,6 +51,7 @@ inline repository::RequirementSet<> memory_set(std::vector<model::Requirement> r
       .git = std::move(git).value(),
       .diagnostics = {},
       .unparsed_ids = {},
+      .unloaded_files = 0,
       .id_regex = std::move(regex).value(),
       .key_places = {},
   };
