@@ -2,7 +2,8 @@
 
 ``run_cli(argv)`` runs the command line in-process and returns its exit code;
 ``verifies(activity_id, *, case=None)`` declares which verification activity a
-test verifies.
+test verifies. ``help(vell.run_cli)`` and ``help(vell.verifies)`` show how to use
+each.
 """
 
 from vell._vell import run_cli, verifies

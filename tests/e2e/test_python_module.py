@@ -1,6 +1,7 @@
 """The `vell` Python package: run_cli and the verifies decorator."""
 
 import inspect
+import pydoc
 import threading
 
 import pytest
@@ -51,10 +52,24 @@ def test_run_cli_refuses_anything_but_a_sequence_of_str(vell_py, argv):
 
 def test_run_cli_signature(vell_py):
     assert str(inspect.signature(vell_py.run_cli)) == "(argv)"
-    assert vell_py.run_cli.__doc__ == (
+    assert vell_py.run_cli.__doc__.startswith(
         "Run the vell command line with `argv` (`argv[0]` is the program name) and return its "
-        "exit\ncode. Runs in-process and releases the GIL while it works."
+        "exit\ncode. Runs in-process and releases the GIL while it works.\n"
     )
+
+
+@pytest.mark.parametrize(
+    "member, shown",
+    [
+        ("verifies", ["verifies(activity_id, *, case=None)", "from vell import verifies",
+                      '@verifies("VA-', "vell verify --results"]),
+        ("run_cli", ["run_cli(argv)", "vell.run_cli([", "exit"]),
+    ],
+)
+def test_help_shows_what_each_member_does_and_how_to_use_it(vell_py, member, shown):
+    text = pydoc.render_doc(getattr(vell_py, member), renderer=pydoc.plaintext)
+    for part in shown:
+        assert part in text, text
 
 
 def test_eight_threads_run_independent_command_lines(vell_py, capfd, tmp_path):
@@ -90,7 +105,6 @@ def test_verifies_class_identity_and_signature(vell_py):
     cls = vell_py.verifies
     assert cls.__module__ == "vell"
     assert cls.__name__ == "verifies"
-    assert cls.__doc__ is None
     assert str(inspect.signature(cls)) == "(activity_id, *, case=None)"
 
 
