@@ -30,21 +30,20 @@ void IgnoreRules::pop_directory() {
 bool IgnoreRules::in_repository() const { return !repository_levels_.empty(); }
 
 IgnoreMatch IgnoreRules::match(std::string_view path, bool is_dir) const {
-  for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) {
-    if (it->dot_ignore.empty()) continue;
-    if (auto relative = path_below(path, it->dir)) {
-      if (auto m = it->dot_ignore.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
-    }
+  // The ".gitignore" files count from the innermost work tree's root down.
+  const std::size_t top =
+      repository_levels_.empty() ? levels_.size() : repository_levels_.back();
+  for (std::size_t i = levels_.size(); i-- > 0;) {
+    const Level& level = levels_[i];
+    const bool git_rules = i >= top && !level.gitignore.empty();
+    if (level.dot_ignore.empty() && !git_rules) continue;
+    auto relative = path_below(path, level.dir);
+    if (!relative) continue;
+    if (auto m = level.dot_ignore.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
+    if (!git_rules) continue;
+    if (auto m = level.gitignore.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
   }
   if (repository_levels_.empty()) return IgnoreMatch::kNone;
-  const std::size_t top = repository_levels_.back();
-  for (std::size_t i = levels_.size(); i-- > top;) {
-    const Level& level = levels_[i];
-    if (level.gitignore.empty()) continue;
-    if (auto relative = path_below(path, level.dir)) {
-      if (auto m = level.gitignore.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
-    }
-  }
   const IgnoreRepository& repository = *levels_[top].repository;
   auto relative = path_below(path, repository.root);
   if (!relative) return IgnoreMatch::kNone;

@@ -1,9 +1,9 @@
 #pragma once
 // The ignore files in force at one point of a directory walk, combined with git's
-// precedence: a deeper directory's file wins over a shallower one's, then come the
-// repository's exclude file and the global excludes file. ".ignore" files, which git does
-// not read, win over all of those. Directories are pushed on the way down and popped on the
-// way back up, so only the files along the current path are ever consulted.
+// precedence: a deeper directory's files win over a shallower one's (within one directory
+// its ".ignore" over its ".gitignore"), then come the repository's exclude file and the
+// global excludes file. Directories are pushed on the way down and popped on the way back
+// up, so only the files along the current path are ever consulted.
 
 #include <optional>
 #include <string>

@@ -50,40 +50,84 @@ std::optional<fs::path> common_git_dir(const fs::path& dot_git) {
   return git_dir;
 }
 
+// The path without "." components and with each ".." taking away the component before it:
+// where a start such as root/../elsewhere lies, so that only the ignore files of the trees it
+// is in count for it.
+fs::path lexically_resolved(const fs::path& path) {
+  fs::path resolved = path.lexically_normal();
+  // lexically_normal keeps a trailing separator as an empty last component.
+  if (!resolved.has_filename() && resolved.has_parent_path() && resolved != resolved.root_path()) {
+    resolved = resolved.parent_path();
+  }
+  return resolved;
+}
+
 class IgnoreWalk final : public WalkVisitor {
  public:
-  IgnoreWalk(const IgnoreWalkOptions& options, const std::function<void(const WalkEntry&)>& visit)
-      : options_(options), visit_(visit) {}
+  IgnoreWalk(const fs::path& start, const IgnoreWalkOptions& options,
+             const std::function<void(const WalkEntry&)>& visit)
+      : start_(start), at_(lexically_resolved(start)), options_(options), visit_(visit) {}
 
   // The directories above the start, outermost first, so that their files count too.
-  void enter_ancestors(const fs::path& start) {
+  void enter_ancestors() {
     std::vector<fs::path> ancestors;
-    for (fs::path dir = start.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    for (fs::path dir = at_.parent_path(); !dir.empty(); dir = dir.parent_path()) {
       ancestors.push_back(dir);
       if (dir == dir.root_path()) break;
     }
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) enter_directory(*it);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) enter_rules(*it, *it);
   }
 
   // Keeps or skips one entry, before anything below it is listed.
   WalkStep visit(const WalkEntry& entry) override {
     const bool is_dir = entry.type == EntryType::Directory && !entry.is_link;
-    if (auto relative = path_below(entry.path.native(), options_.override_base.native())) {
-      const IgnoreMatch forced = options_.overrides.match(*relative, is_dir);
+    const std::string_view path = rule_path(entry.path);
+    // A path outside the globs' base is matched whole: a glob without a "/" still finds its
+    // name, an anchored one cannot match.
+    std::string_view relative = path;
+    if (auto below = path_below(path, options_.override_base.native())) {
+      relative = *below;
+    } else {
+      while (relative.starts_with('/')) relative.remove_prefix(1);
+    }
+    if (!relative.empty()) {
+      const IgnoreMatch forced = options_.overrides.match(relative, is_dir);
       if (forced == IgnoreMatch::kWhitelist) return WalkStep::Prune;
       if (forced == IgnoreMatch::kIgnore) return keep(entry);
     }
-    const IgnoreMatch ruled = rules_.match(entry.path.native(), is_dir);
+    const IgnoreMatch ruled = rules_.match(path, is_dir);
     if (ruled == IgnoreMatch::kIgnore) return WalkStep::Prune;
     if (entry.name.starts_with('.') && ruled != IgnoreMatch::kWhitelist) return WalkStep::Prune;
     return keep(entry);
   }
 
   void enter_directory(const fs::path& dir) override {
+    enter_rules(dir, fs::path(std::string(rule_path(dir))));
+  }
+
+  void leave_directory(const fs::path& /*dir*/) override { rules_.pop_directory(); }
+
+  WalkStep failed(const WalkError& /*error*/) override { return WalkStep::Continue; }
+
+ private:
+  // Where the rules see a walked path: below the start's resolved place. Views `path` or a
+  // buffer kept until the next call.
+  std::string_view rule_path(const fs::path& path) {
+    if (start_ == at_) return path.native();
+    auto rest = path_below(path.native(), start_.native());
+    if (!rest) return at_.native();  // the start itself
+    mapped_ = at_.native();
+    if (!mapped_.ends_with('/')) mapped_ += '/';
+    mapped_ += *rest;
+    return mapped_;
+  }
+
+  // Pushes the rules of the directory read at `dir`, which the rules see at `seen_as`.
+  void enter_rules(const fs::path& dir, const fs::path& seen_as) {
     std::optional<IgnoreRepository> repository;
     const fs::path dot_git = dir / ".git";
     if (entry_exists(dot_git) || entry_exists(dir / ".jj")) {
-      repository = IgnoreRepository{dir.native(), IgnoreFile(), IgnoreFile()};
+      repository = IgnoreRepository{seen_as.native(), IgnoreFile(), IgnoreFile()};
       if (auto git_dir = common_git_dir(dot_git)) {
         repository->exclude = read_ignore_file(*git_dir / "info" / "exclude");
       }
@@ -94,21 +138,19 @@ class IgnoreWalk final : public WalkVisitor {
       }
     }
     const bool git_rules = repository || rules_.in_repository();
-    rules_.push_directory(dir.native(), read_ignore_file(dir / ".ignore"),
+    rules_.push_directory(seen_as.native(), read_ignore_file(dir / ".ignore"),
                           git_rules ? read_ignore_file(dir / ".gitignore") : IgnoreFile(),
                           std::move(repository));
   }
 
-  void leave_directory(const fs::path& /*dir*/) override { rules_.pop_directory(); }
-
-  WalkStep failed(const WalkError& /*error*/) override { return WalkStep::Continue; }
-
- private:
   WalkStep keep(const WalkEntry& entry) {
     visit_(entry);
     return WalkStep::Continue;
   }
 
+  const fs::path start_;
+  const fs::path at_;    // the start, resolved
+  std::string mapped_;  // the last path rule_path() built
   const IgnoreWalkOptions& options_;
   const std::function<void(const WalkEntry&)>& visit_;
   IgnoreRules rules_;
@@ -128,8 +170,8 @@ void walk_ignoring(const fs::path& start, const IgnoreWalkOptions& options,
     visit(WalkEntry{start, name, type, S_ISLNK(info.st_mode)});
     return;
   }
-  IgnoreWalk walk(options, visit);
-  walk.enter_ancestors(start);
+  IgnoreWalk walk(start, options, visit);
+  walk.enter_ancestors();
   (void)walk_directory(start, walk, WalkOptions{.follow_links = false});
 }
 

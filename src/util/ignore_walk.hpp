@@ -3,7 +3,8 @@
 // skipped unless an ignore file re-includes them, ".ignore" files are honoured everywhere and,
 // inside a git work tree (a directory holding ".git" or ".jj", or one below it), ".gitignore"
 // files, the repository's info/exclude file and the global excludes file too, with git's
-// precedence; the ignore files of the directories above the start count as well. Override
+// precedence; the ignore files of the directories above the start count as well, above the
+// start as its ".." components resolve (root/../elsewhere is not in root's tree). Override
 // globs come before all of that. Links are never followed, and a skipped directory is pruned
 // before it is listed.
 
@@ -17,9 +18,10 @@
 namespace vell::util {
 
 struct IgnoreWalkOptions {
-  /// Globs matched against paths relative to `override_base` before any ignore file: what a
-  /// "!" glob matches is skipped (a directory is not entered), what a plain glob matches is
-  /// kept whatever the ignore files say.
+  /// Globs matched against paths relative to `override_base` (a path outside it whole,
+  /// without its leading "/") before any ignore file: what a "!" glob matches is skipped (a
+  /// directory is not entered), what a plain glob matches is kept whatever the ignore files
+  /// say.
   IgnoreFile overrides;
   std::filesystem::path override_base;
   /// Names the global excludes file of the work tree rooted at the given directory, as the

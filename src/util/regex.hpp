@@ -1,8 +1,10 @@
 #pragma once
-// Regular expressions over UTF-8 text. Patterns are Unicode-aware (\d, \w, \s and \b follow
-// the Unicode properties), `$` matches only at the very end of the subject, and every match
-// runs under a backtracking budget: running out of it is an error, never a silent "no match".
-// A compiled Regex is immutable and may be shared across threads; copies share the code.
+// Regular expressions over UTF-8 text. Patterns are Unicode-aware: \w is a word character
+// (Alphabetic, a mark, a decimal digit, connector punctuation or a join control), \d a
+// decimal digit, \s White_Space, and \b and \B are boundaries of that \w. `$` matches only at
+// the very end of the subject, and every match runs under a backtracking budget: running out
+// of it is an error, never a silent "no match". A compiled Regex is immutable and may be
+// shared across threads; copies share the code.
 
 #include <cstddef>
 #include <memory>
@@ -17,10 +19,19 @@ namespace vell::util {
 
 // A failure to compile a pattern or to finish a match, with the engine's own message.
 struct RegexError {
+  enum class Kind {
+    kPattern,  // the pattern does not compile
+    kBudget,   // a match ran out of its backtracking, depth or heap budget: no verdict either way
+    kFailure,  // the engine failed otherwise (out of memory, say)
+  };
+
   std::string message;
   // Byte offset: into the pattern for a compile error, into the subject (where the failing
   // attempt started) for a match error.
   std::size_t offset = 0;
+  Kind kind = Kind::kFailure;
+
+  bool budget_exhausted() const { return kind == Kind::kBudget; }
 
   bool operator==(const RegexError&) const = default;
 };

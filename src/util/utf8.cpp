@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "util/byte_vector.hpp"
+#include "util/regex.hpp"
 
 namespace vell::util {
 namespace {
@@ -285,17 +286,27 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 bool is_blank(std::string_view text) { return trim_whitespace_start(text).empty(); }
 
 bool is_alphabetic(char32_t code_point) {
+  if (code_point < 0x80) {
+    return (code_point >= 'a' && code_point <= 'z') || (code_point >= 'A' && code_point <= 'Z');
+  }
   if (!is_scalar_value(code_point)) return false;
+  // Letters are the most of it; the alphabetic marks and symbols (U+0BBE, U+24B6) are in
+  // no category the character library reports, so the pattern engine's table decides.
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(code_point))) {
     case UTF8PROC_CATEGORY_LU:
     case UTF8PROC_CATEGORY_LL:
     case UTF8PROC_CATEGORY_LT:
     case UTF8PROC_CATEGORY_LM:
     case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_NL:
       return true;
     default:
-      return false;
+      break;
   }
+  static const Regex alphabetic = Regex::compile("\\p{Alphabetic}").value();
+  std::string encoded;
+  append_utf8(encoded, code_point);
+  return alphabetic.is_full_match(encoded).value_or(false);
 }
 
 bool is_numeric(char32_t code_point) {

@@ -90,7 +90,8 @@ std::vector<std::string_view> split(std::string_view text, char separator);
 // Returns true when the text is empty or holds only Unicode White_Space characters.
 bool is_blank(std::string_view text);
 
-// Returns true for code points of the Unicode letter categories (L*).
+// Returns true for code points with Unicode's Alphabetic property: letters, letter numbers
+// and the other alphabetic characters (vowel signs, circled letters).
 bool is_alphabetic(char32_t code_point);
 
 // Returns true for code points of the Unicode number categories (N*).

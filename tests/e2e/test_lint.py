@@ -157,6 +157,26 @@ def test_an_unusable_repository_exits_3_with_nothing_on_stdout(vell, repo, case,
     assert error["kind"] == "error" and error["message"].startswith(message_start)
 
 
+def test_an_id_pattern_that_runs_out_of_its_budget_is_a_configuration_error(vell, repo):
+    # The identifier matches the second branch, but the first one backtracks past the
+    # engine's budget before that branch is tried: no verdict, so no VL001 either.
+    identifier = "a" * 30 + "b"
+    config = repo / ".vell" / "config.toml"
+    config.write_text(config.read_text().replace(
+        "[identification]\n", "[identification]\nid_pattern = '^(a|a)*c$|^a*b'\n"))
+    requirements = repo / ".vell" / "requirements" / "SYS"
+    (requirements / "REQ-SYS-0001.toml").unlink()
+    (requirements / f"{identifier}.toml").write_text(
+        REQUIREMENT.replace("REQ-SYS-0001", identifier))
+    message = (f"invalid id pattern regex `^(a|a)*c$|^a*b`: cannot tell whether the ID "
+               f"`{identifier}` matches it: match limit exceeded")
+    text = vell("lint", cwd=repo, env=plain_env())
+    assert (text.returncode, text.stdout, text.stderr) == (3, "", f"  ✗ {message}\n")
+    as_json = vell("lint", "--json", cwd=repo)
+    assert (as_json.returncode, as_json.stdout) == (3, "")
+    assert json.loads(as_json.stderr) == {"error": {"kind": "error", "message": message}}
+
+
 def test_link_findings_come_after_the_validation_findings(vell, broken):
     src = broken / "src"
     src.mkdir()

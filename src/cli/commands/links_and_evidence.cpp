@@ -20,13 +20,14 @@ util::Expected<VerificationInputs, CommandError> load_verification_inputs(const 
                                                                          Findings findings) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  validation::Validation validated =
+  model::Result<validation::Validation> validated =
       findings == Findings::kKeep
           ? validation::validate(std::move(*loaded))
           : validation::Validation{validation::validated_set(std::move(*loaded)), {}};
-  auto inputs = load_links_and_evidence(validated.set);
+  if (!validated) return util::unexpected(core_error(validated.error()));
+  auto inputs = load_links_and_evidence(validated->set);
   if (!inputs) return util::unexpected(std::move(inputs).error());
-  return VerificationInputs{std::move(validated), std::move(inputs->links),
+  return VerificationInputs{std::move(*validated), std::move(inputs->links),
                             std::move(inputs->evidence)};
 }
 

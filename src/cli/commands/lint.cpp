@@ -94,7 +94,9 @@ CommandResult run(const Context& ctx) {
   if (!loaded) return util::unexpected(std::move(loaded).error());
   const Checked checked = checked_items(*loaded);
 
-  validation::Validation validated = validation::validate(std::move(*loaded));
+  auto valid = validation::validate(std::move(*loaded));
+  if (!valid) return util::unexpected(core_error(valid.error()));
+  validation::Validation validated = std::move(*valid);
   std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
   // The link findings come after every finding of validation.
   auto links = vell::scan::scan(validated.set.root, validated.set.config.scan);

@@ -131,8 +131,9 @@ std::variant<std::vector<const TestResult*>, Ambiguity> results_for(
       std::set<std::string> candidates;
       for (const TestResult* r : matched) candidates.insert(candidate_text(*r));
       if (candidates.size() >= 2) {
-        return Ambiguity{std::string(display) + ":" + std::to_string(link.line) + " " +
-                             *link.test_name,
+        // The path as written: unlike the test entries, a backslash stays a backslash.
+        return Ambiguity{util::utf8_lossy(link.path.native()) + ":" + std::to_string(link.line) +
+                             " " + *link.test_name,
                          {candidates.begin(), candidates.end()}};
       }
     }

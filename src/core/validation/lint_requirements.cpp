@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,10 +50,22 @@ std::vector<KeywordPattern> compile_keywords(const std::vector<std::string>& key
   return patterns;
 }
 
-// A match that runs out of the engine's budget has not found anything.
+// A keyword pattern is a literal between word boundaries, which cannot run the engine out of
+// its budget on any statement; should it ever, the keyword counts as not found.
 bool matches(const util::Regex& regex, std::string_view text) {
   auto found = regex.is_match(text);
   return found && *found;
+}
+
+// An identifier the configured pattern could not decide on: the pattern, not the identifier,
+// is at fault, so it is the configuration's error instead of a finding.
+model::VellError undecided_id(const util::Regex& pattern, std::string_view id,
+                              const util::RegexError& failure) {
+  return model::errors::InvalidIdPattern{
+      pattern.pattern(),
+      model::Cause{"cannot tell whether the ID `" + std::string(id) + "` matches it: " +
+                       failure.message,
+                   {}}};
 }
 
 // Values are shown between backticks in every message.
@@ -89,12 +102,15 @@ class Linter {
         keywords_(compile_keywords(set.config.validation.forbidden_keywords)) {}
 
   // The rules that look at one requirement alone; safe to run on several threads at once.
-  void lint_alone(const Requirement& requirement, std::vector<Diagnostic>& out) const {
+  // An identifier the pattern cannot decide on ends the requirement's checks with an error.
+  std::optional<model::VellError> lint_alone(const Requirement& requirement,
+                                             std::vector<Diagnostic>& out) const {
     FindingSink raise{set_, requirement, out};
-    check_vocabularies(requirement, raise);
+    if (auto failed = check_vocabularies(requirement, raise)) return failed;
     check_statement(requirement, raise);
     check_policy(requirement, raise);
     check_references(requirement, raise);
+    return std::nullopt;
   }
 
   // The rules on verification activities, which need to know the earlier definitions.
@@ -106,9 +122,11 @@ class Linter {
 
  private:
   template <class Raise>
-  void check_vocabularies(const Requirement& r, Raise& raise) const {
+  std::optional<model::VellError> check_vocabularies(const Requirement& r, Raise& raise) const {
     const auto& rules = set_.config.validation;
-    if (!matches(set_.id_regex, r.id.str())) {
+    const auto id_matches = set_.id_regex.is_match(r.id.str());
+    if (!id_matches) return undecided_id(set_.id_regex, r.id.str(), id_matches.error());
+    if (!*id_matches) {
       raise("VL001",
             "ID " + ticked(r.id.str()) + " does not match the ID pattern " +
                 ticked(set_.id_regex.pattern()),
@@ -146,6 +164,7 @@ class Linter {
       raise("VL025", "invalid verification phase " + ticked(r.verification.phase),
             "verification.phase");
     }
+    return std::nullopt;
   }
 
   template <class Raise>
@@ -296,8 +315,8 @@ std::vector<const model::RequirementId*> earlier_owners(const std::vector<Activi
 
 }  // namespace
 
-std::vector<Diagnostic> lint_requirements(const repository::RequirementSetData& set,
-                                          std::size_t threads) {
+model::Result<std::vector<Diagnostic>> lint_requirements(const repository::RequirementSetData& set,
+                                                         std::size_t threads) {
   Linter linter(set);
   std::vector<const Requirement*> requirements;
   requirements.reserve(set.requirements.size());
@@ -316,6 +335,7 @@ std::vector<Diagnostic> lint_requirements(const repository::RequirementSetData& 
   struct Block {
     std::vector<Diagnostic> findings;
     std::vector<std::size_t> ends;  // where each requirement's findings end in `findings`
+    std::optional<model::VellError> error;  // the block's first, which ends its checks
   };
   std::vector<Block> own(blocks);
 
@@ -327,7 +347,8 @@ std::vector<Diagnostic> lint_requirements(const repository::RequirementSetData& 
     util::parallel_for(blocks, threads, [&](std::size_t block) {
       const auto [begin, end] = block_range(block);
       for (std::size_t i = begin; i < end; ++i) {
-        linter.lint_alone(*requirements[i], own[block].findings);
+        own[block].error = linter.lint_alone(*requirements[i], own[block].findings);
+        if (own[block].error) return;
         own[block].ends.push_back(own[block].findings.size());
       }
     });
@@ -348,6 +369,10 @@ std::vector<Diagnostic> lint_requirements(const repository::RequirementSetData& 
   } else {
     alone();
     gather();
+  }
+  // Blocks are in identifier order, so the first error found is the one a single pass meets.
+  for (Block& block : own) {
+    if (block.error) return util::unexpected(std::move(*block.error));
   }
 
   // The activities' findings follow each requirement's own; most blocks have none.

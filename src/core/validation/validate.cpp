@@ -39,10 +39,10 @@ std::vector<model::Diagnostic> whole_set_findings(const repository::RequirementS
 
 }  // namespace
 
-Validation validate(repository::RequirementSet<repository::Unvalidated> set) {
+model::Result<Validation> validate(repository::RequirementSet<repository::Unvalidated> set) {
   std::vector<model::Diagnostic> findings = std::move(set.diagnostics);
   set.diagnostics.clear();
-  std::vector<model::Diagnostic> per_requirement;
+  model::Result<std::vector<model::Diagnostic>> per_requirement;
   std::vector<model::Diagnostic> whole_set;
   // The per-requirement rules keep the pool busy; the checks on the whole set (cycles above
   // all) run on one thread beside them instead of after them. No check changes the set.
@@ -54,7 +54,8 @@ Validation validate(repository::RequirementSet<repository::Unvalidated> set) {
   } else {
     util::run_side_by_side(requirement_rules, set_checks);
   }
-  append(findings, std::move(per_requirement));
+  if (!per_requirement) return util::unexpected(std::move(per_requirement).error());
+  append(findings, std::move(*per_requirement));
   append(findings, std::move(whole_set));
   resolve_lines(findings, set);
   return Validation{validated_set(std::move(set)), std::move(findings)};

@@ -1,10 +1,11 @@
 #pragma once
 // Validation of a loaded set: every check that needs no source links, in one pass that
-// never stops at a finding and cannot fail.
+// never stops at a finding.
 
 #include <vector>
 
 #include "core/model/diagnostic.hpp"
+#include "core/model/vell_error.hpp"
 #include "core/repository/requirement_set.hpp"
 
 namespace vell::validation {
@@ -19,8 +20,9 @@ struct Validation {
 
 /// Validates `set`, whose load findings move into the result (the validated set's own list is
 /// empty); findings that name a key of an item file get its line and column, from the places
-/// the set kept when loaded with placing_load_options(), else from the file read again.
-Validation validate(repository::RequirementSet<repository::Unvalidated> set);
+/// the set kept when loaded with placing_load_options(), else from the file read again. Fails
+/// only when the identifier pattern cannot decide on an identifier (see lint_requirements).
+model::Result<Validation> validate(repository::RequirementSet<repository::Unvalidated> set);
 
 /// How to load a set so that `validate` places its findings from what loading kept instead
 /// of reading the item files again: the set keeps where each key a finding can name was

@@ -38,7 +38,7 @@ class LinksAndEvidenceTest : public ::testing::Test {
   util::Expected<LinksAndEvidence, CommandError> load() {
     auto loaded = repository::RequirementSet<>::load_from_repo_root(root_);
     EXPECT_TRUE(loaded.has_value());
-    return load_links_and_evidence(vell::validation::validate(std::move(*loaded)).set);
+    return load_links_and_evidence(vell::validation::validate(std::move(*loaded))->set);
   }
 
   fs::path root_;

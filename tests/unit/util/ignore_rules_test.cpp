@@ -24,7 +24,7 @@ TEST(IgnorePatternTest, LinesOfAnIgnoreFile) {
   EXPECT_EQ(ignore_line_pattern("\\#x"), "\\#x");
 }
 
-TEST(IgnoreRulesTest, DotIgnoreWinsAndGitRulesNeedARepository) {
+TEST(IgnoreRulesTest, DotIgnoreWinsInItsDirectoryAndGitRulesNeedARepository) {
   const IgnoreFile dot_ignore = IgnoreFile::parse("!keep.log\n");
   const IgnoreFile gitignore = IgnoreFile::parse("*.log\n");
   {
@@ -56,6 +56,19 @@ TEST(IgnoreRulesTest, DotIgnoreWinsAndGitRulesNeedARepository) {
   EXPECT_EQ(rules.match("/r/sub/a.log", false), IgnoreMatch::kIgnore);
   rules.pop_directory();
   EXPECT_FALSE(rules.in_repository());
+}
+
+TEST(IgnoreRulesTest, DeeperFilesWinWhateverTheirKind) {
+  IgnoreRules rules;
+  rules.push_directory("/r", IgnoreFile::parse("keep*\n*.tmp\n"), IgnoreFile::parse("!b.tmp\n"),
+                       IgnoreRepository{"/r", IgnoreFile(), IgnoreFile()});
+  rules.push_directory("/r/sub", IgnoreFile::parse("!keep2\n"), IgnoreFile::parse("!keep\na.tmp\n"));
+  EXPECT_EQ(rules.match("/r/keep", false), IgnoreMatch::kIgnore);
+  EXPECT_EQ(rules.match("/r/b.tmp", false), IgnoreMatch::kIgnore);  // .ignore first in /r
+  EXPECT_EQ(rules.match("/r/sub/keep", false), IgnoreMatch::kWhitelist);
+  EXPECT_EQ(rules.match("/r/sub/keep2", false), IgnoreMatch::kWhitelist);
+  EXPECT_EQ(rules.match("/r/sub/keep3", false), IgnoreMatch::kIgnore);
+  EXPECT_EQ(rules.match("/r/sub/a.tmp", false), IgnoreMatch::kIgnore);
 }
 
 TEST(IgnoreRulesTest, PathBelowIsComponentWise) {

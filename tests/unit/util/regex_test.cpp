@@ -109,6 +109,117 @@ TEST(RegexMatch, ClassesAndBoundariesAreUnicodeAware) {
   }
 }
 
+TEST(RegexMatch, WordSpaceAndDigitClassesFollowUnicodesProperties) {
+  struct Case {
+    std::string pattern;
+    std::string subject;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      // \w: Alphabetic, marks, decimal digits, connector punctuation, join controls.
+      {R"(^\w+$)", "a\u203Fb", true},      // undertie, connector punctuation
+      {R"(^\w+$)", "a\u200Db", true},      // zero width joiner
+      {R"(^\w+$)", "t\u24B6b", true},      // circled capital A, an alphabetic symbol
+      {R"(^\w+$)", "\u0BAA\u0BBE", true},  // Tamil letter and vowel sign
+      {R"(^\w+$)", "e\u0301", true},       // combining acute accent
+      {R"(^\w+$)", "x\u00B2", false},      // superscript two is a number, not a digit
+      {R"(^\w+$)", "\u2167", true},        // roman numeral eight, a letter number
+      {R"(^\W$)", "\u00B2", true},
+      {R"(^[\w.]+$)", "a\u203Fb.\u24B6", true},
+      {R"(^[^\w]$)", "\u00B2", true},
+      {R"(^[^\w]$)", "\u200D", false},
+      {R"(^[x\W]+$)", "x\u00B2-", true},
+      {R"(^[x\W]+$)", "xa", false},
+      {R"(^[^x\W]+$)", "ab\u24B6", true},
+      {R"(^[^x\W]+$)", "ax", false},
+      {R"(^[^x\W]$)", "\u00B2", false},
+      {R"(^[\W^]+$)", "^-", true},
+      // \d: decimal digits of any script, nothing else.
+      {R"(^\d+$)", "\u0660\u0661\u0669", true},  // Arabic-Indic
+      {R"(^\d$)", "\u00B2", false},
+      // \s: White_Space.
+      {R"(^\s$)", "\u00A0", true},
+      {R"(^\s$)", "\u2003", true},
+      {R"(^\s$)", "\u0085", true},
+      {R"(^\s$)", "\u180E", false},  // Mongolian vowel separator left White_Space
+      {R"(^\S$)", "\u180E", true},
+      {R"(^[\s,]+$)", ",\u2003", true},
+      {R"(^[^\s]$)", "\u180E", true},
+      {R"(^[\S]$)", "\u00A0", false},
+      // \b and \B are boundaries of that \w.
+      {R"(\bb)", "a\u203Fb", false},
+      {R"(a\b)", "a\u200Db", false},
+      {R"(t\b)", "t\u24B6b", false},
+      {R"(\btest_x\b)", "fn test_x\u00B2()", true},
+      {R"(\Bb)", "a\u203Fb", true},
+      {R"(x\B)", "x\u00B2", false},
+      {R"(^\b$)", "", false},
+      {R"(\b)", "\u00B2", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern + " on " + c.subject);
+    EXPECT_EQ(found(compiled(c.pattern), c.subject), c.matches);
+  }
+}
+
+TEST(RegexCompile, ClassEscapesAreFoundOnlyWhereTheyAreEscapes) {
+  struct Case {
+    std::string pattern;
+    std::string subject;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {R"(^\\w$)", R"(\w)", true},  // a backslash, then w
+      {R"(^\\w$)", "a", false},
+      {R"(^\Q\w[\E\w$)", "\\w[\u24B6", true},
+      {R"(^[\Q]\w\E]+$)", "]\\w", true},
+      {R"(^[\Q]\w\E]+$)", "a", false},
+      {R"(^[]\w]+$)", "]\u24B6", true},  // a leading "]" is a member
+      {R"(^[\]\w]+$)", "]\u24B6", true},
+      {R"(^[[:digit:]\w]+$)", "1\u24B6", true},
+      {R"(^[[:x\w]+$)", "[:x\u24B6", true},  // not a POSIX item
+      {R"(^\c[\w$)", "\x1B\u24B6", true},    // \c[ is the escape character
+      {R"(^(?#[)\w$)", "\u24B6", true},
+      {"(?x)^ \\w # a [ comment\n \\w $", "a\u24B6", true},
+      {"(?x)^ \\w # a [ comment\n \\w $", "a\u00B2", false},
+      {"^(?x: \\w # [\n)[#]\\w$", "a#\u24B6", true},
+      {"^(?x)(?-x)[#]\\w$", "#\u24B6", true},
+      {R"(^(*MARK:[)\w$)", "\u24B6", true},
+      {R"(^(?C"[")\w$)", "\u24B6", true},
+      {R"(^(*positive_lookahead:\w)..$)", "\u24B6x", true},
+      {R"((?<=\w)x)", "\u24B6x", true},
+      {R"((?<name>\w)\k<name>)", "\u24B6\u24B6", true},
+      {R"((?i)\bK)", "a\u212A", false},  // the Kelvin sign is a letter
+      {R"((?i)\bk)", "-\u212A", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern + " on " + c.subject);
+    EXPECT_EQ(found(compiled(c.pattern), c.subject), c.matches);
+  }
+  // Errors point into the pattern as written and are the engine's own.
+  struct Refused {
+    std::string pattern;
+    std::string message;
+    std::size_t offset;
+  };
+  const std::vector<Refused> refused = {
+      {R"(\w\s(abc)", "missing closing parenthesis", 8},
+      {R"(\w[z-a])", "range out of order in character class", 5},
+      {R"([\w-a])", "invalid range in character class", 3},
+      {R"([a-\s])", "invalid range in character class", 5},
+      {R"(\b+)", "quantifier does not follow a repeatable item", 2},
+      {R"(\w[\w)", "missing terminating ] for character class", 5},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.pattern);
+    auto regex = Regex::compile(r.pattern);
+    ASSERT_FALSE(regex.has_value());
+    EXPECT_EQ(regex.error().message, r.message);
+    EXPECT_EQ(regex.error().offset, r.offset);
+    EXPECT_EQ(regex.error().kind, RegexError::Kind::kPattern);
+  }
+}
+
 TEST(RegexMatch, DollarNeverMatchesBeforeAFinalNewline) {
   Regex id = compiled(R"(^REQ-SYS-\d{4}$)");
   EXPECT_TRUE(found(id, "REQ-SYS-0001"));
@@ -265,6 +376,7 @@ TEST(RegexLimits, CatastrophicBacktrackingIsAnErrorNotANoMatch) {
     auto searched = regex.is_match(subject);
     ASSERT_FALSE(searched.has_value());
     EXPECT_EQ(searched.error().message, "match limit exceeded");
+    EXPECT_TRUE(searched.error().budget_exhausted());
 
     auto captures = regex.search(subject);
     EXPECT_FALSE(captures.has_value());

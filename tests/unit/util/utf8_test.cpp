@@ -144,6 +144,12 @@ TEST(Utf8Categories, LettersNumbersAndLowerCase) {
   EXPECT_TRUE(is_alphabetic(U'\u4E2D'));
   EXPECT_FALSE(is_alphabetic(U'1'));
   EXPECT_FALSE(is_alphabetic(U'-'));
+  // Alphabetic is more than the letters: vowel signs, circled letters, letter numbers.
+  EXPECT_TRUE(is_alphabetic(U'\u0BBE'));
+  EXPECT_TRUE(is_alphabetic(U'\u24B6'));
+  EXPECT_TRUE(is_alphabetic(U'\u2167'));
+  EXPECT_FALSE(is_alphabetic(U'\u0301'));  // a combining accent is a mark but not alphabetic
+  EXPECT_FALSE(is_alphabetic(U'\u00B2'));
   EXPECT_TRUE(is_numeric(U'7'));
   EXPECT_TRUE(is_numeric(U'\u00BD'));
   EXPECT_FALSE(is_numeric(U'x'));

@@ -94,6 +94,15 @@ TEST(MatchResultsTest, JoinsLinksAndResultsIntoRuns) {
        {{"VA-1", "src/x.py", "test_a"}},
        {{"test_a", "pkg.B"}, {"test_a", "pkg.A"}},
        "VA-1: tests [] ambiguous src/x.py:1 test_a [pkg.A::test_a, pkg.B::test_a] hash h1\n"},
+      {"an ambiguity names the link's path as written",
+       {{"VA-1", "src\\x.py", "test_a"}},
+       {{"test_a", "pkg.B"}, {"test_a", "pkg.A"}},
+       "VA-1: tests [] ambiguous src\\x.py:1 test_a [pkg.A::test_a, pkg.B::test_a] hash h1\n"},
+      {"a class whose stem runs on into a vowel sign names another file",
+       {{"VA-1", "tests/test_api.py", "test_a"}},
+       {{"test_a", "tests.test_api\u0BBE"}, {"test_a", "other.TestX"}},
+       "VA-1: tests [] ambiguous tests/test_api.py:1 test_a [other.TestX::test_a, "
+       "tests.test_api\u0BBE::test_a] hash h1\n"},
       {"a rerun that passed and failed is one entry and fails",
        {{"VA-1", "t.py", "test_a"}},
        {{"test_a", "t"}, {"test_a", "t", {}, failed}},
@@ -176,6 +185,10 @@ TEST(MatchResultsTest, ContainsWordNeedsNonWordNeighbours) {
       {"test_apis test_api", "test_api", true},     {"é_x xé", "x", false},
       {"x1", "x", false},                          {"a", "", false},
       {"(api)", "api", true},
+      // Word characters are Unicode's alphabetic and numeric ones: vowel signs and circled
+      // letters continue a word, a combining accent that is not alphabetic does not.
+      {"tests.test_api\u0BBE x", "test_api", false}, {"\u24B6test_api", "test_api", false},
+      {"test_api\u00B2", "test_api", false},        {"test_api\u0301", "test_api", true},
   };
   for (const auto& [text, word, found] : cases) {
     EXPECT_EQ(contains_word(text, word), found) << text << " / " << word;

@@ -107,6 +107,11 @@ TEST(NamePatternTest, BaseNameStripsParameterDecorations) {
       {"test_x()", "test_x"},       {"test_x[abc-1]", "test_x"}, {"Foo/12", "Foo"},
       {" spaced ", "spaced"},       {"shout!", "shout!"},        {"f(1)[id]/0", "f"},
       {"$", "$"},                   {"a()()", "a"},              {"Foo/x", "Foo/x"},
+      // Word characters and digits in Unicode's sense: a name may end in a vowel sign, an
+      // instance number may be written in Arabic-Indic digits, a superscript is no word end.
+      {"\u0B9A\u0BCB\u0BA4\u0BA9\u0BC8(1)", "\u0B9A\u0BCB\u0BA4\u0BA9\u0BC8"},
+      {"adds/\u0663", "adds"},
+      {"x\u00B2(1)", "x\u00B2(1)"},
   };
   for (const auto& [text, base] : cases) EXPECT_EQ(base_name(text), base) << text;
 }
@@ -114,9 +119,10 @@ TEST(NamePatternTest, BaseNameStripsParameterDecorations) {
 TEST(NamePatternTest, OnlyTemplatesGetAnExpression) {
   EXPECT_FALSE(template_regex("plain name"));
   EXPECT_FALSE(template_regex("50% off"));
-  for (const char* text : {"%s", "${a.b}", "$name", "{word}", "%#"}) {
+  for (const char* text : {"%s", "${a.b}", "$name", "{word}", "%#", "{a\u203Fb}", "$t\u24B6"}) {
     EXPECT_TRUE(template_regex(text)) << text;
   }
+  EXPECT_FALSE(template_regex("{x\u00B2}"));
 }
 
 }  // namespace

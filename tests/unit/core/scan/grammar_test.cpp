@@ -88,5 +88,40 @@ TEST(DeclarationTest, PatternsInOrderAndTheirShapes) {
   }
 }
 
+// What a line gives: the activity of its annotation, the name of its declaration, or "-".
+std::string recognised(std::string_view line) {
+  if (auto annotation = recognize_annotation(line)) return "verifies " + annotation->activity;
+  if (auto found = declaration(line)) return found->name;
+  return "-";
+}
+
+TEST(DeclarationTest, WordsAndSpacesAreUnicodes) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      // A superscript is a number but no word character; connector punctuation, the join
+      // controls, alphabetic symbols and vowel signs are word characters.
+      {"fn test_x\u00B2() {", "test_x"},
+      {"fn a\u203Fb() {", "a\u203Fb"},
+      {"fn a\u200Db() {", "a\u200Db"},
+      {"fn t\u24B6b() {", "t\u24B6b"},
+      {"def \u0BAA\u0BBE\u0B9F\u0BAE\u0BCD():", "\u0BAA\u0BBE\u0B9F\u0BAE\u0BCD"},
+      {"TEST(S\u203Fx, N\u200Cy)", "N\u200Cy"},
+      // A word boundary is one of those words: "fn" inside a longer word declares nothing.
+      {"x\u203Ffn adds", "-"},
+      {"\u24B6func adds", "-"},
+      {"x fn adds", "adds"},
+      {"let v = \u24B6function adds() {}", "-"},
+      // White space is Unicode's: no-break and em spaces separate.
+      {"fn\u00A0adds() {", "adds"},
+      {"def\u2003adds():", "adds"},
+      {"fn\u180Eadds", "-"},  // the Mongolian vowel separator is no longer white space
+      {"//\u2003vell:\u00A0verifies\u2003ACT-1", "verifies ACT-1"},
+      {"// vell: verifies A\u203F1.\u24B6", "verifies A\u203F1.\u24B6"},
+      {"@verifies(\u00A0\"ACT-2\"\u2003)", "verifies ACT-2"},
+  };
+  for (const auto& [line, expected] : cases) {
+    EXPECT_EQ(recognised(line), expected) << line;
+  }
+}
+
 }  // namespace
 }  // namespace vell::scan

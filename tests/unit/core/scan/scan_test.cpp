@@ -127,6 +127,55 @@ TEST_F(ScanTest, GitRulesApplyOnlyInsideAWorkTree) {
   fs::remove(global);
 }
 
+// Each ignore file rules its own directory tree only, deeper files win over shallower ones
+// of either kind, and the exclusion globs rule every scan path, wherever it leads.
+TEST_F(ScanTest, IgnoreFilesRuleTheirOwnTreesAndExclusionsEveryScanPath) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> paths;
+    std::vector<std::string> exclude;
+    std::vector<std::string> expected;  // link paths, the scratch directory written <tmp>
+  };
+  // repo/ is a work tree that ignores gen.rs and, through its .ignore, keep*.rs; its src/
+  // brings keep.rs back. outside/ is a sibling of repo/ with files of those names.
+  fs::create_directories(root_ / "repo" / ".git");
+  write("repo/.gitignore", "gen.rs\n");
+  write("repo/.ignore", "keep*.rs\n");
+  write("repo/src/.gitignore", "!keep.rs\n");
+  for (const char* name : {"repo/src/gen.rs", "repo/src/keep.rs", "repo/src/keep2.rs",
+                           "repo/src/main.rs", "outside/gen.rs", "outside/keep.rs",
+                           "outside/sub/x.rs"}) {
+    write(name);
+  }
+  const std::string outside = (root_ / "outside").native();
+  const Case cases[] = {
+      {"a deeper .gitignore re-includes what a shallower .ignore excludes",
+       {"."}, {}, {"src/keep.rs", "src/main.rs"}},
+      {"a path that climbs out of the root is not ruled by the root's ignore files",
+       {"../outside"}, {},
+       {"../outside/gen.rs", "../outside/keep.rs", "../outside/sub/x.rs"}},
+      {"exclusion globs rule a path that climbs out of the root",
+       {"../outside"}, {"gen.rs", "sub/"}, {"../outside/keep.rs"}},
+      {"exclusion globs rule an absolute path outside the root",
+       {outside}, {"keep.rs", "x.rs"}, {"<tmp>/outside/gen.rs"}},
+      {"an anchored exclusion glob names a path below the root only",
+       {outside, "src"}, {"/sub", "/src/main.rs"},
+       {"<tmp>/outside/gen.rs", "<tmp>/outside/keep.rs", "<tmp>/outside/sub/x.rs",
+        "src/keep.rs"}},
+  };
+  for (const Case& c : cases) {
+    auto links = scan(root_ / "repo", settings(c.paths, c.exclude));
+    ASSERT_TRUE(links.has_value()) << c.what << ": " << links.error().message();
+    std::vector<std::string> paths;
+    for (const SourceLink& link : *links) {
+      std::string path = link.path.native();
+      if (path.starts_with(root_.native())) path = "<tmp>" + path.substr(root_.native().size());
+      paths.push_back(path);
+    }
+    EXPECT_EQ(paths, c.expected) << c.what;
+  }
+}
+
 TEST_F(ScanTest, FailuresNameTheRootOrThePattern) {
   auto missing = scan(root_ / "nowhere", settings({"."}));
   ASSERT_FALSE(missing.has_value());

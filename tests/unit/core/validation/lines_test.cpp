@@ -57,7 +57,7 @@ TEST(Lines, PlacesKeptAtLoadingNeedNoFileReadAgain) {
   repo.file(".vell/requirements/REQ-1.toml", with_crlf(testing::requirement_text(kUnicode)));
   repository::RequirementSet<> set = repo.load(placing_load_options());
   repo.file(".vell/requirements/REQ-1.toml", "id = \n");
-  EXPECT_EQ(repo.describe_all(validate(std::move(set)).diagnostics), kUnicodeFindings);
+  EXPECT_EQ(repo.describe_all(validate(std::move(set))->diagnostics), kUnicodeFindings);
 }
 
 // The file that lost a duplicate id was never kept, and a key too far right to pack was not
@@ -85,7 +85,7 @@ TEST(Lines, FilesThatNoLongerParseKeepTheirFindingsWithoutLines) {
   // Changed between loading and validating: one is no TOML any more, one no UTF-8.
   repo.file(".vell/requirements/REQ-1.toml", "id = \n");
   repo.file(".vell/requirements/REQ-2.toml", "id = \"\xff\"\n");
-  EXPECT_EQ(repo.describe_all(validate(std::move(set)).diagnostics),
+  EXPECT_EQ(repo.describe_all(validate(std::move(set))->diagnostics),
             (std::vector<std::string>{
                 "VL004 error | <root>/.vell/requirements/REQ-1.toml | REQ-1 | state | invalid "
                 "lifecycle state `Gone`",
@@ -103,7 +103,7 @@ TEST(Lines, ValidatedSetKeepsTheItemsAndHandsOverTheLoadFindings) {
   Repo repo;
   repo.requirement({});
   repo.file(".vell/requirements/broken.toml", "id = \n");
-  Validation validated = validate(repo.load());
+  Validation validated = validate(repo.load()).value();
   EXPECT_TRUE(validated.set.diagnostics.empty());
   EXPECT_EQ(validated.set.requirements.size(), 1u);
   ASSERT_EQ(validated.diagnostics.size(), 1u);

@@ -52,7 +52,7 @@ Validation activities_set() {
   model::Requirement second = testing::linked("R2", "ROOT");
   // Later definitions of VA-1 and VA-4; only R1's count here.
   second.verification.activities = {activity("VA-1", std::nullopt), activity("VA-4", "done")};
-  return validate(testing::memory_set({first, second}));
+  return validate(testing::memory_set({first, second})).value();
 }
 
 TEST(LinkDiagnostics, NoLinksNoFindings) {

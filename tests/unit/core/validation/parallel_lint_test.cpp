@@ -46,12 +46,12 @@ TEST(ParallelLint, GivesTheSingleThreadedFindingsInTheSameOrder) {
   for (int i = 0; i < 1500; ++i) repo.requirement(faulty(i));
   const repository::RequirementSet<> set = repo.load();
 
-  std::vector<model::Diagnostic> one = lint_requirements(set, 1);
+  std::vector<model::Diagnostic> one = lint_requirements(set, 1).value();
   resolve_lines(one, 1);
   const std::vector<std::string> expected = repo.describe_all(one);
   ASSERT_GT(expected.size(), 2000u);
   for (const std::size_t threads : {2u, 8u, 0u}) {
-    std::vector<model::Diagnostic> many = lint_requirements(set, threads);
+    std::vector<model::Diagnostic> many = lint_requirements(set, threads).value();
     resolve_lines(many, threads);
     EXPECT_EQ(repo.describe_all(many), expected) << threads << " threads";
   }
@@ -77,7 +77,7 @@ TEST(ParallelLint, WholeSetChecksBesideTheRequirementRulesKeepTheOrder) {
   }
   repository::RequirementSet<> set = repo.load(placing_load_options());
   std::vector<model::Diagnostic> expected = set.diagnostics;
-  for (auto part : {lint_requirements(set, 1), lint_needs(set), orphan_findings(set),
+  for (auto part : {lint_requirements(set, 1).value(), lint_needs(set), orphan_findings(set),
                     cycle_findings(set), required_path_findings(set)}) {
     expected.insert(expected.end(), part.begin(), part.end());
   }
@@ -86,7 +86,7 @@ TEST(ParallelLint, WholeSetChecksBesideTheRequirementRulesKeepTheOrder) {
   ASSERT_GT(std::count_if(described.begin(), described.end(),
                           [](const std::string& line) { return line.starts_with("VL017"); }),
             40);
-  EXPECT_EQ(repo.describe_all(validate(std::move(set)).diagnostics), described);
+  EXPECT_EQ(repo.describe_all(validate(std::move(set))->diagnostics), described);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ class Repo {
       hashes.emplace_back(item.compute_content_hash().substr(0, 11), "<hash:" + id.str() + ">");
     for (const auto& [id, item] : set.needs)
       hashes.emplace_back(item.compute_content_hash().substr(0, 11), "<hash:" + id.str() + ">");
-    std::vector<std::string> lines = describe_all(validate(std::move(set)).diagnostics);
+    std::vector<std::string> lines = describe_all(validate(std::move(set))->diagnostics);
     for (std::string& line : lines) {
       for (const auto& [shown, name] : hashes) {
         const std::size_t at = line.find("computed " + shown);
