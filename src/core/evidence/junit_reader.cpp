@@ -213,11 +213,13 @@ util::Expected<std::vector<TestResult>, std::string> parse_junit(std::string_vie
   return results;
 }
 
-model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink) {
+model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink,
+                                        const util::ReadCancel* cancel) {
   auto io_error = [&](const util::FileError& error) {
     return util::unexpected(model::VellError(model::errors::Io{path, {error.message, {}}}));
   };
-  auto source = util::Utf8FileSource::open(path);
+  // The user names result files: a pipe or a FIFO is read as `cat` reads it.
+  auto source = util::Utf8FileSource::open(path, util::Waiting::kAsCat, cancel);
   if (!source) return io_error(source.error());
   util::XmlReader reader(*source);
   std::size_t count = 0;

@@ -13,6 +13,7 @@
 #include "core/evidence/test_result.hpp"
 #include "core/model/vell_error.hpp"
 #include "util/expected.hpp"
+#include "util/read_file.hpp"
 #include "util/xml_reader.hpp"
 
 namespace vell::evidence {
@@ -21,8 +22,10 @@ namespace vell::evidence {
 using ResultSink = std::function<void(TestResult&&)>;
 
 /// Hands the test cases of a result file to `sink` in the order they end, without holding
-/// them; returns their number. Fails as read_junit does, after the sink may have seen some.
-model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink);
+/// them; returns their number. Fails as read_junit does, after the sink may have seen some;
+/// once `cancel` (when given) is cancelled, fails with an Io error at once.
+model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink,
+                                        const util::ReadCancel* cancel = nullptr);
 
 /// The test cases of a result file in the order they end. An unreadable file or one that is
 /// not UTF-8 fails with Io; malformed XML or a test case without a name with TestResults.

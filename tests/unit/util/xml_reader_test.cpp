@@ -236,7 +236,7 @@ TEST(XmlReaderTest, FileSourceChecksUtf8AcrossChunks) {
     {
       std::ofstream(dir / "f.xml", std::ios::binary) << bytes;
     }
-    auto source = Utf8FileSource::open(dir / "f.xml");
+    auto source = Utf8FileSource::open(dir / "f.xml", Waiting::kAsCat);
     if (!source) return "open: " + source.error().message;
     XmlReader reader(*source, chunk);
     std::string texts;
@@ -264,7 +264,7 @@ TEST(XmlReaderTest, FileSourceChecksUtf8AcrossChunks) {
     EXPECT_EQ(read_all(bad, 1 << 16), "error: file content is not valid UTF-8") << "at " << at;
   }
   std::filesystem::remove_all(dir);
-  auto missing = Utf8FileSource::open(dir / "nothing.xml");
+  auto missing = Utf8FileSource::open(dir / "nothing.xml", Waiting::kAsCat);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, ENOENT);
 }

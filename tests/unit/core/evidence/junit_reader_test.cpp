@@ -1,12 +1,16 @@
 #include "core/evidence/junit_reader.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace vell::evidence {
 namespace {
@@ -147,6 +151,33 @@ TEST_F(JunitFileTest, FailuresNameTheFile) {
   auto fine = read_junit(write("ok.xml", "\xEF\xBB\xBF<?xml version='1.0'?><testcase name='a'/>"));
   ASSERT_TRUE(fine) << fine.error().message();
   EXPECT_EQ(fine->size(), 1u);
+}
+
+// A FIFO is read as `cat` reads it: to the end, however slowly its writer writes, with the
+// pauses falling inside tags and characters.
+TEST_F(JunitFileTest, AFifoIsReadToTheEndOfASlowWriter) {
+  const fs::path fifo = dir_ / "results.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string parts[] = {"<?xml version='1.0'?><testsuite><testcase na",
+                               "me='caf\xC3", "\xA9'/><testcase name='b'><fail",
+                               "ure/></testcase></testsuite>\n"};
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    for (const std::string& part : parts) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    }
+    ::close(fd);
+  });
+  auto read = read_junit(fifo);
+  // A reader that did not wait for the writer leaves it waiting for one.
+  const int released = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  ::close(released);
+  ASSERT_TRUE(read) << read.error().message();
+  ASSERT_EQ(read->size(), 2u);
+  EXPECT_EQ((*read)[0].name, "caf\xC3\xA9");
+  EXPECT_EQ((*read)[1].state, TestState::kFailed);
 }
 
 long peak_kib() {
