@@ -1,6 +1,7 @@
 """`vell verify` reads result files as `cat` reads them: from a pipe, a process substitution or
-a FIFO, to the end however slowly the writer writes; and a repository that fails to load or
-scan is reported without waiting for results that never end."""
+a FIFO, to the end however slowly the writer writes; a repository that fails to load or scan
+is reported without waiting for results that never end; and only the attributes of test
+cases are read from a result file."""
 
 import json
 import os
@@ -171,3 +172,27 @@ def test_a_repository_error_does_not_wait_for_results(repo, tmp_path, breaks, re
     assert json.loads(done.stderr)["error"]["message"] == message
     assert not (repo / EVIDENCE).exists()
 
+
+def test_only_the_attributes_of_test_cases_are_read(vell, repo):
+    """Whatever stands in the attributes of other elements changes nothing; a raw `<` in a test
+    case's value is the character."""
+    (repo / "tests" / "test_parse.py").write_text(PYTHON_TEST.replace("test_parse_ñame", "test_parse"),
+                                                  encoding="utf-8")
+    results = repo / "results.xml"
+    results.write_text(
+        '<?xml version="1.0"?>\n'
+        '<testsuites name="R&D suite" time="<<computed>>">\n'
+        '  <testsuite name="a" name="b" tests=2 errors="&#0;">\n'
+        '    <properties><property name="browser" value="&nbsp;Chrome<1>"/></properties>\n'
+        '    <testcase classname="tests.test_parse" name="test_parse[List<int>]" time="<<computed>>"/>\n'
+        '    <testcase classname="tests.test_parse" name="test_parse[Map<K, V>]">\n'
+        '      <system-out note="not & now"/>\n'
+        '    </testcase>\n'
+        '  </testsuite>\n'
+        '</testsuites>\n', encoding="utf-8")
+    done = vell("--repo-root", str(repo), "--json", "verify", "--results", str(results), env=plain_env())
+    assert done.returncode == 0, done.stderr
+    report = json.loads(done.stdout)
+    assert report["test_results"] == 2
+    assert report["activities"]["VA-SYS-0001-01"]["tests"] == [
+        "tests/test_parse.py::test_parse[List<int>]", "tests/test_parse.py::test_parse[Map<K, V>]"]

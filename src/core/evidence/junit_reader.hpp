@@ -1,11 +1,14 @@
 #pragma once
 // Reading JUnit XML result files, as the many runners that write them do it: several
 // documents in one file, namespace prefixes, outcomes as child elements or as a result or
-// status attribute, names escaped twice. The file is streamed, never held as a tree.
+// status attribute, names escaped twice. The file is streamed, never held as a tree, and read
+// as `cat` reads it: a pipe or FIFO is read to its end however slowly its writer writes. Only
+// the attributes of test cases are read, so the others can hold anything.
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +39,7 @@ util::Expected<std::vector<TestResult>, std::string> parse_junit(std::string_vie
 
 /// The record of one testcase tag from its attributes (local names compared), or
 /// "<testcase> without a name attribute".
-util::Expected<TestResult, std::string> testcase(const std::vector<util::XmlAttribute>& attributes);
+util::Expected<TestResult, std::string> testcase(std::span<const util::XmlAttribute> attributes);
 
 /// Undoes one level of escaping by the five predefined entities ("&amp;" last, so an entity
 /// escaped twice comes out as the entity); numeric references are left alone.

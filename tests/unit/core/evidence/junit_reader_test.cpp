@@ -112,6 +112,42 @@ TEST(JunitReaderTest, ReadsWhatRunnersWrite) {
   for (const Case& c : cases) EXPECT_EQ(read_text(c.xml), c.expected) << c.what;
 }
 
+// Only the attributes of test cases are read: whatever stands in those of other elements
+// changes nothing, while a fault in a test case's own still fails the file. A raw `<` in a
+// value is the character, as runners write it.
+TEST(JunitReaderTest, OnlyTestCaseAttributesAreRead) {
+  const Case cases[] = {
+      {"raw ampersand in a suite name",
+       "<testsuite name='a & b'><testcase name='t'/></testsuite>", "t |  | - | - | passed\n"},
+      {"unknown entity in a failure message",
+       "<testcase name='t'><failure message='&nbsp;x' type='&bogus;'/></testcase>",
+       "t |  | - | - | failed\n"},
+      {"raw less-than in a property and a suite",
+       "<testsuites time='<<computed>>'><testsuite name='s'><properties>"
+       "<property name='p' value='List<int>'/></properties><testcase name='t'/></testsuite>"
+       "</testsuites>",
+       "t |  | - | - | passed\n"},
+      {"repeated attribute, unquoted value and bad references elsewhere",
+       "<testsuite name='a' name='b' tests=3 x='&#0;'><testcase name='t'>"
+       "<skipped message=x/y/></testcase><system-out a='&amp'/></testsuite>",
+       "t |  | - | - | skipped\n"},
+      {"raw less-than in test case values is the character",
+       "<testcase name=\"test_parse[List<int>]\" classname='a<b' time=\"<<computed>>\" "
+       "file='x<y.py' value_param='<1>'/>",
+       "test_parse[List<int>] | a<b | x<y.py | <1> | passed\n"},
+      {"raw ampersand in a test case name",
+       "<testsuite><testcase name='a & b'/></testsuite>",
+       "error: malformed reference at line 1, column 30"},
+      {"unknown entity in a test case's ignored attribute",
+       "<testcase name='t' time='&nbsp;'/>", "error: unknown entity `&nbsp;` at line 1, column 26"},
+      {"repeated attribute in a test case", "<testcase name='t' name='u'/>",
+       "error: duplicate attribute `name` at line 1, column 20"},
+      {"unquoted value in a test case", "<s><testcase name=t></testcase></s>",
+       "error: value of attribute `name` is not quoted at line 1, column 19"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_text(c.xml), c.expected) << c.what;
+}
+
 class JunitFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
