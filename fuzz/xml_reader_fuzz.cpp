@@ -54,7 +54,13 @@ Transcript transcript(std::string_view input, std::size_t chunk_size) {
     if (*event == XmlEvent::kEndOfInput) return out;
     out.markup += " ";
     out.markup += reader.name();
-    for (const XmlAttribute& attribute : reader.attributes()) {
+    auto attributes = reader.attributes();
+    if (!attributes) {
+      out.markup += "|error " + attributes.error().text();
+      out.failed = true;
+      return out;
+    }
+    for (const XmlAttribute& attribute : *attributes) {
       out.markup += " " + std::string(attribute.name) + "=" + std::string(attribute.value);
     }
     if (*event == XmlEvent::kProcessingInstruction || *event == XmlEvent::kDoctype) {

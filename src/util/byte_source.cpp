@@ -1,8 +1,5 @@
 #include "util/byte_source.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -43,10 +40,12 @@ Expected<std::size_t, FileError> TextSource::read(char* out, std::size_t capacit
   return count;
 }
 
-Expected<Utf8FileSource, FileError> Utf8FileSource::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return unexpected(file_error(path, errno));
-  return Utf8FileSource(path, fd);
+Expected<Utf8FileSource, FileError> Utf8FileSource::open(const std::filesystem::path& path,
+                                                         Waiting waiting,
+                                                         const ReadCancel* cancel) {
+  auto input = FileInput::open(path, waiting, cancel);
+  if (!input) return unexpected(file_error(path, input.error()));
+  return Utf8FileSource(path, std::move(*input));
 }
 
 Expected<std::size_t, FileError> Utf8FileSource::read(char* out, std::size_t capacity) {
@@ -54,12 +53,10 @@ Expected<std::size_t, FileError> Utf8FileSource::read(char* out, std::size_t cap
   std::size_t filled = carry_.size();
   std::memcpy(out, carry_.data(), filled);
   carry_.clear();
-  ssize_t got = 0;
-  do {
-    got = ::read(fd_.get(), out + filled, capacity - filled);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return unexpected(file_error(path_, errno));
-  filled += static_cast<std::size_t>(got);
+  auto arrived = input_.read(out + filled, capacity - filled);
+  if (!arrived) return unexpected(file_error(path_, arrived.error()));
+  const std::size_t got = *arrived;
+  filled += got;
   const std::string_view chunk(out, filled);
   const std::size_t complete = got == 0 ? filled : complete_prefix(chunk);
   if (!is_valid_utf8(chunk.substr(0, complete))) {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "util/expected.hpp"
-#include "util/file_descriptor.hpp"
 #include "util/file_error.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::util {
 
@@ -35,18 +35,21 @@ class TextSource final : public ByteSource {
 /// otherwise); a sequence cut by a chunk boundary is held back until it is complete.
 class Utf8FileSource final : public ByteSource {
  public:
-  /// Opens the file for reading; like the whole-file reader it never blocks on the open, so
-  /// a FIFO without a writer reads as empty instead of hanging.
-  static Expected<Utf8FileSource, FileError> open(const std::filesystem::path& path);
+  /// Opens the file for reading, its reads waiting as `waiting` says (FileInput::open);
+  /// `cancel` must outlive the source. A cancelled read fails with ECANCELED.
+  static Expected<Utf8FileSource, FileError> open(const std::filesystem::path& path,
+                                                  Waiting waiting,
+                                                  const ReadCancel* cancel = nullptr);
 
   Utf8FileSource(Utf8FileSource&&) = default;
   Expected<std::size_t, FileError> read(char* out, std::size_t capacity) override;
 
  private:
-  Utf8FileSource(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  Utf8FileSource(std::filesystem::path path, FileInput input)
+      : path_(std::move(path)), input_(std::move(input)) {}
 
   std::filesystem::path path_;
-  FileDescriptor fd_;
+  FileInput input_;
   std::string carry_;  // the start of a sequence that the last chunk cut off
 };
 

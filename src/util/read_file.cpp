@@ -1,12 +1,14 @@
 #include "util/read_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
-#include "util/file_descriptor.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::util {
@@ -15,28 +17,87 @@ namespace {
 // Enough for a typical item file in one read when the size is unknown (pipes, /proc).
 constexpr std::size_t kChunk = 16384;
 
+// How often a wait looks at a cancel that has no descriptor to wake it.
+constexpr int kCancelLookMs = 100;
+
+// Waits until `fd` has data, has hung up or failed (the read that follows tells which), or
+// the read is cancelled.
+Expected<void, int> wait_for_input(int fd, const ReadCancel* cancel) {
+  const int wake = cancel != nullptr ? cancel->wake_fd() : -1;
+  // poll skips an entry with a negative descriptor.
+  pollfd waited[2] = {{.fd = fd, .events = POLLIN, .revents = 0},
+                      {.fd = wake, .events = POLLIN, .revents = 0}};
+  const int timeout = cancel != nullptr && wake < 0 ? kCancelLookMs : -1;
+  while (true) {
+    if (cancel != nullptr && cancel->cancelled()) return unexpected(ECANCELED);
+    const int ready = ::poll(waited, 2, timeout);
+    if (ready < 0 && errno != EINTR) return unexpected(errno);
+    if (ready > 0 && waited[0].revents != 0) return {};
+  }
+}
+
 }  // namespace
 
+ReadCancel::ReadCancel() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+void ReadCancel::cancel() {
+  cancelled_.store(true, std::memory_order_release);
+  if (wake_.get() < 0) return;
+  const std::uint64_t one = 1;
+  // A full counter is already readable, so a failed write wakes nobody less.
+  [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+}
+
+Expected<FileInput, int> FileInput::open(const std::filesystem::path& path, Waiting waiting,
+                                         const ReadCancel* cancel) {
+  // Never a blocking open: one that waits for a FIFO's writer could not be cancelled.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return unexpected(errno);
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  const std::size_t size =
+      known && S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  // A FIFO opened this way reads as ended while it has no writer; the system's poll holds
+  // back the hang-up until it has seen one, so a wait tells a writer not yet there from one
+  // that has gone.
+  const bool awaits_writer = waiting == Waiting::kAsCat && known && S_ISFIFO(info.st_mode);
+  return FileInput(fd, waiting, cancel, size, awaits_writer);
+}
+
+Expected<std::size_t, int> FileInput::read(char* out, std::size_t capacity) {
+  while (true) {
+    if (cancel_ != nullptr && cancel_->cancelled()) return unexpected(ECANCELED);
+    if (awaits_writer_) {
+      if (auto waited = wait_for_input(fd_.get(), cancel_); !waited) return unexpected(waited.error());
+      awaits_writer_ = false;
+    }
+    const ssize_t got = ::read(fd_.get(), out, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    // EAGAIN also comes from a descriptor shared non-blocking, such as a pipe behind
+    // /dev/stdin: it means no data yet, not an end.
+    if (waiting_ == Waiting::kAsCat && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (auto waited = wait_for_input(fd_.get(), cancel_); !waited) return unexpected(waited.error());
+      continue;
+    }
+    return unexpected(errno);
+  }
+}
+
 Expected<std::string, FileError> read_file(const std::filesystem::path& path) {
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return unexpected(file_error(path, errno));
+  auto input = FileInput::open(path, Waiting::kNever);
+  if (!input) return unexpected(file_error(path, input.error()));
   // Reading straight into the string, sized one byte past the file, takes a regular file in
   // one read and sees its end with the next.
-  struct stat info {};
-  const std::size_t expected = ::fstat(fd.get(), &info) == 0 && info.st_size > 0
-                                   ? static_cast<std::size_t>(info.st_size)
-                                   : 0;
+  const std::size_t expected = input->size_hint();
   std::string bytes(expected > 0 ? expected + 1 : kChunk, '\0');
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(2 * bytes.size());
-    const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return unexpected(file_error(path, errno));
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    auto got = input->read(bytes.data() + filled, bytes.size() - filled);
+    if (!got) return unexpected(file_error(path, got.error()));
+    if (*got == 0) break;
+    filled += *got;
   }
   bytes.resize(filled);
   return bytes;

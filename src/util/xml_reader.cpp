@@ -31,7 +31,7 @@ constexpr std::array<unsigned char, 256> byte_classes() {
     classes[static_cast<unsigned char>(c)] |= kForbiddenInName;
   }
   for (char c : {'<', '>', '"', '\''}) classes[static_cast<unsigned char>(c)] |= kTagStop;
-  for (char c : {'<', '&', '\r', '\n', '\t'}) classes[static_cast<unsigned char>(c)] |= kAttention;
+  for (char c : {'&', '\r', '\n', '\t'}) classes[static_cast<unsigned char>(c)] |= kAttention;
   for (char c : {' ', '\t', '\n', '\r'}) classes[static_cast<unsigned char>(c)] |= kSpace;
   classes[static_cast<unsigned char>(':')] |= kColon;
   return classes;
@@ -66,7 +66,7 @@ std::size_t next_attention(const char* data, std::size_t i, std::size_t end) {
     std::uint64_t word = 0;
     std::memcpy(&word, data + i, sizeof word);
     // Tab, line feed and carriage return are the only attention bytes below 14.
-    if (word_has_byte(word, '<') || word_has_byte(word, '&') || word_has_byte_below(word, 14)) {
+    if (word_has_byte(word, '&') || word_has_byte_below(word, 14)) {
       break;
     }
   }
@@ -80,8 +80,8 @@ std::size_t next_attention(const char* data, std::size_t i, std::size_t end) {
 std::size_t next_quote_or_attention(const char* data, std::size_t i, std::size_t end, char quote) {
   for (; i + sizeof(Bytes16) <= end; i += sizeof(Bytes16)) {
     const Bytes16 bytes = load_bytes16(data + i);
-    const auto hits = (bytes == static_cast<unsigned char>(quote)) | (bytes == '<') |
-                      (bytes == '&') | (bytes == '\t') | (bytes == '\n') | (bytes == '\r');
+    const auto hits = (bytes == static_cast<unsigned char>(quote)) | (bytes == '&') |
+                      (bytes == '\t') | (bytes == '\n') | (bytes == '\r');
     if (const auto hit = first_nonzero_byte(hits)) return i + *hit;
   }
   while (i < end && data[i] != quote && !needs_attention(data[i])) ++i;
@@ -217,6 +217,7 @@ Expected<XmlEvent, XmlError> XmlReader::next() {
   name_ = {};
   local_name_ = {};
   attributes_.clear();
+  attributes_pending_ = false;
   // The common case, markup or text under way in the buffer, without the checks below: they
   // would cost every event more than the event itself.
   if (started_ && inside_ == Inside::kMarkup && pos_ < end_) [[likely]] {
@@ -344,9 +345,10 @@ Expected<XmlEvent, XmlError> XmlReader::read_declaration() {
 // Flattened: the calls it makes for every attribute (storing it, scanning its value) would
 // cost more than the work they do.
 [[gnu::flatten]] std::optional<XmlEvent> XmlReader::read_plain_tag() {
-  // The common tag, whole in the buffer and well formed, read in one pass. Anything else (a
-  // tag cut by the end of the buffer, any fault at all) is left to read_tag's careful
-  // reading, which gives the same events and tells which fault came first.
+  // The common tag, whole in the buffer and well formed, read in one pass with its
+  // attributes. Anything else (a tag cut by the end of the buffer, any fault at all) is left
+  // to read_tag's careful reading, which gives the same events and tells which fault came
+  // first, leaving a fault in the attributes to the call that asks for them.
   const char* data = buffer_.data();
   auto skip_space = [&](std::size_t i) {
     while (i < end_ && is_space(data[i])) ++i;
@@ -459,11 +461,22 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
   const std::string_view name(buffer_.data() + pos_ + 1, name_end - pos_ - 1);
   if (!is_valid_name(name)) return unexpected(error_at(pos_ + 1, "malformed element name"));
   attributes_.clear();
-  if (auto read = read_attributes(name_end, content_end); !read) {
-    return unexpected(std::move(read).error());
-  }
+  // Read only when asked for, so that a fault in them fails only a caller that reads them.
+  attributes_pending_ = true;
+  pending_begin_ = name_end;
+  pending_end_ = content_end;
   return finish_tag(name, static_cast<std::size_t>(xml_local_name(name).data() - name.data()),
                     close, empty);
+}
+
+Expected<std::span<const XmlAttribute>, XmlError> XmlReader::read_pending_attributes() {
+  attributes_.clear();
+  // Left pending on a fault, so that asking again gives the same fault.
+  if (auto read = read_attributes(pending_begin_, pending_end_); !read) {
+    return unexpected(std::move(read).error());
+  }
+  attributes_pending_ = false;
+  return std::span<const XmlAttribute>(attributes_);
 }
 
 Expected<void, XmlError> XmlReader::read_attributes(std::size_t begin, std::size_t end) {
@@ -525,8 +538,6 @@ Expected<std::string_view, XmlError> XmlReader::attribute_value(std::size_t begi
     if (i == end) break;
     const char c = buffer_[i];
     switch (c) {
-      case '<':
-        return unexpected(error_at(i, "`<` in an attribute value"));
       case '\r':
         if (i + 1 < end && buffer_[i + 1] == '\n') ++i;
         out += ' ';

@@ -2,9 +2,12 @@
 // A small streaming XML pull reader. It reads its input in chunks and hands out one event at a
 // time, so a file of any size is read in memory proportional to its largest tag.
 //
-// Strict about markup: end tags must match their start tags, an attribute may not repeat in a
-// tag, attribute values are normalised by the XML 1.0 rules and only character references and
-// the five predefined entities are known. Lenient about documents: text and several elements
+// Strict about markup: end tags must match their start tags. The attributes of a tag are read
+// only when asked for, and a fault in them (malformed syntax, a repeated name, an unknown
+// entity or a bad reference) is the fault of that call alone: a tag whose attributes nobody
+// reads cannot fail the input. Values are normalised by the XML 1.0 rules with character
+// references and the five predefined entities; a raw `<` in a value is taken as the
+// character, as test runners write it. Lenient about documents: text and several elements
 // may stand at the top level, elements still open at the end of the input are no error, and
 // text, CDATA and comments are passed on raw, unchecked. A document type declaration is
 // skipped and never interpreted, so no entity it declares is ever expanded and no external
@@ -13,6 +16,7 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,9 +81,12 @@ class XmlReader {
   /// Of the last kStart, kEmpty or kEnd event the element name after its first ':'
   /// (xml_local_name of name()), found while the name is read.
   std::string_view local_name() const { return local_name_; }
-  /// The attributes of the last kStart or kEmpty event, in the order written. Valid until
-  /// the next call of next().
-  const std::vector<XmlAttribute>& attributes() const { return attributes_; }
+  /// The attributes of the last kStart or kEmpty event, in the order written (none for other
+  /// events), or the first fault in them. Valid until the next call of next().
+  Expected<std::span<const XmlAttribute>, XmlError> attributes() {
+    if (attributes_pending_) [[unlikely]] return read_pending_attributes();
+    return std::span<const XmlAttribute>(attributes_);
+  }
   /// The raw content of the last kText, kCData, kComment, kProcessingInstruction or kDoctype
   /// event. Valid until the next call of next().
   std::string_view text() const { return text_; }
@@ -120,6 +127,7 @@ class XmlReader {
   Expected<XmlEvent, XmlError> read_processing_instruction();
   Expected<XmlEvent, XmlError> read_doctype();
   Expected<void, XmlError> read_attributes(std::size_t begin, std::size_t end);
+  Expected<std::span<const XmlAttribute>, XmlError> read_pending_attributes();
   std::string_view innermost() const {
     return std::string_view(open_names_).substr(open_.back().start);
   }
@@ -150,6 +158,10 @@ class XmlReader {
   std::string_view local_name_;  // the end of name_
   std::string_view text_;
   std::vector<XmlAttribute> attributes_;
+  // The attributes of a tag the careful path read are left in the buffer until asked for.
+  bool attributes_pending_ = false;
+  std::size_t pending_begin_ = 0;
+  std::size_t pending_end_ = 0;
   // Normalised values that differ from their text, one per attribute of the tag; a deque, so
   // that adding one never moves the others out from under their views, and reused, so that
   // a value needs no allocation once the reader has seen one as long.

@@ -2,15 +2,17 @@
 
 Every file of the shared JUnit corpus is read by the junit_dump tool and by a reference
 reader built here on ElementTree that applies the same rules (outcome elements, result and
-status attributes, local names, the second entity decoding). Files ElementTree accepts must
-give the same test cases, names and outcomes; the malformed ones must fail as a whole with
-an error naming the file.
+status attributes, local names, the second entity decoding, a raw `<` in an attribute value
+taken as the character, as runners write it). Files the reference accepts must give the same
+test cases, names and outcomes; the malformed ones must fail as a whole with an error naming
+the file.
 """
 
 import csv
 import json
 import os
 import pathlib
+import re
 import subprocess
 import xml.etree.ElementTree as ET
 
@@ -51,9 +53,21 @@ def case_record(attrib):
     return record
 
 
+# A start or empty-element tag whose quoted values may hold a raw `<`.
+TAG = re.compile(r"""<[\w:.-]+(?:\s+[\w:.-]+\s*=\s*(?:"[^"]*"|'[^']*'))*\s*/?>""")
+VALUE = re.compile(r"""("[^"]*"|'[^']*')""")
+
+
+def escape_raw_less_than(text):
+    """The text with each raw `<` inside a tag's attribute values escaped, which ElementTree
+    refuses and the reader takes as the character."""
+    return TAG.sub(lambda tag: tag[0][0] + VALUE.sub(lambda v: v[0].replace("<", "&lt;"), tag[0][1:]),
+                   text)
+
+
 def read_document(text):
     parser = ET.XMLPullParser(events=("start", "end"))
-    parser.feed(text)
+    parser.feed(escape_raw_less_than(text))
     parser.close()
     results, pending = [], None
     for event, element in parser.read_events():
@@ -103,14 +117,19 @@ def test_every_corpus_file_reads_like_the_reference():
 
     read = failed = 0
     for row, path, outcome in zip(rows, paths, outcomes):
-        if row["et_parse"] == "ok":
-            assert "ok" in outcome, f"{row['path']}: {outcome}"
+        try:
             expected = reference(path)
+        except ET.ParseError:
+            expected = None
+        if expected is not None:
+            assert "ok" in outcome, f"{row['path']}: {outcome}"
             assert outcome["ok"] == expected, row["path"]
-            assert len(expected) == int(row["et_testcases"]), row["path"]
+            if row["et_parse"] == "ok":
+                assert len(expected) == int(row["et_testcases"]), row["path"]
             read += 1
         else:
             assert "error" in outcome, f"{row['path']} was read: {outcome}"
             assert outcome["error"].startswith(f"failed to parse test results {path}: "), outcome
             failed += 1
-    assert read > 50 and failed == 3
+    # Of the three files ElementTree refuses, two only hold a raw `<` in a test case's value.
+    assert read > 50 and failed == 1

@@ -99,7 +99,7 @@ TestcaseKey testcase_key(std::string_view key) {
 // Fills `result` from the attributes of a testcase tag; false when it has no name. The
 // record's strings are assigned, not rebuilt, so that a record reused from one test case to
 // the next needs no allocation once its strings are long enough.
-bool read_testcase(const std::vector<util::XmlAttribute>& attributes, TestResult& result) {
+bool read_testcase(std::span<const util::XmlAttribute> attributes, TestResult& result) {
   result.name.clear();
   result.classname.clear();
   result.state = TestState::kPassed;
@@ -160,7 +160,12 @@ util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink&
         if (is(local, "testcase")) {
           const bool empty = *event == util::XmlEvent::kEmpty;
           TestResult& result = empty ? scratch : pending;
-          if (!read_testcase(reader.attributes(), result)) {
+          auto attributes = reader.attributes();
+          if (!attributes) {
+            util::XmlError error = std::move(attributes).error();
+            return util::unexpected(Failure{error.text(), std::move(error.input)});
+          }
+          if (!read_testcase(*attributes, result)) {
             return util::unexpected(Failure{std::string(kNoName), {}});
           }
           if (empty) {
@@ -198,7 +203,7 @@ std::string decode_entities(std::string_view text) {
 }
 
 util::Expected<TestResult, std::string> testcase(
-    const std::vector<util::XmlAttribute>& attributes) {
+    std::span<const util::XmlAttribute> attributes) {
   TestResult result;
   if (!read_testcase(attributes, result)) return util::unexpected(std::string(kNoName));
   return result;
@@ -213,11 +218,13 @@ util::Expected<std::vector<TestResult>, std::string> parse_junit(std::string_vie
   return results;
 }
 
-model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink) {
+model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink,
+                                        const util::ReadCancel* cancel) {
   auto io_error = [&](const util::FileError& error) {
     return util::unexpected(model::VellError(model::errors::Io{path, {error.message, {}}}));
   };
-  auto source = util::Utf8FileSource::open(path);
+  // The user names result files: a pipe or a FIFO is read as `cat` reads it.
+  auto source = util::Utf8FileSource::open(path, util::Waiting::kAsCat, cancel);
   if (!source) return io_error(source.error());
   util::XmlReader reader(*source);
   std::size_t count = 0;

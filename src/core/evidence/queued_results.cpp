@@ -51,7 +51,7 @@ void ResultBatch::get(std::size_t index, TestResult& out) const {
 }
 
 model::Result<std::size_t> read_results_into(const std::vector<std::filesystem::path>& files,
-                                             ResultQueue& queue) {
+                                             ResultQueue& queue, const util::ReadCancel& cancel) {
   std::size_t count = 0;
   bool refused = false;
   ResultBatch batch;
@@ -62,10 +62,13 @@ model::Result<std::size_t> read_results_into(const std::vector<std::filesystem::
   for (const std::filesystem::path& file : files) {
     if (refused) break;
     // The result is copied, not taken: the reader refills the same record's strings.
-    auto read = stream_junit(file, [&](TestResult&& result) {
-      batch.add(result);
-      if (batch.size() == kResultBatch) hand_over();
-    });
+    auto read = stream_junit(
+        file,
+        [&](TestResult&& result) {
+          batch.add(result);
+          if (batch.size() == kResultBatch) hand_over();
+        },
+        &cancel);
     if (!read) {
       queue.close();
       return util::unexpected(std::move(read).error());

@@ -16,6 +16,7 @@
 #include "core/model/vell_error.hpp"
 #include "core/scan/source_link.hpp"
 #include "util/bounded_queue.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::evidence {
 
@@ -49,9 +50,10 @@ inline constexpr std::size_t kQueuedBatches = 96;
 
 /// Reads the result files in the order given into `queue` and closes it; returns the number
 /// of results read, or the error of the first file that fails. Once the other side closes
-/// the queue, the file being read is read to its end and no further file is opened.
+/// the queue no further file is opened; once `cancel` is cancelled the reading stops at
+/// once, also while it waits for a pipe's writer, and fails.
 model::Result<std::size_t> read_results_into(const std::vector<std::filesystem::path>& files,
-                                             ResultQueue& queue);
+                                             ResultQueue& queue, const util::ReadCancel& cancel);
 
 /// Matches what comes through `queue` to `links` until it is closed and empty; the count of
 /// results is the reading's to give.

@@ -39,11 +39,26 @@ class QueueCloser {
   ResultQueue& queue_;
 };
 
+// Ends the reading however the scope of the matching is left. Once the matching is done the
+// reading has ended anyway; before, nothing more of it is wanted.
+class ReadingStopper {
+ public:
+  explicit ReadingStopper(util::ReadCancel& cancel) : cancel_(cancel) {}
+  ReadingStopper(const ReadingStopper&) = delete;
+  ReadingStopper& operator=(const ReadingStopper&) = delete;
+  ~ReadingStopper() { cancel_.cancel(); }
+
+ private:
+  util::ReadCancel& cancel_;
+};
+
 // Scans, and reads the result files from the start on a thread of their own: the matching
-// takes what was read once the links are there. Neither is done when the load failed by then.
+// takes what was read once the links are there. Neither is done when the load failed by then,
+// and a failed scan stops the reading.
 void scan_and_match(const std::filesystem::path& root, const config::ScanConfig& scan_config,
                     const std::vector<std::filesystem::path>& result_files,
-                    const std::atomic<bool>& load_failed, ResultSide& out) {
+                    const std::atomic<bool>& load_failed, util::ReadCancel& cancel,
+                    ResultSide& out) {
   ResultQueue queue(kQueuedBatches);
   std::optional<model::Result<std::size_t>> read;
   std::map<std::string, ActivityRun> runs;
@@ -53,6 +68,7 @@ void scan_and_match(const std::filesystem::path& root, const config::ScanConfig&
         // What is not matched need not be read; and should either side fail with an
         // exception, the other must not wait on the queue for ever.
         const QueueCloser closer{queue};
+        const ReadingStopper stopper{cancel};
         out.links.emplace(scan::scan(root, scan_config));
         if (*out.links && !load_failed) {
           runs = match_queued_results(**out.links, queue);
@@ -61,12 +77,12 @@ void scan_and_match(const std::filesystem::path& root, const config::ScanConfig&
       },
       [&] {
         const QueueCloser closer{queue};
-        read.emplace(read_results_into(result_files, queue));
+        read.emplace(read_results_into(result_files, queue, cancel));
       });
   if (!piped) {
     out.links.emplace(scan::scan(root, scan_config));
     if (*out.links && !load_failed) {
-      out.matched.emplace(match_result_files(**out.links, result_files));
+      out.matched.emplace(match_result_files(**out.links, result_files, &cancel));
     }
     return;
   }
@@ -86,8 +102,10 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
                                               const VerifyRequest& request) {
   SetSide set_side;
   ResultSide result_side;
-  // A failed load is the error whatever else happens, so the results are not matched.
+  // A failed load is the error whatever else happens, so the results are not matched, and
+  // their reading, which may be waiting for a pipe's writer, is stopped.
   std::atomic<bool> load_failed{false};
+  util::ReadCancel stop_reading;
   // Work done ahead for recording pays only while the results are still being read.
   std::atomic<bool> results_done{false};
   util::run_side_by_side(
@@ -95,6 +113,7 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
         set_side.set.emplace(load_set());
         if (!*set_side.set) {
           load_failed = true;
+          stop_reading.cancel();
           return;
         }
         set_side.evidence.emplace(Evidence::load(root));
@@ -103,7 +122,8 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
         if (*set_side.evidence) set_side.basis->prepare(**set_side.evidence, results_done);
       },
       [&] {
-        scan_and_match(root, scan_config, request.result_files, load_failed, result_side);
+        scan_and_match(root, scan_config, request.result_files, load_failed, stop_reading,
+                       result_side);
         results_done = true;
       });
 

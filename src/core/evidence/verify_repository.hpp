@@ -4,7 +4,9 @@
 // needs the other (the reading starts at once, the matching once the scan is done); once the
 // set is there, the evidence file and HEAD are read and what recording needs of the set
 // (hashes, upstream snapshots) is worked out, still beside the matching. Failures keep the
-// order a run one step after the other would give.
+// order a run one step after the other would give, and a failed load or scan stops the
+// reading of the results at once: its error waits neither for the end of a large file nor
+// for the writer of a pipe.
 
 #include <filesystem>
 #include <functional>

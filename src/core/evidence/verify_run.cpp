@@ -25,11 +25,12 @@ int VerifyRun::exit_code(VerifyMode mode) const {
 
 model::Result<MatchedResults> match_result_files(
     const std::vector<scan::SourceLink>& links,
-    const std::vector<std::filesystem::path>& result_files) {
+    const std::vector<std::filesystem::path>& result_files, const util::ReadCancel* cancel) {
   // Results stream through the matching: only those a link answers to are kept.
   ResultMatching matching(links);
   for (const std::filesystem::path& file : result_files) {
-    auto read = stream_junit(file, [&](TestResult&& result) { matching.add(std::move(result)); });
+    auto read =
+        stream_junit(file, [&](TestResult&& result) { matching.add(std::move(result)); }, cancel);
     if (!read) return util::unexpected(std::move(read).error());
   }
   return MatchedResults{.test_results = matching.results_seen(), .runs = matching.runs()};

@@ -17,6 +17,7 @@
 #include "core/evidence/recording_basis.hpp"
 #include "core/model/vell_error.hpp"
 #include "core/scan/source_link.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::evidence {
 
@@ -47,10 +48,11 @@ struct MatchedResults {
 };
 
 /// The matching stage: reads the result files in the order given (the first that fails ends
-/// the call) and matches them to `links`.
+/// the call, as does `cancel` when given and cancelled) and matches them to `links`.
 model::Result<MatchedResults> match_result_files(
     const std::vector<scan::SourceLink>& links,
-    const std::vector<std::filesystem::path>& result_files);
+    const std::vector<std::filesystem::path>& result_files,
+    const util::ReadCancel* cancel = nullptr);
 
 /// The recording stage: records the runs in `evidence` against `commit`, saves it under the
 /// set's root when `mode` is kWrite and a change was made (reported or not), and lists the

@@ -3,11 +3,17 @@
 
 #include "util/read_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/scratch_dir.hpp"
 
@@ -46,6 +52,93 @@ TEST(ReadFile, FifoWithoutWriterReadsAsEmptyInsteadOfBlocking) {
   auto read = read_text_file(dir / "REQ-1.toml");
   ASSERT_TRUE(read.has_value()) << read.error().message;
   EXPECT_EQ(*read, "");
+}
+
+// Everything `input` gives up to its end, or the errno that stopped it.
+std::string read_to_end(FileInput& input) {
+  std::string out;
+  char chunk[7];
+  while (true) {
+    auto got = input.read(chunk, sizeof chunk);
+    if (!got) return "errno " + std::to_string(got.error());
+    if (*got == 0) return out;
+    out.append(chunk, *got);
+  }
+}
+
+// Writes each part in turn into the descriptor `open_writer` gives, pausing before each, so
+// that the reader finds nothing there yet again and again; then closes it.
+std::thread slow_writer(std::function<int()> open_writer, std::vector<std::string> parts) {
+  return std::thread([open_writer = std::move(open_writer), parts = std::move(parts)] {
+    const int fd = open_writer();
+    for (const std::string& part : parts) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    }
+    ::close(fd);
+  });
+}
+
+TEST(FileInput, WaitingAsCatReadsPipesAndFifosToTheEndOfASlowWriter) {
+  const std::vector<std::string> parts = {"<testsuite>", "<testcase name='caf\xC3", "\xA9'/>",
+                                          "</testsuite>\n"};
+  std::string whole;
+  for (const std::string& part : parts) whole += part;
+  ScratchDir dir;
+
+  // A FIFO whose writer comes only after the reader opened it, and one already written to.
+  ASSERT_EQ(::mkfifo((dir / "late").c_str(), 0600), 0);
+  {
+    auto input = FileInput::open(dir / "late", Waiting::kAsCat);
+    ASSERT_TRUE(input.has_value());
+    std::thread writer = slow_writer(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          return ::open((dir / "late").c_str(), O_WRONLY);
+        },
+        parts);
+    EXPECT_EQ(read_to_end(*input), whole);
+    writer.join();
+  }
+  {
+    std::thread writer = slow_writer([&] { return ::open((dir / "late").c_str(), O_WRONLY); }, parts);
+    auto input = FileInput::open(dir / "late", Waiting::kAsCat);
+    ASSERT_TRUE(input.has_value());
+    EXPECT_EQ(read_to_end(*input), whole);
+    writer.join();
+  }
+
+  // A pipe named by its descriptor, as /dev/stdin and a shell's process substitution name
+  // one; its own end is non-blocking.
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+  const std::string named = "/proc/self/fd/" + std::to_string(ends[0]);
+  auto input = FileInput::open(named, Waiting::kAsCat);
+  ASSERT_TRUE(input.has_value());
+  std::thread writer = slow_writer([&] { return ends[1]; }, parts);
+  EXPECT_EQ(read_to_end(*input), whole);
+  writer.join();
+  ::close(ends[0]);
+}
+
+TEST(FileInput, ACancelEndsTheWaitForAWriterThatNeverComes) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "nobody").c_str(), 0600), 0);
+  ReadCancel cancel;
+  auto input = FileInput::open(dir / "nobody", Waiting::kAsCat, &cancel);
+  ASSERT_TRUE(input.has_value());
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cancel.cancel();
+  });
+  EXPECT_EQ(read_to_end(*input), "errno " + std::to_string(ECANCELED));
+  canceller.join();
+
+  // Once cancelled, a regular file stops too, however much of it is left.
+  dir.write("big", std::string(1000, 'x'));
+  auto file = FileInput::open(dir / "big", Waiting::kAsCat, &cancel);
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(read_to_end(*file), "errno " + std::to_string(ECANCELED));
 }
 
 TEST(ReadTextFile, RefusesInvalidUtf8) {

@@ -12,8 +12,9 @@ namespace vell::util {
 namespace {
 
 // The events of `xml` as one line each; pieces of one text, CDATA section or comment are
-// joined, so that the log does not depend on where the chunks fell.
-std::string log_events(std::string_view xml, std::size_t chunk_size) {
+// joined, so that the log does not depend on where the chunks fell. The attributes of tags
+// are read only when `ask_attributes` says so.
+std::string log_events(std::string_view xml, std::size_t chunk_size, bool ask_attributes = true) {
   TextSource source(xml);
   XmlReader reader(source, chunk_size);
   std::string log;
@@ -48,7 +49,13 @@ std::string log_events(std::string_view xml, std::size_t chunk_size) {
       case XmlEvent::kStart:
       case XmlEvent::kEmpty: {
         log += (*event == XmlEvent::kStart ? "start " : "empty ") + std::string(reader.name());
-        for (const XmlAttribute& attribute : reader.attributes()) {
+        if (!ask_attributes) {
+          log += " depth " + std::to_string(reader.depth()) + "\n";
+          break;
+        }
+        auto attributes = reader.attributes();
+        if (!attributes) return log + "\nerror: " + attributes.error().text() + "\n";
+        for (const XmlAttribute& attribute : *attributes) {
           log += " " + std::string(attribute.name) + "=[" + std::string(attribute.value) + "]";
         }
         log += " depth " + std::to_string(reader.depth()) + "\n";
@@ -64,7 +71,7 @@ std::string log_events(std::string_view xml, std::size_t chunk_size) {
       case XmlEvent::kDoctype:
         // Nothing of an earlier tag may show through: its views point into a moved buffer.
         log += "doctype [" + std::string(reader.name()) + "] " +
-               std::to_string(reader.attributes().size()) + "\n";
+               std::to_string(reader.attributes()->size()) + "\n";
         break;
       case XmlEvent::kEndOfInput:
         return log + "eof depth " + std::to_string(reader.depth()) + "\n";
@@ -109,6 +116,9 @@ TEST(XmlReaderTest, EventsDoNotDependOnChunkBoundaries) {
        "start a b=[c] depth 1\nend a depth 0\neof depth 0\n"},
       {"a value may hold the other quote and `>`", "<a x='\">' y=\"'/>\"/>",
        "empty a x=[\">] y=['/>] depth 0\neof depth 0\n"},
+      {"a raw `<` in a value is the character, as runners write it",
+       "<a t=\"<<c>>\" name='test_parse[List<int>]' u='&lt;<'/>",
+       "empty a t=[<<c>>] name=[test_parse[List<int>]] u=[<<] depth 0\neof depth 0\n"},
       {"several normalised values stay apart",
        "<a p='&lt;1' q='&gt;2' r='&amp;3' s='&#65;4' t='&#x42;5' u='x\ty' v='plain'/>",
        "empty a p=[<1] q=[>2] r=[&3] s=[A4] t=[B5] u=[x y] v=[plain] depth 0\neof depth 0\n"},
@@ -135,7 +145,6 @@ TEST(XmlReaderTest, MalformedMarkupFailsWithItsPosition) {
        "invalid character reference `&#xD800;` at line 1, column 7"},
       {"character reference out of range", "<a x='&#x110000;'/>",
        "invalid character reference `&#x110000;` at line 1, column 7"},
-      {"less-than in a value", "<a t=\"<<c>>\"/>", "`<` in an attribute value at line 1, column 7"},
       {"attribute without value", "<a x/>", "attribute `x` has no value at line 1, column 4"},
       {"unquoted value", "<a x=1/>", "value of attribute `x` is not quoted at line 1, column 6"},
       {"attributes not separated", "<a x='1'y='2'/>",
@@ -169,6 +178,25 @@ TEST(XmlReaderTest, MalformedMarkupFailsWithItsPosition) {
   }
 }
 
+// The attributes of a tag are the fault of the call that reads them only: a reader that never
+// asks reads past any of these, which fail when asked for (above).
+TEST(XmlReaderTest, FaultsInAttributesNobodyReadsFailNothing) {
+  const std::string faulty[] = {
+      "x='1' x=\"2\"", "x='&nbsp;'", "x='a & b'", "x='&amp'", "x='&#0;'", "x", "x=1",
+      "x='1'y='2'",    "x/y='1'",   "x='1'/ ",
+  };
+  for (const std::string& attributes : faulty) {
+    const std::string xml = "<s><a " + attributes + "><b " + attributes + "/></a></s>";
+    for (std::size_t chunk : {std::size_t{8}, std::size_t{1} << 16}) {
+      EXPECT_EQ(log_events(xml, chunk, false),
+                "start s depth 1\nstart a depth 2\nempty b depth 2\nend a depth 1\nend s depth "
+                "0\neof depth 0\n")
+          << attributes << ", chunk " << chunk;
+      EXPECT_NE(log_events(xml, chunk).find("error: "), std::string::npos) << attributes;
+    }
+  }
+}
+
 TEST(XmlReaderTest, ColumnsCountCharactersAcrossChunks) {
   const std::string xml = "<a>\n" + std::string(100, 'x') + "\xC3\xA9</b>";
   for (std::size_t chunk : {std::size_t{8}, std::size_t{1} << 16}) {
@@ -188,7 +216,7 @@ TEST(XmlReaderTest, LocalNamesFollowTheFirstColon) {
     for (auto event = reader.next(); event && *event != XmlEvent::kEndOfInput;
          event = reader.next()) {
       out += "[" + std::string(reader.local_name());
-      for (const XmlAttribute& attribute : reader.attributes()) {
+      for (const XmlAttribute& attribute : *reader.attributes()) {
         out += " " + std::string(attribute.local_name);
       }
       out += "]";
@@ -236,7 +264,7 @@ TEST(XmlReaderTest, FileSourceChecksUtf8AcrossChunks) {
     {
       std::ofstream(dir / "f.xml", std::ios::binary) << bytes;
     }
-    auto source = Utf8FileSource::open(dir / "f.xml");
+    auto source = Utf8FileSource::open(dir / "f.xml", Waiting::kAsCat);
     if (!source) return "open: " + source.error().message;
     XmlReader reader(*source, chunk);
     std::string texts;
@@ -264,7 +292,7 @@ TEST(XmlReaderTest, FileSourceChecksUtf8AcrossChunks) {
     EXPECT_EQ(read_all(bad, 1 << 16), "error: file content is not valid UTF-8") << "at " << at;
   }
   std::filesystem::remove_all(dir);
-  auto missing = Utf8FileSource::open(dir / "nothing.xml");
+  auto missing = Utf8FileSource::open(dir / "nothing.xml", Waiting::kAsCat);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, ENOENT);
 }

@@ -1,12 +1,16 @@
 #include "core/evidence/junit_reader.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace vell::evidence {
 namespace {
@@ -108,6 +112,42 @@ TEST(JunitReaderTest, ReadsWhatRunnersWrite) {
   for (const Case& c : cases) EXPECT_EQ(read_text(c.xml), c.expected) << c.what;
 }
 
+// Only the attributes of test cases are read: whatever stands in those of other elements
+// changes nothing, while a fault in a test case's own still fails the file. A raw `<` in a
+// value is the character, as runners write it.
+TEST(JunitReaderTest, OnlyTestCaseAttributesAreRead) {
+  const Case cases[] = {
+      {"raw ampersand in a suite name",
+       "<testsuite name='a & b'><testcase name='t'/></testsuite>", "t |  | - | - | passed\n"},
+      {"unknown entity in a failure message",
+       "<testcase name='t'><failure message='&nbsp;x' type='&bogus;'/></testcase>",
+       "t |  | - | - | failed\n"},
+      {"raw less-than in a property and a suite",
+       "<testsuites time='<<computed>>'><testsuite name='s'><properties>"
+       "<property name='p' value='List<int>'/></properties><testcase name='t'/></testsuite>"
+       "</testsuites>",
+       "t |  | - | - | passed\n"},
+      {"repeated attribute, unquoted value and bad references elsewhere",
+       "<testsuite name='a' name='b' tests=3 x='&#0;'><testcase name='t'>"
+       "<skipped message=x/y/></testcase><system-out a='&amp'/></testsuite>",
+       "t |  | - | - | skipped\n"},
+      {"raw less-than in test case values is the character",
+       "<testcase name=\"test_parse[List<int>]\" classname='a<b' time=\"<<computed>>\" "
+       "file='x<y.py' value_param='<1>'/>",
+       "test_parse[List<int>] | a<b | x<y.py | <1> | passed\n"},
+      {"raw ampersand in a test case name",
+       "<testsuite><testcase name='a & b'/></testsuite>",
+       "error: malformed reference at line 1, column 30"},
+      {"unknown entity in a test case's ignored attribute",
+       "<testcase name='t' time='&nbsp;'/>", "error: unknown entity `&nbsp;` at line 1, column 26"},
+      {"repeated attribute in a test case", "<testcase name='t' name='u'/>",
+       "error: duplicate attribute `name` at line 1, column 20"},
+      {"unquoted value in a test case", "<s><testcase name=t></testcase></s>",
+       "error: value of attribute `name` is not quoted at line 1, column 19"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_text(c.xml), c.expected) << c.what;
+}
+
 class JunitFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,6 +187,33 @@ TEST_F(JunitFileTest, FailuresNameTheFile) {
   auto fine = read_junit(write("ok.xml", "\xEF\xBB\xBF<?xml version='1.0'?><testcase name='a'/>"));
   ASSERT_TRUE(fine) << fine.error().message();
   EXPECT_EQ(fine->size(), 1u);
+}
+
+// A FIFO is read as `cat` reads it: to the end, however slowly its writer writes, with the
+// pauses falling inside tags and characters.
+TEST_F(JunitFileTest, AFifoIsReadToTheEndOfASlowWriter) {
+  const fs::path fifo = dir_ / "results.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string parts[] = {"<?xml version='1.0'?><testsuite><testcase na",
+                               "me='caf\xC3", "\xA9'/><testcase name='b'><fail",
+                               "ure/></testcase></testsuite>\n"};
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    for (const std::string& part : parts) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    }
+    ::close(fd);
+  });
+  auto read = read_junit(fifo);
+  // A reader that did not wait for the writer leaves it waiting for one.
+  const int released = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  ::close(released);
+  ASSERT_TRUE(read) << read.error().message();
+  ASSERT_EQ(read->size(), 2u);
+  EXPECT_EQ((*read)[0].name, "caf\xC3\xA9");
+  EXPECT_EQ((*read)[1].state, TestState::kFailed);
 }
 
 long peak_kib() {

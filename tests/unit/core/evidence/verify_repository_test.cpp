@@ -1,6 +1,7 @@
 #include "core/evidence/verify_repository.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -117,6 +118,28 @@ TEST_F(VerifyRepositoryTest, TheFirstFailureInStepOrderIsTheError) {
                             : error.get_if<model::errors::TomlParse>()          ? "evidence"
                                                                                 : error.message();
     EXPECT_EQ(got, c.expected);
+  }
+}
+
+// Results that would never end, a FIFO nobody writes to or an endless device, do not hold up
+// the error of a load or scan that failed: their reading stops once either fails.
+TEST_F(VerifyRepositoryTest, AFailedLoadOrScanStopsTheReadingOfResultsThatNeverEnd) {
+  const fs::path fifo = root_ / "nobody-writes.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& results : {fifo, fs::path("/dev/zero")}) {
+    for (const bool load_fails : {true, false}) {
+      config::ScanConfig scan;
+      scan.exclude = {"tests/[z"};
+      auto verified = verify_repository(
+          root_, scan, loader(load_fails),
+          {.result_files = {results}, .mode = VerifyMode::kWrite, .written_by = "1.2.0"});
+      ASSERT_FALSE(verified) << results;
+      if (load_fails) {
+        EXPECT_NE(verified.error().get_if<model::errors::Git>(), nullptr) << results;
+      } else {
+        EXPECT_NE(verified.error().get_if<model::errors::InvalidScanPattern>(), nullptr) << results;
+      }
+    }
   }
 }
 
