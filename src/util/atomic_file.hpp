@@ -1,14 +1,20 @@
 #pragma once
 // Whole-file writes with OS errors as values: atomic replacement via a temporary file and
 // rename, and exclusive creation that never leaves half a file.
+//
+// New bytes wait in unnamed files (O_TMPFILE) where the system has them, so a process killed
+// while writing them leaves nothing: a new file is linked in whole under its name, a
+// replacement gets a temporary name just before its rename. A batch keeps only its first few
+// files unnamed (each holds a descriptor) and names the others from the start. Temporary
+// names are hidden and made by this helper alone (".vell-<host><pid>-<start>-<n>.tmp",
+// naming the process that writes); every write into a directory also removes the
+// temporaries there whose process no longer runs, so what a killed one left goes with the
+// next write. New files get mode 0666 less the creation mask; a replaced file keeps its mode.
 
-#include <sys/types.h>
-
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "util/expected.hpp"
 #include "util/file_error.hpp"
@@ -22,7 +28,8 @@ Expected<void, FileError> replace_file_atomically(const std::filesystem::path& p
 // Many replacements made durable together: each file's new bytes go to a temporary beside it
 // when added; commit makes them all durable at once, renames each over its file and syncs each
 // directory once. Interrupted at any point, every file is old or new, never half written; the
-// temporaries of files not yet renamed are removed when the batch goes.
+// temporaries of files not yet renamed are removed when the batch goes (or, when the process
+// is killed, by the next write into their directory).
 class ReplaceBatch {
  public:
   ReplaceBatch();
@@ -45,24 +52,17 @@ class ReplaceBatch {
   Expected<void, FileError> commit();
 
  private:
-  struct Pending {
-    std::filesystem::path temporary;  // empty for a place not (or no longer) to be renamed
-    std::filesystem::path target;
-    std::filesystem::path reported;  // the path as the caller gave it, for errors
-    dev_t device = 0;                // the file system the temporary is on
-  };
-  std::vector<Pending> pending_;
-  unsigned int salt_ = 0;
-  std::atomic<std::size_t> added_{0};
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Creates a new file holding `bytes` with mode 0666 less the creation mask; fails if it
-// exists, removes it if writing fails.
+// exists. The file appears whole or not at all.
 Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,
                                                   std::string_view bytes);
 
 // Writes a whole file without ever leaving half of it: an existing file is replaced
-// atomically, a missing one is created exclusively and removed again when the write fails.
+// atomically, a missing one is created exclusively.
 Expected<void, FileError> write_whole_file(const std::filesystem::path& path,
                                            std::string_view bytes);
 

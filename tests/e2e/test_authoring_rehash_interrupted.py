@@ -1,17 +1,18 @@
 """A rehash killed at any moment leaves every item file either as it was or as a finished
-rehash writes it, never half written."""
+rehash writes it, never half written; what the killed run had begun to write is never taken
+for an item and is gone after the next run."""
 
 import os
 import random
-import shutil
-import signal
-import subprocess
-import time
 
+from interrupted import entries, run_killed, timed
 from support import authoring_repo, plain_env
 
-FILES = 400
-ROUNDS = 8
+FILES = 10_000
+# Each group restores the stale files and kills that many runs in a row, each going on from
+# what the one before left, before a run that finishes.
+GROUPS = 6
+KILLS_PER_GROUP = 5
 
 
 def requirement(number):
@@ -28,39 +29,39 @@ def requirement(number):
     )
 
 
-def texts(root):
-    folder = root / ".vell" / "requirements"
-    return {path.name: path.read_bytes() for path in folder.iterdir() if path.suffix == ".toml"}
+def texts(folder, names):
+    return {name: (folder / name).read_bytes() for name in names}
 
 
-def test_a_killed_rehash_leaves_each_file_old_or_new(vell, tmp_path):
+def test_a_killed_rehash_leaves_each_file_old_or_new_and_no_temporary(vell, tmp_path):
     files = {f"requirements/REQ-SYS-{n:04d}.toml": requirement(n) for n in range(1, FILES + 1)}
-    original = authoring_repo(tmp_path / "original", "requirements", files=files)
-    before = texts(original)
+    root = authoring_repo(tmp_path / "repo", "requirements", files=files)
+    folder = root / ".vell" / "requirements"
+    names = entries(folder)
+    before = texts(folder, names)
 
-    finished = tmp_path / "finished"
-    shutil.copytree(original, finished)
-    started = time.monotonic()
-    result = vell("--repo-root", str(finished), "rehash", "--all", env=plain_env())
-    full_run = time.monotonic() - started
+    def rehash():
+        return vell("--repo-root", str(root), "rehash", "--all", env=plain_env())
+
+    result, full_run = timed(rehash)
     assert result.returncode == 0, result.stderr
-    after = texts(finished)
-    assert all(after[name] != before[name] for name in before)
+    after = texts(folder, names)
+    assert all(after[name] != before[name] for name in names)
 
     rng = random.Random(20241216)
-    for round_number in range(ROUNDS):
-        root = tmp_path / f"round-{round_number}"
-        shutil.copytree(original, root)
-        process = subprocess.Popen(
-            [os.environ["VELL_BIN"], "--repo-root", str(root), "rehash", "--all"],
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-            env=plain_env(),
-        )
-        time.sleep(rng.uniform(0, full_run * 1.2))
-        process.send_signal(signal.SIGKILL)
-        process.wait()
-        now = texts(root)
-        assert set(now) == set(before), round_number
-        for name, text in now.items():
-            assert text in (before[name], after[name]), f"round {round_number}: {name} is torn"
+    argv = [os.environ["VELL_BIN"], "--repo-root", str(root), "rehash", "--all"]
+    for group in range(GROUPS):
+        for name, text in before.items():
+            (folder / name).write_bytes(text)
+        for kill in range(KILLS_PER_GROUP):
+            run_killed(argv, rng.uniform(0, full_run * 1.1), plain_env())
+            where = f"group {group}, kill {kill}"
+            for name, text in texts(folder, names).items():
+                assert text in (before[name], after[name]), f"{where}: {name} is torn"
+            # Whatever else is there is hidden and no item file, so no load takes it for one.
+            for extra in entries(folder) - names:
+                assert extra.startswith(".") and not extra.endswith(".toml"), f"{where}: {extra}"
+        finished = rehash()
+        assert finished.returncode == 0, finished.stderr
+        assert entries(folder) == names, f"group {group}: left behind"
+        assert texts(folder, names) == after

@@ -1,14 +1,22 @@
 #include "util/atomic_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/file_size_limit.hpp"
 #include "support/scratch_dir.hpp"
@@ -34,6 +42,11 @@ class AtomicFileTest : public ::testing::Test {
     struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
+  }
+  std::set<std::string> names() {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_)) found.insert(entry.path().filename());
+    return found;
   }
   const test_support::ScratchDir scratch_{"vell-util-"};
   const fs::path dir_ = scratch_.path();
@@ -65,11 +78,44 @@ TEST_F(AtomicFileTest, ReplaceKeepsTheExistingMode) {
   EXPECT_EQ(contents(file), "new");
 }
 
-TEST_F(AtomicFileTest, NewFilesGetDefaultModeLessUmask) {
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  ASSERT_TRUE(replace_file_atomically(dir_ / "new.toml", "x").has_value());
-  EXPECT_EQ(mode_of(dir_ / "new.toml"), 0644u & ~mask);
+// Every way a file comes into being gives it what any tool's new file gets, and every way of
+// replacing one keeps its mode, whatever the mask.
+TEST_F(AtomicFileTest, NewFilesGetReadWriteForAllLessTheMaskAndReplacedOnesKeepTheirMode) {
+  using Write = std::function<Expected<void, FileError>(const fs::path&)>;
+  const std::vector<std::pair<std::string, Write>> ways = {
+      {"replace", [](const fs::path& path) { return replace_file_atomically(path, "new"); }},
+      {"batch",
+       [](const fs::path& path) {
+         ReplaceBatch batch;
+         if (auto added = batch.add(path, "new"); !added) return added;
+         return batch.commit();
+       }},
+      {"whole", [](const fs::path& path) { return write_whole_file(path, "new"); }},
+  };
+  const mode_t saved = ::umask(022);
+  for (const mode_t mask : {mode_t{027}, mode_t{0}, mode_t{022}}) {
+    ::umask(mask);
+    const std::string suffix = std::to_string(mask);
+    for (const auto& [way, write] : ways) {
+      const fs::path fresh = dir_ / (way + "-new-" + suffix);
+      ASSERT_TRUE(write(fresh).has_value()) << way;
+      EXPECT_EQ(mode_of(fresh), 0666u & ~mask) << way << " " << std::oct << mask;
+      // A dangling link gets its target made.
+      const fs::path link = dir_ / (way + "-link-" + suffix);
+      fs::create_symlink(way + "-target-" + suffix, link);
+      ASSERT_TRUE(write(link).has_value()) << way;
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(mode_of(dir_ / (way + "-target-" + suffix)), 0666u & ~mask) << way;
+      const fs::path kept = dir_ / (way + "-kept-" + suffix);
+      ASSERT_TRUE(create_file_exclusively(kept, "old").has_value());
+      ASSERT_EQ(::chmod(kept.c_str(), 0751), 0);
+      ASSERT_TRUE(write(kept).has_value()) << way;
+      EXPECT_EQ(mode_of(kept), 0751u) << way << " " << std::oct << mask;
+      EXPECT_EQ(contents(kept), "new");
+    }
+  }
+  ::umask(saved);
+  EXPECT_EQ(entry_count(), 3u * ways.size() * 4u);
 }
 
 TEST_F(AtomicFileTest, CreatedFilesGetReadWriteForAllLessTheMask) {
@@ -247,6 +293,129 @@ TEST_F(AtomicFileTest, ReplaceWriteFailureKeepsTheOldFile) {
   }
   EXPECT_EQ(contents(file), "old");
   EXPECT_EQ(entry_count(), 1u);
+}
+
+// Runs `write` in a child process that dies by SIGXFSZ, as a kill would end it, as soon as a
+// file it writes grows past `limit` bytes; true when it died that way. The child may hold only
+// 64 descriptors, far fewer than the files a large batch writes.
+bool killed_while_writing(const std::function<void()>& write, rlim_t limit) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit limits{};
+    ::getrlimit(RLIMIT_NOFILE, &limits);
+    limits.rlim_cur = 64;
+    ::setrlimit(RLIMIT_NOFILE, &limits);
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    ::getrlimit(RLIMIT_FSIZE, &limits);
+    limits.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &limits);
+    ::signal(SIGXFSZ, SIG_DFL);
+    write();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+TEST_F(AtomicFileTest, AWriterKilledWhileWritingLeavesFilesWholeAndNothingAfterTheNextWrite) {
+  constexpr std::size_t kFiles = 200;
+  const std::string big(4096, 'x');
+  ASSERT_TRUE(create_file_exclusively(dir_ / "kept.toml", "old").has_value());
+  std::set<std::string> expected = {"kept.toml", "next.toml"};
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".toml";
+    ASSERT_TRUE(create_file_exclusively(dir_ / name, "old").has_value());
+    expected.insert(name);
+  }
+  const std::vector<std::pair<std::string, std::function<void()>>> writes = {
+      {"a new file", [&] { (void)create_file_exclusively(dir_ / "new.toml", big); }},
+      {"a replacement", [&] { (void)replace_file_atomically(dir_ / "kept.toml", big); }},
+      // Killed at its last file, when most of the others already have their temporary names.
+      {"a batch",
+       [&] {
+         ReplaceBatch batch;
+         for (std::size_t i = 0; i < kFiles; ++i) {
+           if (!batch.add(dir_ / ("f" + std::to_string(i) + ".toml"), "new")) return;
+         }
+         (void)batch.add(dir_ / "kept.toml", big);
+       }},
+  };
+  for (const auto& [what, write] : writes) {
+    ASSERT_TRUE(killed_while_writing(write, 1024)) << what;
+    EXPECT_EQ(contents(dir_ / "kept.toml"), "old") << what;
+    EXPECT_FALSE(fs::exists(dir_ / "new.toml")) << what;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      EXPECT_EQ(contents(dir_ / ("f" + std::to_string(i) + ".toml")), "old") << what;
+    }
+    // Anything else is hidden and no item file.
+    for (const std::string& name : names()) {
+      if (expected.count(name) != 0) continue;
+      EXPECT_TRUE(name.front() == '.' && !name.ends_with(".toml")) << what << ": " << name;
+    }
+    ASSERT_TRUE(replace_file_atomically(dir_ / "next.toml", "next").has_value());
+    EXPECT_EQ(names(), expected) << what;
+  }
+}
+
+// A temporary's name says which process made it: the next write removes those of a process
+// that has ended, and nothing a running process (this one included) is writing, nothing made
+// on another machine or in another pid namespace, and nothing this helper did not name.
+TEST_F(AtomicFileTest, TheNextWriteRemovesOnlyTheTemporariesOfWritersThatHaveEnded) {
+  constexpr std::size_t kFiles = 40;
+  auto file = [&](std::size_t i) { return dir_ / ("b" + std::to_string(i) + ".toml"); };
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    ASSERT_TRUE(create_file_exclusively(file(i), "old").has_value());
+  }
+  ASSERT_TRUE(killed_while_writing(
+      [&] {
+        ReplaceBatch batch;
+        for (std::size_t i = 0; i < kFiles; ++i) (void)batch.add(file(i), "dead");
+        (void)batch.add(file(0), std::string(4096, 'x'));
+      },
+      1024));
+  std::vector<std::string> dead;
+  for (const std::string& name : names()) {
+    if (name.front() == '.') dead.push_back(name);
+  }
+  ASSERT_FALSE(dead.empty());
+  // ".vell-<8 hex digits of the host><pid>-<start>-<number>.tmp", in hexadecimal
+  const std::string& sample = dead.front();
+  ASSERT_TRUE(sample.starts_with(".vell-") && sample.ends_with(".tmp")) << sample;
+  const std::string host = sample.substr(6, 8);
+  std::string elsewhere = sample;
+  elsewhere[6] = elsewhere[6] == '0' ? '1' : '0';
+  const std::string dead_writer = sample.substr(0, sample.rfind('-'));
+  const std::vector<std::string> kept_apart = {
+      elsewhere,
+      ".b1.toml.tmp12345-0",
+      dead_writer + "-x.tmp",
+      ".b2.toml" + dead_writer + "-1.tmp",
+  };
+  for (const std::string& name : kept_apart) {
+    ASSERT_TRUE(create_file_exclusively(dir_ / name, "someone else's").has_value()) << name;
+  }
+  fs::create_directory(dir_ / (dead_writer + "-fffff.tmp"));
+  // This process's pid with another start time: a process that reused the pid of one that
+  // ended.
+  char reused[64];
+  std::snprintf(reused, sizeof reused, ".vell-%s%x-1-1.tmp", host.c_str(),
+                static_cast<unsigned>(::getpid()));
+  ASSERT_TRUE(create_file_exclusively(dir_ / reused, "dead").has_value());
+
+  ReplaceBatch live;
+  for (std::size_t i = 0; i < kFiles; ++i) ASSERT_TRUE(live.add(file(i), "live").has_value());
+  const std::set<std::string> before = names();
+  ASSERT_TRUE(replace_file_atomically(dir_ / "next.toml", "next").has_value());
+  std::set<std::string> expected = before;
+  for (const std::string& name : dead) expected.erase(name);
+  expected.erase(reused);
+  expected.insert("next.toml");
+  EXPECT_EQ(names(), expected);
+
+  ASSERT_TRUE(live.commit().has_value());
+  for (std::size_t i = 0; i < kFiles; ++i) EXPECT_EQ(contents(file(i)), "live");
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+"""Commands killed with SIGKILL at random moments, as a crash or an impatient `kill -9` would
+end them, and what such a kill may leave behind."""
+
+import os
+import signal
+import subprocess
+import time
+
+
+def process_group_alive(group):
+    """True while some process of the group runs (zombies left for an init that does not
+    reap them do not count)."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        if int(fields[2]) == group and fields[0] != "Z":
+            return True
+    return False
+
+
+def writing_in(pid, folder):
+    """True when the process has a file below `folder` open for writing."""
+    prefix = str(folder) + "/"
+    try:
+        descriptors = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return False
+    for fd in descriptors:
+        try:
+            if not os.readlink(f"/proc/{pid}/fd/{fd}").startswith(prefix):
+                continue
+            with open(f"/proc/{pid}/fdinfo/{fd}", encoding="ascii") as f:
+                flags = int(f.read().split("flags:")[1].split()[0], 8)
+        except (OSError, IndexError, ValueError):
+            continue
+        if flags & os.O_ACCMODE != os.O_RDONLY:
+            return True
+    return False
+
+
+def run_killed(argv, after, env, cwd=None, writing_below=None):
+    """Runs argv and kills it with SIGKILL `after` seconds in, unless it ended before; then
+    waits for the programs it started (git, say), which go on after it dies. With
+    `writing_below`, the seconds count from the moment it opens a file below that folder for
+    writing. Returns its exit status, negative when killed."""
+    process = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    if writing_below is not None:
+        while process.poll() is None and not writing_in(process.pid, writing_below):
+            pass
+    try:
+        process.wait(timeout=after)
+    except subprocess.TimeoutExpired:
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+    deadline = time.monotonic() + 120
+    while process_group_alive(process.pid):
+        assert time.monotonic() < deadline, "the killed command's children did not end"
+        time.sleep(0.02)
+    return process.returncode
+
+
+def timed(run):
+    """The result of run() and the seconds it took."""
+    started = time.monotonic()
+    result = run()
+    return result, time.monotonic() - started
+
+
+def entries(folder):
+    """The names in a folder, hidden ones included."""
+    return set(os.listdir(folder))

@@ -1,0 +1,131 @@
+"""`vell baseline` killed at any moment over 10,000 requirements: every requirement file is as
+it was or stamped, and running the same baseline again finishes it, with every stamped file
+in the tagged commit, nothing modified and nothing left behind."""
+
+import datetime
+import json
+import os
+import random
+import subprocess
+
+from interrupted import entries, run_killed, timed
+from reporting_repo import Repo, git_env, requirement as small_requirement
+from support import authoring_repo
+
+REQUIREMENTS = 10_000
+# After a first baseline run whole, each further one is killed up to that many times in a
+# row, each run going on from what the one before left, and then run to its end.
+BASELINES = 7
+KILLS_PER_BASELINE = 5
+
+
+def requirement(number, date, name):
+    return (
+        f'id = "REQ-SYS-{number:04d}"\ntitle = "Requirement {number}"\ncategory = "SYS"\n'
+        'type = "Functional"\nstate = "Draft"\npriority = "Medium"\n'
+        f'statement = "The system shall do thing {number}."\n\n'
+        '[verification]\nmethod = "Test"\nlevel = "System"\nphase = "Development"\n\n'
+        f'[approval]\nbaselined_at = {date}\nbaselined_by = "{name}"\n'
+    )
+
+
+def utc_today():
+    return datetime.datetime.now(datetime.timezone.utc).date().isoformat()
+
+
+def test_a_killed_baseline_leaves_each_file_old_or_stamped_and_a_rerun_commits_them_all(vell, tmp_path):
+    home = tmp_path / "home"
+    home.mkdir()
+    root = tmp_path / "repo"
+    env = git_env(home)
+    authoring_repo(root, "requirements", files={
+        f"requirements/REQ-SYS-{n:04d}.toml": requirement(n, "2020-01-01", "Nobody")
+        for n in range(1, REQUIREMENTS + 1)})
+    folder = root / ".vell" / "requirements"
+    names = entries(folder)
+
+    def git(*args):
+        return subprocess.run(["git", *args], cwd=root, env=env, check=True, capture_output=True,
+                              text=True).stdout
+
+    git("init", "-q")
+    git("config", "user.email", "ann@example.com")
+    git("config", "gc.auto", "0")
+    git("add", "-A")
+    git("commit", "-qm", "requirements")
+
+    def texts():
+        return {name: (folder / name).read_bytes() for name in names}
+
+    def stamped(date, by):
+        return {f"REQ-SYS-{n:04d}.toml": requirement(n, date, by).encode()
+                for n in range(1, REQUIREMENTS + 1)}
+
+    def baseline(version):
+        return vell("--repo-root", str(root), "baseline", version, env=dict(env, NO_COLOR="1"))
+
+    old = texts()
+    rng = random.Random(20241218)
+    full_run = None
+    for number in range(BASELINES):
+        version, by = f"1.0.{number}", f"Ann {number}"
+        git("config", "user.name", by)
+        dates = {utc_today()}
+        if full_run is None:
+            # The first baseline runs whole once, to learn how long a run takes; the ones
+            # after it are killed.
+            result, full_run = timed(lambda: baseline(version))
+            assert result.returncode == 0, result.stderr
+        argv = [os.environ["VELL_BIN"], "--repo-root", str(root), "baseline", version]
+        for kill in range(KILLS_PER_BASELINE if number > 0 else 0):
+            if git("tag", "-l", f"vell/{version}"):
+                break  # a killed run got as far as the tag
+            run_killed(argv, rng.uniform(0, full_run * 1.1), env)
+            dates.add(utc_today())
+            new = [stamped(date, by) for date in dates]
+            for name, text in texts().items():
+                assert text == old[name] or any(text == n[name] for n in new), (
+                    f"{version}, kill {kill}: {name} is neither old nor stamped")
+            for extra in entries(folder) - names:
+                assert extra.startswith(".") and not extra.endswith(".toml"), extra
+        if not git("tag", "-l", f"vell/{version}"):
+            again = baseline(version)
+            assert again.returncode == 0, f"{version}: {again.stderr}"
+        dates.add(utc_today())
+        now = texts()
+        assert any(now == stamped(date, by) for date in dates), f"{version}: not every file is stamped"
+        assert git("rev-parse", f"vell/{version}^{{commit}}") == git("rev-parse", "HEAD")
+        # Everything stamped is in the tagged commit, and no temporary lies about.
+        assert git("status", "--porcelain", "--untracked-files=all") == "", version
+        old = now
+
+
+def test_a_baseline_stopped_by_git_is_finished_by_running_it_again(vell, tmp_path):
+    """A commit hook that refuses the stamp commit leaves the stamped file uncommitted; the
+    same baseline run again the same day stamps nothing and still commits it, while files
+    an earlier baseline stamped and committed stay out."""
+    repo = Repo(tmp_path)
+    repo.commit("first")
+
+    def baseline(*args):
+        return vell("--repo-root", str(repo.root), *args, env=dict(repo.env, NO_COLOR="1"))
+
+    assert baseline("baseline", "1.0.0").returncode == 0
+    new_file = ".vell/requirements/SYS/REQ-SYS-0003.toml"
+    repo.write("requirements/SYS/REQ-SYS-0003.toml", small_requirement("REQ-SYS-0003", "New", "S."))
+    repo.commit("a new requirement")
+    hook = repo.root / ".git" / "hooks" / "pre-commit"
+    hook.write_text("#!/bin/sh\necho refused >&2\nexit 1\n")
+    hook.chmod(0o755)
+    stopped = baseline("baseline", "1.1.0")
+    assert (stopped.returncode, stopped.stdout) == (3, "")
+    assert "git failed: refused" in stopped.stderr
+    assert repo.git("status", "--porcelain") == f"M  {new_file}\n"
+
+    hook.unlink()
+    again = baseline("--json", "baseline", "1.1.0")
+    assert again.returncode == 0, again.stderr
+    assert json.loads(again.stdout)["stamped"] == [new_file]
+    assert repo.git("log", "-1", "--format=%s").strip() == "baseline: stamp requirements at 1.1.0"
+    assert repo.git("rev-parse", "vell/1.1.0^{commit}") == repo.git("rev-parse", "HEAD")
+    assert repo.git("status", "--porcelain") == ""
