@@ -216,7 +216,8 @@ TEST(XmlReaderTest, LocalNamesFollowTheFirstColon) {
     for (auto event = reader.next(); event && *event != XmlEvent::kEndOfInput;
          event = reader.next()) {
       out += "[" + std::string(reader.local_name());
-      for (const XmlAttribute& attribute : *reader.attributes()) {
+      const auto attributes = reader.attributes();
+      for (const XmlAttribute& attribute : *attributes) {
         out += " " + std::string(attribute.local_name);
       }
       out += "]";
