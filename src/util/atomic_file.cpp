@@ -198,7 +198,9 @@ void remove_leftovers(const FileDescriptor& dir, const Writer& self) {
   ::closedir(stream);
   // A killed batch leaves many temporaries of one writer: ask about each writer once.
   std::vector<std::pair<Writer, bool>> running;
-  for (const auto& [name, writer] : found) {
+  for (const auto& leftover : found) {
+    const std::string& name = leftover.first;
+    const Writer& writer = leftover.second;
     auto known = std::find_if(running.begin(), running.end(), [&](const auto& seen) {
       return seen.first.pid == writer.pid && seen.first.start == writer.start;
     });
