@@ -58,3 +58,23 @@ function(vell_static_program target)
     target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
   endif()
 endfunction()
+
+# The memory allocator of the programs. A whole-repository command makes and frees some
+# twenty-five small allocations per item on every thread of the pool, and the C library's
+# allocator spent a fifth of such a run in malloc and free and grew its per-thread heaps a
+# page fault at a time; mimalloc's thread-local pages took 10-15% off the CPU time of a load
+# and of lint with the same peak memory (jemalloc and a tuned C library allocator gained
+# less). Only programs get it, by replacing malloc for their whole process: the Python
+# module lives in the interpreter's process and keeps the interpreter's allocator. The
+# sanitizer and fuzzing builds keep their runtimes' own allocators, which do the checking.
+if(NOT VELL_SANITIZE AND NOT VELL_FUZZ)
+  find_package(mimalloc 2.0 REQUIRED)
+endif()
+
+# vell_program_allocator(<target>): the executable `target` allocates with mimalloc. The test
+# programs get it too, so that the comparisons of parallel and one-thread work run on it.
+function(vell_program_allocator target)
+  if(TARGET mimalloc)
+    target_link_libraries(${target} PRIVATE mimalloc)
+  endif()
+endfunction()

@@ -26,7 +26,7 @@ std::vector<ItemChange> compare_items(const std::map<std::string, Item>& base,
     const auto before = base.find(id.str());
     if (before == base.end()) {
       changes.push_back({id.str(), ChangeKind::kAdded});
-    } else if (before->second.compute_content_hash() != item.compute_content_hash()) {
+    } else if (before->second.compute_content_hash() != model::current_content_hash(item)) {
       changes.push_back({id.str(), ChangeKind::kSemantic});
     } else if (render(before->second) != render(item)) {
       // Rendering the parsed records ignores comments, blanks and key order.
@@ -132,7 +132,7 @@ std::vector<Reverify> activities_to_reverify(const repository::RequirementSetDat
   const std::vector<const scan::SourceLink*> no_links;
   std::vector<Reverify> list;
   for (const auto& [id, requirement] : set.requirements) {
-    const std::string hash = requirement.compute_content_hash();
+    const std::string hash = model::current_content_hash(requirement);
     for (const model::VerificationActivity& activity : requirement.verification.activities) {
       const auto found = links_of.find(activity.id);
       const auto& own_links = found == links_of.end() ? no_links : found->second;

@@ -161,7 +161,7 @@ std::optional<Review> Evidence::review(const ValidatedSet& set, const model::Req
   if (found == set.requirements.end()) return std::nullopt;
   Review stored;
   stored.requirement = id;
-  stored.requirement_hash = found->second.compute_content_hash();
+  stored.requirement_hash = model::current_content_hash(found->second);
   stored.upstream = upstream_hashes(set, id);
   stored.date = std::move(date);
   stored.commit = std::move(commit);

@@ -79,13 +79,13 @@ std::vector<std::string_view> upstream_views(const ItemFinder& items,
 
 const std::string& ContentHashes::of(const model::Requirement& requirement) {
   auto [at, added] = hashes_.try_emplace(&requirement);
-  if (added) at->second = requirement.compute_content_hash();
+  if (added) at->second = model::current_content_hash(requirement);
   return at->second;
 }
 
 const std::string& ContentHashes::of(const model::Need& need) {
   auto [at, added] = hashes_.try_emplace(&need);
-  if (added) at->second = need.compute_content_hash();
+  if (added) at->second = model::current_content_hash(need);
   return at->second;
 }
 

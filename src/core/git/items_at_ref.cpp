@@ -148,7 +148,7 @@ model::Result<RequirementDiff> GitContext::diff_tree_ids(
       continue;
     }
     const bool cosmetic =
-        old_requirement.compute_content_hash() == found->second.compute_content_hash();
+        old_requirement.compute_content_hash() == model::current_content_hash(found->second);
     diff.modified.push_back({id, cosmetic});
   }
   return diff;

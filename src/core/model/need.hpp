@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/model/ids.hpp"
+#include "core/model/stored_hash_check.hpp"
 #include "toml/compact_text.hpp"
 #include "toml/record.hpp"
 #include "util/date.hpp"
@@ -34,6 +35,7 @@ struct Need {
   toml::CompactText statement;
   toml::OptionalCompactText rationale;
   toml::OptionalCompactText content_hash;  // as stored, never recomputed on reading
+  StoredHashCheck stored_hash_check;
   std::optional<Acceptance> acceptance;
 
   /// "v1:" and the SHA-256 of the identifier, the statement and the stakeholders in order.

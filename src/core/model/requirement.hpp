@@ -10,6 +10,7 @@
 #include "core/model/ids.hpp"
 #include "core/model/parameter.hpp"
 #include "core/model/risk.hpp"
+#include "core/model/stored_hash_check.hpp"
 #include "core/model/traceability.hpp"
 #include "core/model/validation_spec.hpp"
 #include "core/model/verification.hpp"
@@ -34,6 +35,7 @@ struct Requirement {
   toml::OptionalCompactText maturity;
   bool tbd = false;
   bool tbr = false;
+  StoredHashCheck stored_hash_check;  // fills what would be padding before the keywords
   toml::CompactList<toml::CompactText> keywords;
   toml::CompactText statement;
   toml::OptionalCompactText rationale;

@@ -115,6 +115,9 @@ ReadItem<Item> read_item(std::filesystem::path&& path, const std::vector<std::st
     out.failure = unreadable_item(record.error(), *text, path);
     return out;
   }
+  // Hashed here, on a reading thread, so that the commands that compare stored hashes hash
+  // after the load only what loading found stale.
+  if constexpr (requires { record->stored_hash_check; }) model::check_stored_hash(*record);
   out.name_matches = path.stem().native() == record->id.str();
   std::map<Id, std::string> one_path;
   out.path = one_path.extract(one_path.emplace(record->id, path.native()).first);

@@ -72,9 +72,13 @@ model::Result<std::vector<StaleHash>> RequirementSet<State>::rehash(
   for (const StaleHash& entry : stale) {
     const auto& variant = entry.entity.variant();
     if (const auto* requirement_id = std::get_if<model::RequirementId>(&variant)) {
-      requirements.at(*requirement_id).content_hash = entry.hash;
+      model::Requirement& requirement = requirements.at(*requirement_id);
+      requirement.content_hash = entry.hash;
+      requirement.stored_hash_check.state = model::StoredHash::kCurrent;
     } else if (const auto* need_id = std::get_if<model::NeedId>(&variant)) {
-      needs.at(*need_id).content_hash = entry.hash;
+      model::Need& need = needs.at(*need_id);
+      need.content_hash = entry.hash;
+      need.stored_hash_check.state = model::StoredHash::kCurrent;
     }
   }
   return stale;

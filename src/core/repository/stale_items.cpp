@@ -39,6 +39,21 @@ std::vector<StaleItem> stale_items(const RequirementSetData& set, bool include_m
   std::vector<char> current(stale.size(), 0);
   util::parallel_for(stale.size(), util::thread_count_for(stale.size(), 256), [&](std::size_t i) {
     const auto check = [&](const auto& item) {
+      // Loading compared most items already; only a stale item's fresh hash is asked again.
+      switch (item.stored_hash_check.state) {
+        case model::StoredHash::kCurrent:
+          current[i] = 1;
+          return;
+        case model::StoredHash::kStale:
+          if (item.content_hash || include_missing) {
+            if (with_hashes) stale[i].hash = item.compute_content_hash();
+          } else {
+            current[i] = 1;
+          }
+          return;
+        case model::StoredHash::kUnchecked:
+          break;
+      }
       std::string hash = item.compute_content_hash();
       if (item.content_hash ? *item.content_hash != hash : include_missing) {
         if (with_hashes) stale[i].hash = hash;

@@ -190,7 +190,8 @@ class Linter {
     }
     if (r.tbd && !rules.allow_tbd) raise("VL013", "TBD is not allowed by project policy", "tbd");
     if (r.tbr && !rules.allow_tbr) raise("VL014", "TBR is not allowed by project policy", "tbr");
-    if (r.content_hash) {
+    // Loading already found most stored hashes current; only the others are hashed again.
+    if (r.content_hash && r.stored_hash_check.state != model::StoredHash::kCurrent) {
       const std::string computed = r.compute_content_hash();
       if (*r.content_hash != computed) {
         raise("VL021", stale_hash_message(*r.content_hash, computed), "content_hash");

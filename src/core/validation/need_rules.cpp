@@ -18,7 +18,7 @@ std::vector<model::Diagnostic> lint_needs(const repository::RequirementSetData& 
           set, id, "VL023", "need references unknown stakeholder `" + stakeholder.str() + "`",
           "stakeholders"));
     }
-    if (need.content_hash) {
+    if (need.content_hash && need.stored_hash_check.state != model::StoredHash::kCurrent) {
       const std::string computed = need.compute_content_hash();
       if (*need.content_hash != computed) {
         findings.push_back(item_finding(

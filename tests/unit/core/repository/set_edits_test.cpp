@@ -115,6 +115,54 @@ TEST_F(EditsRepository, StaleItemsPointIntoTheSetAndOutliveTheRecordsContents) {
   EXPECT_TRUE(named[0].hash.empty());
 }
 
+// Loading compares each stored hash with a fresh one on its reading thread; the verdicts are
+// those of hashing every item after the load, whatever the thread count, and rehashing keeps
+// them true.
+TEST_F(EditsRepository, LoadingFindsWhichStoredHashesAreCurrent) {
+  const auto expect_verdicts = [](const RequirementSetData& set) {
+    std::size_t current = 0;
+    const auto check = [&](const auto& item) {
+      const bool fresh = item.content_hash && *item.content_hash == item.compute_content_hash();
+      EXPECT_EQ(item.stored_hash_check.state,
+                fresh ? model::StoredHash::kCurrent : model::StoredHash::kStale)
+          << item.id.str();
+      EXPECT_EQ(model::current_content_hash(item), item.compute_content_hash()) << item.id.str();
+      current += fresh;
+    };
+    for (const auto& [id, requirement] : set.requirements) check(requirement);
+    for (const auto& [id, need] : set.needs) check(need);
+    return current;
+  };
+  EXPECT_GT(expect_verdicts(*set_), 0U);
+  auto one_thread = RequirementSet<>::load_from_repo_root(dir_.path(), LoadOptions{.threads = 1});
+  ASSERT_TRUE(one_thread.has_value()) << one_thread.error().message();
+  expect_verdicts(*one_thread);
+
+  ASSERT_TRUE(set_->rehash(true).has_value());
+  EXPECT_EQ(expect_verdicts(*set_), set_->requirements.size() + set_->needs.size());
+  EXPECT_TRUE(set_->stale_hashes(true).empty());
+}
+
+// A record made or changed outside loading has no verdict, so its hash is computed.
+TEST(StoredHashCheck, AnUncheckedRecordIsHashed) {
+  model::Requirement requirement;
+  requirement.id = model::RequirementId("REQ-SYS-0001");
+  requirement.statement = "The system shall start.";
+  requirement.content_hash = requirement.compute_content_hash();
+  EXPECT_EQ(requirement.stored_hash_check.state, model::StoredHash::kUnchecked);
+  EXPECT_TRUE(model::stored_hash_is_current(requirement));
+  model::check_stored_hash(requirement);
+  EXPECT_EQ(requirement.stored_hash_check.state, model::StoredHash::kCurrent);
+  requirement.statement = "The system shall stop.";
+  requirement.stored_hash_check = {};
+  EXPECT_FALSE(model::stored_hash_is_current(requirement));
+  EXPECT_EQ(model::current_content_hash(requirement), requirement.compute_content_hash());
+  // The verdict is no part of the record's value.
+  model::Requirement checked = requirement;
+  model::check_stored_hash(checked);
+  EXPECT_EQ(checked, requirement);
+}
+
 TEST_F(EditsRepository, RehashChangesOnlyTheHashLines) {
   auto written = set_->rehash(true);
   ASSERT_TRUE(written.has_value()) << written.error().message();
