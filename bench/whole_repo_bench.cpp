@@ -27,7 +27,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -101,18 +100,17 @@ int floor_main(const char* root) {
 // fixed (no user or system configuration, fixed names and dates), so `impact HEAD` has a base.
 void commit_repository(const fs::path& root, const fs::path& home) {
   fs::create_directories(home);
-  const std::vector<std::string> environment = {
-      "-i",
-      "PATH=/usr/bin:/bin",
-      "HOME=" + home.string(),
-      "GIT_CONFIG_NOSYSTEM=1",
-      "GIT_AUTHOR_NAME=Bench",
-      "GIT_AUTHOR_EMAIL=bench@example.com",
-      "GIT_AUTHOR_DATE=1700000000 +0000",
-      "GIT_COMMITTER_NAME=Bench",
-      "GIT_COMMITTER_EMAIL=bench@example.com",
-      "GIT_COMMITTER_DATE=1700000000 +0000",
-      "git"};
+  const std::vector<std::string> environment = {"-i",
+                                                "PATH=/usr/bin:/bin",
+                                                "HOME=" + home.string(),
+                                                "GIT_CONFIG_NOSYSTEM=1",
+                                                "GIT_AUTHOR_NAME=Bench",
+                                                "GIT_AUTHOR_EMAIL=bench@example.com",
+                                                "GIT_AUTHOR_DATE=1700000000 +0000",
+                                                "GIT_COMMITTER_NAME=Bench",
+                                                "GIT_COMMITTER_EMAIL=bench@example.com",
+                                                "GIT_COMMITTER_DATE=1700000000 +0000",
+                                                "git"};
   const std::vector<std::vector<std::string>> steps = {
       {"init", "-q", "-b", "main"}, {"add", "-A"}, {"commit", "-q", "-m", "generated"}};
   for (const auto& step : steps) {
@@ -206,12 +204,12 @@ Summary print_table(const std::vector<Row>& rows, std::size_t requirements, std:
       summary.lint_wall = median(row.wall);
     }
   }
-  std::printf("\nwhole-set commands on %zu items, %s; median of %d interleaved rounds, output "
-              "drained through pipes\n",
-              items, cpus.empty() ? "all CPUs" : ("children held to CPUs " + cpus).c_str(),
-              rounds);
+  std::printf(
+      "\nwhole-set commands on %zu items, %s; median of %d interleaved rounds, output "
+      "drained through pipes\n",
+      items, cpus.empty() ? "all CPUs" : ("children held to CPUs " + cpus).c_str(), rounds);
   std::printf("%-30s %9s %9s %8s %10s %10s %10s %10s %11s %4s\n", "command", "wall ms", "cpu ms",
-              "peak MB", "wall/floor", "cpu/floor", "wall/lint", "peak/load", "out bytes", "rc");
+              "peak MiB", "wall/floor", "cpu/floor", "wall/lint", "peak/load", "out bytes", "rc");
   int over = 0;
   int failed = 0;
   for (const Row& row : rows) {
@@ -232,7 +230,8 @@ Summary print_table(const std::vector<Row>& rows, std::size_t requirements, std:
       } else {
         to_floor = cell(wall / summary.floor_wall, kLoadWallToFloor);
         cpu_to_floor = cell(cpu / floor_cpu, kLoadCpuToFloor);
-        over += (wall / summary.floor_wall > kLoadWallToFloor) + (cpu / floor_cpu > kLoadCpuToFloor);
+        over +=
+            (wall / summary.floor_wall > kLoadWallToFloor) + (cpu / floor_cpu > kLoadCpuToFloor);
       }
     }
     char rc[16];
@@ -246,18 +245,18 @@ Summary print_table(const std::vector<Row>& rows, std::size_t requirements, std:
                 cpu * 1e3, static_cast<double>(row.max_rss_kb) / 1024.0, to_floor.c_str(),
                 cpu_to_floor.c_str(), to_lint.c_str(), peak.c_str(), row.out_bytes, rc);
   }
-  const double kb_per_item =
-      static_cast<double>(summary.load_rss_kb) / static_cast<double>(items);
+  const double kb_per_item = static_cast<double>(summary.load_rss_kb) / static_cast<double>(items);
   const bool kb_over = requirements >= kKbPerItemAt && kb_per_item > kLoadKbPerItem;
   over += kb_over;
-  std::printf("bare load peak: %.2f KB per item%s (%.0f bytes; target %.1f KB at %zu "
-              "requirements)\n",
-              kb_per_item, kb_over ? "*" : "", kb_per_item * 1024.0, kLoadKbPerItem, kKbPerItemAt);
-  std::printf("targets: load and lint at most %.1fx the floor's wall and %.0fx its CPU time; "
-              "other commands at most %.1fx lint's wall; no peak above %.0fx the bare load's. "
-              "%d figure%s above target (*)\n",
-              kLoadWallToFloor, kLoadCpuToFloor, kOtherWallToLint, kPeakToLoad, over,
-              over == 1 ? "" : "s");
+  std::printf(
+      "bare load peak: %.2f KB per item%s (%.0f bytes; target %.1f KB at %zu "
+      "requirements)\n",
+      kb_per_item, kb_over ? "*" : "", kb_per_item * 1024.0, kLoadKbPerItem, kKbPerItemAt);
+  std::printf(
+      "targets: load and lint at most %.1fx the floor's wall and %.0fx its CPU time; "
+      "other commands at most %.1fx lint's wall; no peak above %.0fx the bare load's. "
+      "%d figure%s above target (*)\n",
+      kLoadWallToFloor, kLoadCpuToFloor, kOtherWallToLint, kPeakToLoad, over, over == 1 ? "" : "s");
   if (failed > 0)
     std::printf("%d command%s failed (rc marked !): their figures measure the failure\n", failed,
                 failed == 1 ? "" : "s");

@@ -16,7 +16,7 @@ enum class CommandKind {
 };
 
 struct WholeSetCommand {
-  std::string name;               // as the tables print it, e.g. "coverage --json"
+  std::string name;  // as the tables print it, e.g. "coverage --json"
   CommandKind kind = CommandKind::Other;
   bool json = false;              // run with the global `--json`
   std::vector<std::string> args;  // the subcommand and its arguments
@@ -27,13 +27,13 @@ struct WholeSetCommand {
 
 /// What the commands are asked about.
 struct CommandInputs {
-  std::string id = "REQ-SYS-00001";    // for `context` and `trace`
+  std::string id = "REQ-SYS-00001";      // for `context` and `trace`
   std::string query = "pressure alarm";  // for `search`; the generated texts hit it often
   std::filesystem::path empty_results;   // a JUnit file holding no test case, for `verify`
 };
 
-/// Every whole-set command, each text form followed by its JSON form. `refused_json` also lists the JSON
-/// forms the commands refuse (`report` and `graph` answer `--json` with a usage error), whose
+/// Every whole-set command, each text form followed by its JSON form. `refused_json` also lists the
+/// JSON forms the commands refuse (`report` and `graph` answer `--json` with a usage error), whose
 /// error output is worth comparing but not timing.
 std::vector<WholeSetCommand> whole_set_commands(const CommandInputs& inputs, bool refused_json);
 
