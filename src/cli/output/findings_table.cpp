@@ -1,5 +1,6 @@
 #include "cli/output/findings_table.hpp"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "cli/output/stream.hpp"
 #include "cli/output/style.hpp"
 #include "cli/output/table.hpp"
+#include "util/ordered_pipeline.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path.hpp"
 
@@ -14,6 +16,8 @@ namespace vell::cli {
 namespace {
 
 constexpr std::size_t kRowsPerThread = 2048;
+// The size of the parts the table is laid out and printed in: few writes, little memory.
+constexpr std::size_t kPartBytes = Output::kPartBytes;
 
 // How a finding's place is shown. When `as_found`, its path is still the one the checks gave,
 // and is first shown relative to the root the way `show_paths` would have placed it.
@@ -61,6 +65,37 @@ TextTable findings_table(std::span<const model::Diagnostic> diagnostics,
   return table;
 }
 
+// A finding's row as views: `location` holds the location's text, which the row refers to.
+std::array<CellView, 5> row_cells(const model::Diagnostic& diagnostic,
+                                  const std::filesystem::path& repo_root, std::string& location) {
+  const Style bold{Colour::kNone, true, false};
+  const bool is_error = diagnostic.severity() == model::Severity::kError;
+  location = location_text(diagnostic, repo_root, true);
+  return {CellView{location, {Colour::kDarkGrey, false, false}},
+          CellView{diagnostic.subject() ? std::string_view(diagnostic.subject()->id()) : "-", bold},
+          CellView{is_error ? "error" : "warning",
+                   {is_error ? Colour::kRed : Colour::kYellow, false, false}},
+          CellView{diagnostic.code(), {}}, CellView{diagnostic.message(), {}}};
+}
+
+std::vector<TableCell> header_cells() {
+  const Style bold{Colour::kNone, true, false};
+  return {{"Location", bold}, {"ID", bold}, {"Severity", bold}, {"Code", bold}, {"Message", bold}};
+}
+
+// About what a finding's row takes as text, to size the parts it is printed in.
+std::size_t row_bytes(const model::Diagnostic& diagnostic) {
+  constexpr std::size_t kBesidesMessage = 96;
+  return diagnostic.message().size() + kBesidesMessage;
+}
+
+// Rows laid out together and printed as one part.
+struct RowBatch {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string text;
+};
+
 }  // namespace
 
 std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> diagnostics,
@@ -68,6 +103,68 @@ std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> di
                                            std::optional<std::size_t> max_width,
                                            FindingCounts& counts) {
   return findings_table(diagnostics, repo_root, false, counts).render(styled, max_width);
+}
+
+void stream_lint_table(std::span<const model::Diagnostic> diagnostics,
+                       const std::filesystem::path& repo_root, bool styled,
+                       std::optional<std::size_t> max_width, std::string_view indent,
+                       const std::function<void(std::string_view)>& print_part,
+                       FindingCounts& counts) {
+  const std::vector<TableCell> header = header_cells();
+  // The widths come first, from every row; the rows are then made again, laid out and printed
+  // a part at a time, so that neither the rows nor the text are ever held whole (a cycle of n
+  // requirements gives n rows that each carry the n-member list).
+  const std::size_t blocks = util::thread_count_for(diagnostics.size(), kRowsPerThread);
+  std::vector<TableWidths> block_widths(blocks, TableWidths(header, max_width));
+  std::vector<std::size_t> block_bytes(blocks, 0);
+  util::parallel_for(blocks, blocks, [&](std::size_t block) {
+    std::string location;
+    const std::size_t begin = diagnostics.size() * block / blocks;
+    const std::size_t end = diagnostics.size() * (block + 1) / blocks;
+    for (std::size_t i = begin; i < end; ++i) {
+      block_widths[block].measure(row_cells(diagnostics[i], repo_root, location));
+      block_bytes[block] += row_bytes(diagnostics[i]);
+    }
+  });
+  TableWidths measured(header, max_width);
+  std::size_t bytes = 0;
+  for (std::size_t block = 0; block < blocks; ++block) {
+    measured.merge(block_widths[block]);
+    bytes += block_bytes[block];
+  }
+  for (const model::Diagnostic& diagnostic : diagnostics) {
+    (diagnostic.severity() == model::Severity::kError ? counts.errors : counts.warnings) += 1;
+  }
+  const std::vector<std::size_t> widths = measured.fit();
+
+  std::string text;
+  append_table_row(text, header, widths, styled, indent);
+  print_part(text);
+  util::PipelineStages<RowBatch> stages;
+  stages.produce = [&](const std::function<bool(RowBatch&&)>& publish) {
+    std::size_t begin = 0;
+    std::size_t batch_bytes = 0;
+    for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+      batch_bytes += row_bytes(diagnostics[i]);
+      if (batch_bytes < kPartBytes && i + 1 < diagnostics.size()) continue;
+      if (!publish(RowBatch{begin, i + 1, {}})) return;
+      begin = i + 1;
+      batch_bytes = 0;
+    }
+  };
+  stages.work = [&](RowBatch& batch) {
+    std::string location;
+    for (std::size_t i = batch.begin; i < batch.end; ++i) {
+      append_table_row(batch.text, row_cells(diagnostics[i], repo_root, location), widths, styled,
+                       indent);
+    }
+  };
+  stages.take = [&](RowBatch& batch) {
+    print_part(batch.text);
+    const std::string printed = std::move(batch.text);
+  };
+  const std::size_t threads = util::thread_count_for(bytes, kPartBytes);
+  util::run_ordered_pipeline(stages, threads, 2 * threads);
 }
 
 FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> diagnostics,
@@ -79,9 +176,8 @@ FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> d
   std::optional<std::size_t> width;
   if (terminal) width = *terminal > 2 ? *terminal - 2 : *terminal;
   const bool styled = out.styled() && terminal.has_value();
-  const std::string text =
-      findings_table(diagnostics, repo_root, true, counts).render_text(styled, width, "  ");
-  print(Stream::kStdout, text);
+  stream_lint_table(diagnostics, repo_root, styled, width, "  ",
+                    [](std::string_view part) { print(Stream::kStdout, part); }, counts);
   return counts;
 }
 

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/output/output.hpp"
@@ -24,6 +26,15 @@ std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> di
                                            const std::filesystem::path& repo_root, bool styled,
                                            std::optional<std::size_t> max_width,
                                            FindingCounts& counts);
+
+// The findings table as lint_table prints it, each line after `indent`, handed to `print_part`
+// in order a part at a time as it is laid out (on a few threads), so that the whole table is
+// never held; the findings' paths are those the checks gave, as for lint_table.
+void stream_lint_table(std::span<const model::Diagnostic> diagnostics,
+                       const std::filesystem::path& repo_root, bool styled,
+                       std::optional<std::size_t> max_width, std::string_view indent,
+                       const std::function<void(std::string_view)>& print_part,
+                       FindingCounts& counts);
 
 // Prints the findings table on standard output; returns the counts per severity. The findings'
 // paths are those the checks gave: each is shown as `show_paths` would show it, without
