@@ -1,6 +1,5 @@
 #include "cli/commands/lint.hpp"
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "cli/output/findings_table.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/shown_path.hpp"
+#include "cli/output/stream.hpp"
 #include "cli/report_while_freeing.hpp"
 #include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
@@ -19,7 +19,6 @@
 #include "core/validation/validate.hpp"
 #include "util/json_writer.hpp"
 #include "util/parallel_for.hpp"
-#include "util/utf8.hpp"
 
 namespace vell::cli::commands::lint {
 namespace {
@@ -44,20 +43,17 @@ std::size_t count_errors(const std::vector<model::Diagnostic>& diagnostics) {
   return errors;
 }
 
-// Writing a finding fails only on a path that is not UTF-8.
-bool writes_without_failing(const std::vector<model::Diagnostic>& diagnostics) {
-  return std::all_of(diagnostics.begin(), diagnostics.end(), [](const model::Diagnostic& d) {
-    return !d.location() || util::is_valid_utf8(d.location()->path.native());
-  });
-}
-
 util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t errors,
                                                 std::size_t checked,
                                                 const std::vector<model::Diagnostic>& diagnostics) {
-  // A document that cannot fail is printed a part at a time as it is made, so that it is never
+  // A report that cannot fail is printed a part at a time as it is made, so that it is never
   // held whole (a cycle of n requirements gives n findings that each carry the n-member list);
   // one that fails prints nothing, so it is made whole first.
-  const bool in_parts = writes_without_failing(diagnostics);
+  if (report_cannot_fail(diagnostics)) {
+    stream_lint_report(errors, checked, diagnostics,
+                       [](std::string_view part) { print_json(Stream::kStdout, part); });
+    return {};
+  }
   util::JsonWriter writer;
   writer.begin_object();
   writer.key("errors");
@@ -68,10 +64,7 @@ util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t 
   writer.integer(checked);
   writer.key("diagnostics");
   writer.begin_array();
-  for (const auto& diagnostic : diagnostics) {
-    model::write_json(writer, diagnostic);
-    if (in_parts) ctx.out.print_json_part(writer);
-  }
+  for (const auto& diagnostic : diagnostics) model::write_json(writer, diagnostic);
   writer.end_array();
   writer.end_object();
   return ctx.out.print_json_document(writer);

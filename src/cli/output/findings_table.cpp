@@ -1,5 +1,6 @@
 #include "cli/output/findings_table.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -8,9 +9,11 @@
 #include "cli/output/stream.hpp"
 #include "cli/output/style.hpp"
 #include "cli/output/table.hpp"
+#include "util/json_writer.hpp"
 #include "util/ordered_pipeline.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path.hpp"
+#include "util/utf8.hpp"
 
 namespace vell::cli {
 namespace {
@@ -83,18 +86,49 @@ std::vector<TableCell> header_cells() {
   return {{"Location", bold}, {"ID", bold}, {"Severity", bold}, {"Code", bold}, {"Message", bold}};
 }
 
-// About what a finding's row takes as text, to size the parts it is printed in.
-std::size_t row_bytes(const model::Diagnostic& diagnostic) {
+// About what a finding takes as text, to size the parts it is printed in.
+std::size_t finding_bytes(const model::Diagnostic& diagnostic) {
   constexpr std::size_t kBesidesMessage = 96;
   return diagnostic.message().size() + kBesidesMessage;
 }
 
-// Rows laid out together and printed as one part.
-struct RowBatch {
+// Findings laid out together and printed as one part.
+struct FindingBatch {
   std::size_t begin = 0;
   std::size_t end = 0;
   std::string text;
 };
+
+// Lays out the findings in order a part at a time, `append(i, text)` adding finding i's text,
+// and hands each part to `print_part`: the parts are laid out on a few threads and only a few
+// are held at a time, so a long output is never held whole.
+void print_in_parts(std::span<const model::Diagnostic> diagnostics,
+                    const std::function<void(std::size_t, std::string&)>& append,
+                    const std::function<void(std::string_view)>& print_part) {
+  std::size_t bytes = 0;
+  for (const model::Diagnostic& diagnostic : diagnostics) bytes += finding_bytes(diagnostic);
+  util::PipelineStages<FindingBatch> stages;
+  stages.produce = [&](const std::function<bool(FindingBatch&&)>& publish) {
+    std::size_t begin = 0;
+    std::size_t batch_bytes = 0;
+    for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+      batch_bytes += finding_bytes(diagnostics[i]);
+      if (batch_bytes < kPartBytes && i + 1 < diagnostics.size()) continue;
+      if (!publish(FindingBatch{begin, i + 1, {}})) return;
+      begin = i + 1;
+      batch_bytes = 0;
+    }
+  };
+  stages.work = [&](FindingBatch& batch) {
+    for (std::size_t i = batch.begin; i < batch.end; ++i) append(i, batch.text);
+  };
+  stages.take = [&](FindingBatch& batch) {
+    print_part(batch.text);
+    const std::string printed = std::move(batch.text);
+  };
+  const std::size_t threads = util::thread_count_for(bytes, kPartBytes);
+  util::run_ordered_pipeline(stages, threads, 2 * threads);
+}
 
 }  // namespace
 
@@ -116,55 +150,73 @@ void stream_lint_table(std::span<const model::Diagnostic> diagnostics,
   // requirements gives n rows that each carry the n-member list).
   const std::size_t blocks = util::thread_count_for(diagnostics.size(), kRowsPerThread);
   std::vector<TableWidths> block_widths(blocks, TableWidths(header, max_width));
-  std::vector<std::size_t> block_bytes(blocks, 0);
   util::parallel_for(blocks, blocks, [&](std::size_t block) {
     std::string location;
     const std::size_t begin = diagnostics.size() * block / blocks;
     const std::size_t end = diagnostics.size() * (block + 1) / blocks;
     for (std::size_t i = begin; i < end; ++i) {
       block_widths[block].measure(row_cells(diagnostics[i], repo_root, location));
-      block_bytes[block] += row_bytes(diagnostics[i]);
     }
   });
   TableWidths measured(header, max_width);
-  std::size_t bytes = 0;
-  for (std::size_t block = 0; block < blocks; ++block) {
-    measured.merge(block_widths[block]);
-    bytes += block_bytes[block];
-  }
+  for (const TableWidths& widths : block_widths) measured.merge(widths);
   for (const model::Diagnostic& diagnostic : diagnostics) {
     (diagnostic.severity() == model::Severity::kError ? counts.errors : counts.warnings) += 1;
   }
   const std::vector<std::size_t> widths = measured.fit();
 
-  std::string text;
-  append_table_row(text, header, widths, styled, indent);
-  print_part(text);
-  util::PipelineStages<RowBatch> stages;
-  stages.produce = [&](const std::function<bool(RowBatch&&)>& publish) {
-    std::size_t begin = 0;
-    std::size_t batch_bytes = 0;
-    for (std::size_t i = 0; i < diagnostics.size(); ++i) {
-      batch_bytes += row_bytes(diagnostics[i]);
-      if (batch_bytes < kPartBytes && i + 1 < diagnostics.size()) continue;
-      if (!publish(RowBatch{begin, i + 1, {}})) return;
-      begin = i + 1;
-      batch_bytes = 0;
-    }
-  };
-  stages.work = [&](RowBatch& batch) {
-    std::string location;
-    for (std::size_t i = batch.begin; i < batch.end; ++i) {
-      append_table_row(batch.text, row_cells(diagnostics[i], repo_root, location), widths, styled,
-                       indent);
-    }
-  };
-  stages.take = [&](RowBatch& batch) {
-    print_part(batch.text);
-    const std::string printed = std::move(batch.text);
-  };
-  const std::size_t threads = util::thread_count_for(bytes, kPartBytes);
-  util::run_ordered_pipeline(stages, threads, 2 * threads);
+  std::string header_text;
+  append_table_row(header_text, header, widths, styled, indent);
+  print_part(header_text);
+  print_in_parts(
+      diagnostics,
+      [&](std::size_t i, std::string& text) {
+        std::string location;
+        append_table_row(text, row_cells(diagnostics[i], repo_root, location), widths, styled,
+                         indent);
+      },
+      print_part);
+}
+
+bool report_cannot_fail(std::span<const model::Diagnostic> diagnostics) {
+  return std::all_of(diagnostics.begin(), diagnostics.end(), [](const model::Diagnostic& d) {
+    return !d.location() || util::is_valid_utf8(d.location()->path.native());
+  });
+}
+
+void stream_lint_report(std::size_t errors, std::size_t checked,
+                        std::span<const model::Diagnostic> diagnostics,
+                        const std::function<void(std::string_view)>& print_part) {
+  util::JsonWriter writer;
+  writer.begin_object();
+  writer.key("errors");
+  writer.integer(errors);
+  writer.key("warnings");
+  writer.integer(diagnostics.size() - errors);
+  writer.key("checked");
+  writer.integer(checked);
+  writer.key("diagnostics");
+  writer.begin_array();
+  if (diagnostics.empty()) {
+    writer.end_array();
+    writer.end_object();
+    print_part(writer.finish().value_or(std::string()) + "\n");
+    return;
+  }
+  // Each finding is written by a writer of its own, indented as the document's array entries
+  // are, and the array's separators and ending are those the one writer would have written.
+  print_part(writer.take_written());
+  constexpr int kEntryDepth = 2;
+  print_in_parts(
+      diagnostics,
+      [&](std::size_t i, std::string& text) {
+        text += i == 0 ? "\n    " : ",\n    ";
+        util::JsonWriter entry(util::JsonStyle::kPretty, kEntryDepth);
+        model::write_json(entry, diagnostics[i]);
+        text += entry.finish().value_or(std::string());
+      },
+      print_part);
+  print_part("\n  ]\n}\n");
 }
 
 FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> diagnostics,
@@ -176,8 +228,9 @@ FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> d
   std::optional<std::size_t> width;
   if (terminal) width = *terminal > 2 ? *terminal - 2 : *terminal;
   const bool styled = out.styled() && terminal.has_value();
-  stream_lint_table(diagnostics, repo_root, styled, width, "  ",
-                    [](std::string_view part) { print(Stream::kStdout, part); }, counts);
+  stream_lint_table(
+      diagnostics, repo_root, styled, width, "  ",
+      [](std::string_view part) { print(Stream::kStdout, part); }, counts);
   return counts;
 }
 

@@ -148,8 +148,7 @@ void measure_row(const Row& row, std::size_t* widths, std::size_t columns) {
 // Shrinks the widest column one step at a time until the table fits or nothing can shrink.
 void shrink_to(std::vector<std::size_t>& widths, std::size_t max_width) {
   auto total = [&] {
-    return std::accumulate(widths.begin(), widths.end(), std::size_t{0}) +
-           kPadding * widths.size();
+    return std::accumulate(widths.begin(), widths.end(), std::size_t{0}) + kPadding * widths.size();
   };
   while (total() > max_width) {
     auto widest = std::max_element(widths.begin(), widths.end());
@@ -161,8 +160,7 @@ void shrink_to(std::vector<std::size_t>& widths, std::size_t max_width) {
 // Lays out one row (cells with a `text` and a `style`) as one or more lines, each handed to
 // `line`.
 template <class Row, class Line>
-void render_row(const Row& row, const std::vector<std::size_t>& widths, bool styled,
-                Line&& line) {
+void render_row(const Row& row, const std::vector<std::size_t>& widths, bool styled, Line&& line) {
   const std::size_t columns = widths.size();
   // One line of cells, `part(i)` the text of column i on it.
   auto lay_out = [&](auto&& part) {
@@ -177,7 +175,9 @@ void render_row(const Row& row, const std::vector<std::size_t>& widths, bool sty
         pending_spaces = 0;
       }
       // Padding after the last cell is never written, and measuring a long one costs.
-      if (i + 1 < columns) pending_spaces += widths[i] - std::min(widths[i], display_width(cell)) + 1;
+      if (i + 1 < columns) {
+        pending_spaces += widths[i] - std::min(widths[i], display_width(cell)) + 1;
+      }
     }
     line(std::move(text));
   };
@@ -246,12 +246,14 @@ std::vector<std::size_t> TableWidths::fit() const {
 }
 
 void append_table_row(std::string& text, std::span<const CellView> row,
-                      const std::vector<std::size_t>& widths, bool styled, std::string_view indent) {
+                      const std::vector<std::size_t>& widths, bool styled,
+                      std::string_view indent) {
   render_row(row, widths, styled, [&](std::string line) { append_line(text, indent, line); });
 }
 
 void append_table_row(std::string& text, std::span<const TableCell> row,
-                      const std::vector<std::size_t>& widths, bool styled, std::string_view indent) {
+                      const std::vector<std::size_t>& widths, bool styled,
+                      std::string_view indent) {
   render_row(row, widths, styled, [&](std::string line) { append_line(text, indent, line); });
 }
 
