@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "cli/output/lines.hpp"
 #include "cli/output/stream.hpp"
@@ -130,6 +131,64 @@ void print_in_parts(std::span<const model::Diagnostic> diagnostics,
   util::run_ordered_pipeline(stages, threads, 2 * threads);
 }
 
+// Long messages that several findings share (a cycle's member list, carried by each member's
+// finding), each as the JSON writer quotes it: quoting one is most of the cost of a finding,
+// so it is done once.
+using SharedMessages = std::unordered_map<const std::string*, std::string>;
+
+constexpr std::size_t kLongMessage = 4096;
+
+SharedMessages shared_long_messages(std::span<const model::Diagnostic> diagnostics) {
+  std::unordered_map<const std::string*, std::size_t> uses;
+  for (const model::Diagnostic& diagnostic : diagnostics) {
+    if (diagnostic.message().size() >= kLongMessage) ++uses[&diagnostic.message()];
+  }
+  SharedMessages shared;
+  for (const auto& [message, count] : uses) {
+    if (count > 1) util::append_json_string(shared[message], *message);
+  }
+  return shared;
+}
+
+// The finding as the document's writer writes an entry of its findings array.
+void append_finding_json(std::string& text, const model::Diagnostic& diagnostic,
+                         const SharedMessages& shared) {
+  constexpr int kEntryDepth = 2;
+  util::JsonWriter entry(util::JsonStyle::kPretty, kEntryDepth);
+  const auto quoted = shared.find(&diagnostic.message());
+  const auto& location = diagnostic.location();
+  const bool placeable = !location || location->line.has_value() == location->column.has_value();
+  if (quoted == shared.end() || !placeable) {
+    model::write_json(entry, diagnostic);
+    text += entry.finish().value_or(std::string());
+    return;
+  }
+  // The same finding with an empty message, whose quotes then take the quoted message.
+  auto blank = model::Diagnostic::make(diagnostic.code(), std::string());
+  if (!blank) return;
+  if (diagnostic.subject()) blank->subject(*diagnostic.subject());
+  if (location && location->line) {
+    blank->at(location->path, *location->line, *location->column);
+  } else if (location) {
+    blank->file(location->path);
+  }
+  model::write_json(entry, *blank);
+  const std::string written = entry.finish().value_or(std::string());
+  // Severity and code come before the message and never hold a quote.
+  constexpr std::string_view kEmptyMessage = "\"message\": \"\"";
+  const std::size_t at = written.find(kEmptyMessage);
+  if (at == std::string::npos) {
+    util::JsonWriter whole(util::JsonStyle::kPretty, kEntryDepth);
+    model::write_json(whole, diagnostic);
+    text += whole.finish().value_or(std::string());
+    return;
+  }
+  const std::size_t quotes_at = at + kEmptyMessage.size() - 2;
+  text.append(written, 0, quotes_at);
+  text += quoted->second;
+  text.append(written, quotes_at + 2);
+}
+
 }  // namespace
 
 std::vector<std::string> render_lint_table(std::span<const model::Diagnostic> diagnostics,
@@ -206,14 +265,12 @@ void stream_lint_report(std::size_t errors, std::size_t checked,
   // Each finding is written by a writer of its own, indented as the document's array entries
   // are, and the array's separators and ending are those the one writer would have written.
   print_part(writer.take_written());
-  constexpr int kEntryDepth = 2;
+  const SharedMessages shared = shared_long_messages(diagnostics);
   print_in_parts(
       diagnostics,
       [&](std::size_t i, std::string& text) {
         text += i == 0 ? "\n    " : ",\n    ";
-        util::JsonWriter entry(util::JsonStyle::kPretty, kEntryDepth);
-        model::write_json(entry, diagnostics[i]);
-        text += entry.finish().value_or(std::string());
+        append_finding_json(text, diagnostics[i], shared);
       },
       print_part);
   print_part("\n  ]\n}\n");

@@ -63,6 +63,8 @@ std::vector<model::Diagnostic> messy_findings() {
             .at(".vell/requirements/日本語/要求-" + std::to_string(i) + ".toml", 3 + i, 2)
             .subject(model::RequirementId("要求-" + std::to_string(i))));
   }
+  diagnostics.push_back(model::Diagnostic(shared));
+  diagnostics.push_back(model::Diagnostic(shared).file("./.vell/requirements/SYS/REQ-9.toml"));
   diagnostics.push_back(
       make("VL001", "two  spaces and\na break\tand \x1b[31m").file("/elsewhere/x.toml"));
   diagnostics.push_back(make("VL021", "ends in\r").subject(model::RequirementId("SYS-1")));
