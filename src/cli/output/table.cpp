@@ -47,8 +47,15 @@ bool is_printable_ascii(std::string_view text) {
 // One line of words with single spaces between them: wrapping it to any width its words fit in
 // as they stand gives it back unchanged.
 bool is_one_line(std::string_view text) {
-  return text.find('\n') == std::string_view::npos && text.find("  ") == std::string_view::npos &&
-         (text.empty() || (text.front() != ' ' && text.back() != ' '));
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
+  // One pass: looking for the doubled space with find stops at every single one, and a long
+  // message has thousands.
+  char previous = 0;
+  for (const char c : text) {
+    if (c == '\n' || (c == ' ' && previous == ' ')) return false;
+    previous = c;
+  }
+  return true;
 }
 
 // A text that wrapping leaves as it is at any width its characters fit in.
@@ -171,7 +178,11 @@ void render_row(const Row& row, const std::vector<std::size_t>& widths, bool sty
       pending_spaces += 1;
       if (!cell.empty()) {
         text.append(pending_spaces, ' ');
-        text += paint(cell, i < row.size() ? row[i].style : Style{}, styled);
+        if (styled) {
+          text += paint(cell, i < row.size() ? row[i].style : Style{}, styled);
+        } else {
+          text += cell;
+        }
         pending_spaces = 0;
       }
       // Padding after the last cell is never written, and measuring a long one costs.
