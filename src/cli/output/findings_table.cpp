@@ -97,6 +97,7 @@ std::size_t finding_bytes(const model::Diagnostic& diagnostic) {
 struct FindingBatch {
   std::size_t begin = 0;
   std::size_t end = 0;
+  std::size_t bytes = 0;  // about what the text takes
   std::string text;
 };
 
@@ -115,12 +116,15 @@ void print_in_parts(std::span<const model::Diagnostic> diagnostics,
     for (std::size_t i = 0; i < diagnostics.size(); ++i) {
       batch_bytes += finding_bytes(diagnostics[i]);
       if (batch_bytes < kPartBytes && i + 1 < diagnostics.size()) continue;
-      if (!publish(FindingBatch{begin, i + 1, {}})) return;
+      if (!publish(FindingBatch{begin, i + 1, batch_bytes, {}})) return;
       begin = i + 1;
       batch_bytes = 0;
     }
   };
   stages.work = [&](FindingBatch& batch) {
+    // Made at about its size at once rather than doubled into, the part leaves fewer freed
+    // blocks of every size behind in each thread's heap.
+    batch.text.reserve(batch.bytes + batch.bytes / 4);
     for (std::size_t i = batch.begin; i < batch.end; ++i) append(i, batch.text);
   };
   stages.take = [&](FindingBatch& batch) {
