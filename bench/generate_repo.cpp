@@ -1,6 +1,7 @@
 // generate_repo: writes one generated repository into DIR, so that its files can be looked at
-// or checked outside a benchmark. Usage: generate_repo DIR [requirements]; the needs and
-// stakeholders grow with the requirements as in the benchmarks' shape.
+// or checked outside a benchmark. Usage: generate_repo [--cycle] DIR [requirements]; the needs
+// and stakeholders grow with the requirements as in the benchmarks' shape. With --cycle every
+// requirement's parent is the next one and the last one's the first: one cycle through them all.
 
 #include <charconv>
 #include <filesystem>
@@ -11,11 +12,16 @@
 #include "repo_generator.hpp"
 
 int main(int argc, char** argv) {
+  vell::bench::RepoShape shape;
+  if (argc > 1 && std::string_view(argv[1]) == "--cycle") {
+    shape.cycle = true;
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) {
-    std::cerr << "usage: generate_repo DIR [requirements]\n";
+    std::cerr << "usage: generate_repo [--cycle] DIR [requirements]\n";
     return 2;
   }
-  vell::bench::RepoShape shape;
   shape.requirements = 50;
   if (argc == 3) {
     const std::string_view text = argv[2];

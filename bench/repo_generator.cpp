@@ -117,6 +117,11 @@ constexpr std::array<std::string_view, 5> kTypes = {"Functional", "Performance",
                                                     "Constraint", "Design"};
 constexpr std::array<std::string_view, 4> kPriorities = {"Critical", "High", "Medium", "Low"};
 
+std::string_view category_of(std::size_t r) { return kCategories[r % 3 == 1 ? 0 : 1 + r % 2]; }
+std::string requirement_id(std::size_t r) {
+  return "REQ-" + std::string(category_of(r)) + "-" + padded(r, 5);
+}
+
 std::string stakeholder_id(std::size_t n) { return "STK-" + padded(n, 4); }
 std::string need_id(std::size_t n) { return "NEED-" + padded(n, 4); }
 
@@ -159,8 +164,8 @@ RepoSummary generate_repository(const fs::path& root, const RepoShape& shape) {
 
   std::size_t sys_count = 0;
   for (std::size_t r = 1; r <= shape.requirements; ++r) {
-    const std::string_view category = kCategories[r % 3 == 1 ? 0 : 1 + r % 2];
-    const std::string id = "REQ-" + std::string(category) + "-" + padded(r, 5);
+    const std::string_view category = category_of(r);
+    const std::string id = requirement_id(r);
     std::string text = "id = \"" + id + "\"\n";
     text += "title = \"" + words(rng, 5) + "\"\n";
     text += "category = \"" + std::string(category) + "\"\n";
@@ -173,6 +178,9 @@ RepoSummary generate_repository(const fs::path& root, const RepoShape& shape) {
     text += "content_hash = \"v1:" + std::string(64, "0123456789abcdef"[r % 16]) + "\"\n\n";
 
     text += "[trace]\n";
+    if (shape.cycle) {
+      text += "parents = [\"" + requirement_id(r == shape.requirements ? 1 : r + 1) + "\"]\n";
+    }
     if (category == "SYS") {
       ++sys_count;
       if (shape.needs > 0) {
@@ -181,7 +189,7 @@ RepoSummary generate_repository(const fs::path& root, const RepoShape& shape) {
     } else if (sys_count > 0) {
       // Parents are SYS requirements written earlier: r' = 3k + 1.
       const std::size_t parent = 3 * rng.below(sys_count) + 1;
-      text += "parents = [\"REQ-SYS-" + padded(parent, 5) + "\"]\n";
+      if (!shape.cycle) text += "parents = [\"REQ-SYS-" + padded(parent, 5) + "\"]\n";
     }
     text += "related = []\n\n";
     text += "[[trace.external]]\ntype = \"issue\"\nref = \"TRK-" + std::to_string(r) + "\"\n\n";

@@ -14,6 +14,9 @@ struct RepoShape {
   std::size_t needs = 1000;
   std::size_t stakeholders = 50;
   std::uint64_t seed = 0x5eed;
+  /// Every requirement's `trace.parents` names the next one and the last names the first: one
+  /// traceability cycle through the whole set, so lint reports each member with the full list.
+  bool cycle = false;
 
   /// The proportions the command benchmarks use: a need per ten requirements, a stakeholder
   /// per two hundred.
@@ -31,7 +34,8 @@ struct RepoSummary {
 };
 
 /// Writes `<root>/.vell/...` for `shape`; `root` must exist. Requirements are spread over the
-/// category folders SYS, SW and HW; every SW and HW requirement has a SYS parent.
+/// category folders SYS, SW and HW; every SW and HW requirement has a SYS parent, unless the
+/// shape asks for the one cycle.
 RepoSummary generate_repository(const std::filesystem::path& root, const RepoShape& shape);
 
 }  // namespace vell::bench

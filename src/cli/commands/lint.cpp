@@ -1,6 +1,8 @@
 #include "cli/commands/lint.hpp"
 
+#include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +12,9 @@
 #include "cli/output/findings_table.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/shown_path.hpp"
+#include "cli/output/stream.hpp"
 #include "cli/report_while_freeing.hpp"
+#include "core/config/scan_config.hpp"
 #include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "core/scan/scan.hpp"
@@ -45,6 +49,14 @@ std::size_t count_errors(const std::vector<model::Diagnostic>& diagnostics) {
 util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t errors,
                                                 std::size_t checked,
                                                 const std::vector<model::Diagnostic>& diagnostics) {
+  // A report that cannot fail is printed a part at a time as it is made, so that it is never
+  // held whole (a cycle of n requirements gives n findings that each carry the n-member list);
+  // one that fails prints nothing, so it is made whole first.
+  if (report_cannot_fail(diagnostics)) {
+    stream_lint_report(errors, checked, diagnostics,
+                       [](std::string_view part) { print_json(Stream::kStdout, part); });
+    return {};
+  }
   util::JsonWriter writer;
   writer.begin_object();
   writer.key("errors");
@@ -60,6 +72,9 @@ util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t 
   writer.end_object();
   return ctx.out.print_json_document(writer);
 }
+
+// Below this many items, the scan costs less than a thread to run it beside validation.
+constexpr std::size_t kItemsForASideScan = 2048;
 
 // Findings freed by one thread; each owns a few allocations made on the pool.
 constexpr std::size_t kFindingsPerThread = 1024;
@@ -94,15 +109,27 @@ CommandResult run(const Context& ctx) {
   if (!loaded) return util::unexpected(std::move(loaded).error());
   const Checked checked = checked_items(*loaded);
 
-  auto valid = validation::validate(std::move(*loaded));
-  if (!valid) return util::unexpected(core_error(valid.error()));
-  validation::Validation validated = std::move(*valid);
+  // The source scan needs nothing of validation, so on a large set it runs beside it; a
+  // failed validation still comes first, as when the scan runs after it.
+  const std::filesystem::path root = loaded->root;
+  const config::ScanConfig scan_config = loaded->config.scan;
+  std::optional<model::Result<validation::Validation>> valid;
+  std::optional<model::Result<std::vector<vell::scan::SourceLink>>> links;
+  auto validate = [&] { valid = validation::validate(std::move(*loaded)); };
+  auto scan = [&] { links = vell::scan::scan(root, scan_config); };
+  if (checked.count < kItemsForASideScan) {
+    validate();
+    if (*valid) scan();
+  } else {
+    util::run_side_by_side(validate, scan);
+  }
+  if (!*valid) return util::unexpected(core_error(valid->error()));
+  validation::Validation validated = std::move(**valid);
   std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
   // The link findings come after every finding of validation.
-  auto links = vell::scan::scan(validated.set.root, validated.set.config.scan);
-  if (!links) return util::unexpected(core_error(links.error()));
+  if (!*links) return util::unexpected(core_error(links->error()));
   std::vector<model::Diagnostic> link_findings =
-      validation::link_diagnostics(validated.set, *links);
+      validation::link_diagnostics(validated.set, **links);
   diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
                      std::make_move_iterator(link_findings.end()));
 
@@ -117,7 +144,7 @@ CommandResult run(const Context& ctx) {
       },
       [&] {
         repository::free_set(std::move(validated.set));
-        const auto found = std::move(*links);
+        const auto found = std::move(**links);
       });
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <numeric>
 
 #include "util/parallel_for.hpp"
@@ -46,8 +47,15 @@ bool is_printable_ascii(std::string_view text) {
 // One line of words with single spaces between them: wrapping it to any width its words fit in
 // as they stand gives it back unchanged.
 bool is_one_line(std::string_view text) {
-  return text.find('\n') == std::string_view::npos && text.find("  ") == std::string_view::npos &&
-         (text.empty() || (text.front() != ' ' && text.back() != ' '));
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
+  // One pass: looking for the doubled space with find stops at every single one, and a long
+  // message has thousands.
+  char previous = 0;
+  for (const char c : text) {
+    if (c == '\n' || (c == ' ' && previous == ' ')) return false;
+    previous = c;
+  }
+  return true;
 }
 
 // A text that wrapping leaves as it is at any width its characters fit in.
@@ -125,10 +133,41 @@ std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
 
 namespace {
 
-// Lays out one row as one or more lines, each handed to `line`.
-template <class Line>
-void render_row(const std::vector<TableCell>& row, const std::vector<std::size_t>& widths,
-                bool styled, Line&& line) {
+// The width of a last column that was not measured: a table without a width limit lays out
+// its last column as each cell stands, whatever the other rows hold, as nothing follows it.
+constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+
+// Widens `widths` to the first `columns` cells of `row`.
+template <class Row>
+void measure_row(const Row& row, std::size_t* widths, std::size_t columns) {
+  for (std::size_t i = 0; i < row.size() && i < columns; ++i) {
+    const std::string_view text = row[i].text;
+    if (is_one_line(text)) {
+      widths[i] = std::max(widths[i], display_width(text));
+      continue;
+    }
+    for (const std::string& part : wrap_text(text, SIZE_MAX)) {
+      widths[i] = std::max(widths[i], display_width(part));
+    }
+  }
+}
+
+// Shrinks the widest column one step at a time until the table fits or nothing can shrink.
+void shrink_to(std::vector<std::size_t>& widths, std::size_t max_width) {
+  auto total = [&] {
+    return std::accumulate(widths.begin(), widths.end(), std::size_t{0}) + kPadding * widths.size();
+  };
+  while (total() > max_width) {
+    auto widest = std::max_element(widths.begin(), widths.end());
+    if (widest == widths.end() || *widest <= kMinColumnWidth) break;
+    --*widest;
+  }
+}
+
+// Lays out one row (cells with a `text` and a `style`) as one or more lines, each handed to
+// `line`.
+template <class Row, class Line>
+void render_row(const Row& row, const std::vector<std::size_t>& widths, bool styled, Line&& line) {
   const std::size_t columns = widths.size();
   // One line of cells, `part(i)` the text of column i on it.
   auto lay_out = [&](auto&& part) {
@@ -139,10 +178,17 @@ void render_row(const std::vector<TableCell>& row, const std::vector<std::size_t
       pending_spaces += 1;
       if (!cell.empty()) {
         text.append(pending_spaces, ' ');
-        text += paint(cell, i < row.size() ? row[i].style : Style{}, styled);
+        if (styled) {
+          text += paint(cell, i < row.size() ? row[i].style : Style{}, styled);
+        } else {
+          text += cell;
+        }
         pending_spaces = 0;
       }
-      pending_spaces += widths[i] - std::min(widths[i], display_width(cell)) + 1;
+      // Padding after the last cell is never written, and measuring a long one costs.
+      if (i + 1 < columns) {
+        pending_spaces += widths[i] - std::min(widths[i], display_width(cell)) + 1;
+      }
     }
     line(std::move(text));
   };
@@ -150,10 +196,13 @@ void render_row(const std::vector<TableCell>& row, const std::vector<std::size_t
   bool fits = true;
   for (std::size_t i = 0; i < row.size() && i < columns && fits; ++i) {
     const std::string_view text = row[i].text;
-    fits = is_one_line(text) && display_width(text) <= std::max<std::size_t>(widths[i], 1);
+    fits = is_one_line(text) &&
+           (widths[i] == kUnbounded || display_width(text) <= std::max<std::size_t>(widths[i], 1));
   }
   if (fits) {
-    lay_out([&](std::size_t i) { return i < row.size() ? std::string_view(row[i].text) : ""; });
+    lay_out([&](std::size_t i) {
+      return i < row.size() ? std::string_view(row[i].text) : std::string_view();
+    });
     return;
   }
   std::vector<std::vector<std::string>> parts(columns);
@@ -170,7 +219,54 @@ void render_row(const std::vector<TableCell>& row, const std::vector<std::size_t
   }
 }
 
+// One laid-out line as the table's text holds it.
+void append_line(std::string& text, std::string_view indent, std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  text += indent;
+  text += line;
+  text += '\n';
+}
+
 }  // namespace
+
+TableWidths::TableWidths(std::span<const TableCell> header, std::optional<std::size_t> max_width)
+    : widths_(header.size(), 0), max_width_(max_width) {
+  measure_row(header, widths_.data(), widths_.size());
+}
+
+void TableWidths::measure(std::span<const CellView> row) {
+  // Without a width limit the last column's width is never used (see kUnbounded).
+  const std::size_t columns = max_width_ || widths_.empty() ? widths_.size() : widths_.size() - 1;
+  measure_row(row, widths_.data(), columns);
+}
+
+void TableWidths::merge(const TableWidths& other) {
+  for (std::size_t i = 0; i < widths_.size() && i < other.widths_.size(); ++i) {
+    widths_[i] = std::max(widths_[i], other.widths_[i]);
+  }
+}
+
+std::vector<std::size_t> TableWidths::fit() const {
+  std::vector<std::size_t> widths = widths_;
+  if (max_width_) {
+    shrink_to(widths, *max_width_);
+  } else if (!widths.empty()) {
+    widths.back() = kUnbounded;
+  }
+  return widths;
+}
+
+void append_table_row(std::string& text, std::span<const CellView> row,
+                      const std::vector<std::size_t>& widths, bool styled,
+                      std::string_view indent) {
+  render_row(row, widths, styled, [&](std::string line) { append_line(text, indent, line); });
+}
+
+void append_table_row(std::string& text, std::span<const TableCell> row,
+                      const std::vector<std::size_t>& widths, bool styled,
+                      std::string_view indent) {
+  render_row(row, widths, styled, [&](std::string line) { append_line(text, indent, line); });
+}
 
 void TextTable::add_rows(std::vector<std::vector<TableCell>> rows) {
   if (rows_.empty()) {
@@ -186,15 +282,7 @@ std::vector<std::size_t> TextTable::column_widths(std::optional<std::size_t> max
   for (const auto& row : rows_) columns = std::max(columns, row.size());
   std::vector<std::size_t> widths(columns, 0);
   auto measure = [](const std::vector<TableCell>& row, std::size_t* row_widths) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (is_one_line(row[i].text)) {
-        row_widths[i] = std::max(row_widths[i], display_width(row[i].text));
-        continue;
-      }
-      for (const std::string& part : wrap_text(row[i].text, SIZE_MAX)) {
-        row_widths[i] = std::max(row_widths[i], display_width(part));
-      }
-    }
+    measure_row(row, row_widths, row.size());
   };
   measure(header_, widths.data());
   // Measuring a cell that is not plain ASCII wraps it, so rows are measured on the pool too.
@@ -205,17 +293,7 @@ std::vector<std::size_t> TextTable::column_widths(std::optional<std::size_t> max
     widths[at % columns] = std::max(widths[at % columns], row_widths[at]);
   }
 
-  if (max_width) {
-    // Shrink the widest column one step at a time until the table fits or nothing can shrink.
-    auto total = [&] {
-      return std::accumulate(widths.begin(), widths.end(), std::size_t{0}) + kPadding * columns;
-    };
-    while (total() > *max_width) {
-      auto widest = std::max_element(widths.begin(), widths.end());
-      if (widest == widths.end() || *widest <= kMinColumnWidth) break;
-      --*widest;
-    }
-  }
+  if (max_width) shrink_to(widths, *max_width);
   return widths;
 }
 
@@ -240,13 +318,7 @@ std::string TextTable::render_text(bool styled, std::optional<std::size_t> max_w
                                    std::string_view indent) && {
   const std::vector<std::size_t> widths = column_widths(max_width);
   auto append_to = [indent](std::string& text) {
-    return [&text, indent](std::string line) {
-      std::string_view view = line;
-      if (!view.empty() && view.back() == '\r') view.remove_suffix(1);
-      text += indent;
-      text += view;
-      text += '\n';
-    };
+    return [&text, indent](std::string line) { append_line(text, indent, line); };
   };
   std::string text;
   render_row(header_, widths, styled, append_to(text));

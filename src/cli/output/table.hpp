@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ namespace vell::cli {
 
 struct TableCell {
   std::string text;
+  Style style;
+};
+
+// A cell whose text lives elsewhere, for a row made only to be measured or laid out at once.
+struct CellView {
+  std::string_view text;
   Style style;
 };
 
@@ -42,6 +49,30 @@ class TextTable {
   std::vector<TableCell> header_;
   std::vector<std::vector<TableCell>> rows_;
 };
+
+// The column widths of a table too long to hold whole: its rows are measured in a pass of
+// their own (each thread with its own TableWidths, merged after), then made again and laid out
+// with append_table_row a few at a time as they are printed, as TextTable lays them out. Rows
+// have no more cells than the header.
+class TableWidths {
+ public:
+  TableWidths(std::span<const TableCell> header, std::optional<std::size_t> max_width);
+  void measure(std::span<const CellView> row);
+  void merge(const TableWidths& other);
+  // The widths to lay the rows out in.
+  std::vector<std::size_t> fit() const;
+
+ private:
+  std::vector<std::size_t> widths_;
+  std::optional<std::size_t> max_width_;
+};
+
+// Appends the lines of one row laid out in `widths`, each after `indent` and ending in a line
+// break, with a carriage return at a line's end dropped, as TextTable::render_text writes them.
+void append_table_row(std::string& text, std::span<const CellView> row,
+                      const std::vector<std::size_t>& widths, bool styled, std::string_view indent);
+void append_table_row(std::string& text, std::span<const TableCell> row,
+                      const std::vector<std::size_t>& widths, bool styled, std::string_view indent);
 
 // The number of terminal columns `text` occupies (wide characters count two).
 std::size_t display_width(std::string_view text);
