@@ -81,13 +81,18 @@ model::Result<BaseRecords<Item>> base_records(const git::GitContext& git,
       loaded_from.emplace(path, &item->second);
     }
   }
+  // The loader's path of a file below `dir` is `dir / path`; joined as text, as that gives.
+  const std::string joined = (dir / "x").native();
+  const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
+  std::string working;
   std::vector<const Item*> records(files->size(), nullptr);
   std::vector<const git::ItemFileAtRevision*> to_read;
   std::vector<std::size_t> read_at;
   for (std::size_t i = 0; i < files->size(); ++i) {
     const git::ItemFileAtRevision& file = (*files)[i];
     if (file.same_in_working_tree) {
-      const auto found = loaded_from.find((dir / file.path).native());
+      working.assign(prefix).append(file.path);
+      const auto found = loaded_from.find(working);
       if (found != loaded_from.end()) {
         records[i] = found->second;
         continue;

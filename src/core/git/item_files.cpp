@@ -72,11 +72,14 @@ model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_at_commit(
       });
   if (!walked) return util::unexpected(std::move(walked).error());
 
+  // `items_dir / path`, joined as text: that is what the path object would hold.
+  const std::string joined = (items_dir / "x").native();
+  const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
   util::parallel_for(files.size(), util::thread_count_for(files.size(), kHashedPerThread),
                      [&](std::size_t i) {
                        ItemFileAtRevision& file = files[i];
                        file.same_in_working_tree =
-                           plain[i] && same_bytes(items_dir / file.path, file.blob);
+                           plain[i] && same_bytes(std::string(prefix) + file.path, file.blob);
                      });
   return files;
 }
