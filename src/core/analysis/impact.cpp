@@ -24,11 +24,15 @@ template <class Item, class Id>
 std::vector<ItemChange> compare_items(const std::unordered_map<std::string_view, const Item*>& base,
                                       const std::map<Id, Item>& current) {
   std::vector<ItemChange> changes;
+  std::size_t found = 0;
   for (const auto& [id, item] : current) {
     const auto before = base.find(id.str());
     if (before == base.end()) {
       changes.push_back({id.str(), ChangeKind::kAdded});
-    } else if (before->second == &item) {
+      continue;
+    }
+    ++found;
+    if (before->second == &item) {
       continue;
     } else if (before->second->compute_content_hash() != model::current_content_hash(item)) {
       changes.push_back({id.str(), ChangeKind::kSemantic});
@@ -37,16 +41,15 @@ std::vector<ItemChange> compare_items(const std::unordered_map<std::string_view,
       changes.push_back({id.str(), ChangeKind::kCosmetic});
     }
   }
-  const std::size_t kept = changes.size();
-  for (const auto& [id, item] : base) {
-    if (!current.contains(Id(id))) changes.push_back({std::string(id), ChangeKind::kRemoved});
+  // Every base id met above is current; only a base holding more can hold removed ones.
+  if (found < base.size()) {
+    for (const auto& [id, item] : base) {
+      if (!current.contains(Id(id))) changes.push_back({std::string(id), ChangeKind::kRemoved});
+    }
   }
-  // The base is unordered; ids are unique across both lists.
-  std::sort(changes.begin() + static_cast<std::ptrdiff_t>(kept), changes.end(),
+  // The base is unordered; no id is in both lists, so the order is total.
+  std::sort(changes.begin(), changes.end(),
             [](const ItemChange& a, const ItemChange& b) { return a.id < b.id; });
-  std::inplace_merge(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(kept),
-                     changes.end(),
-                     [](const ItemChange& a, const ItemChange& b) { return a.id < b.id; });
   return changes;
 }
 
@@ -76,10 +79,11 @@ model::Result<BaseRecords<Item>> base_records(const git::GitContext& git,
 
   std::unordered_map<std::string_view, const Item*> loaded_from;
   loaded_from.reserve(paths.size());
+  // Both maps hold the same ids, so they are walked side by side.
+  auto item = current.begin();
   for (const auto& [id, path] : paths) {
-    if (const auto item = current.find(id); item != current.end()) {
-      loaded_from.emplace(path, &item->second);
-    }
+    while (item != current.end() && item->first < id) ++item;
+    if (item != current.end() && item->first == id) loaded_from.emplace(path, &item->second);
   }
   // The loader's path of a file below `dir` is `dir / path`; joined as text, as that gives.
   const std::string joined = (dir / "x").native();
