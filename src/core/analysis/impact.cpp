@@ -107,7 +107,8 @@ model::Result<BaseRecords<Item>> base_records(const git::GitContext& git,
   }
 
   BaseRecords<Item> base;
-  auto read_items = git.read_item_files(std::span<const git::ItemFileAtRevision* const>(to_read), read);
+  auto read_items =
+      git.read_item_files(std::span<const git::ItemFileAtRevision* const>(to_read), read);
   if (!read_items) return util::unexpected(std::move(read_items).error());
   base.read = std::move(*read_items);
   for (std::size_t k = 0; k < base.read.size(); ++k) {
@@ -241,8 +242,8 @@ std::vector<Reverify> activities_to_reverify(const repository::RequirementSetDat
         const evidence::ActivityEvidence& r = record->second;
         const bool tests_match =
             !r.tests_hash || evidence::combined_hash(own_links) == r.tests_hash;
-        if (r.requirement == id && r.outcome == evidence::Outcome::kPassed &&
-            !r.unchanged_tests && tests_match) {
+        if (r.requirement == id && r.outcome == evidence::Outcome::kPassed && !r.unchanged_tests &&
+            tests_match) {
           if (!hash) hash = model::current_content_hash(requirement);
           entry.done = r.requirement_hash == *hash;
         }
@@ -255,9 +256,9 @@ std::vector<Reverify> activities_to_reverify(const repository::RequirementSetDat
 
 model::Result<BaseItems> base_items(const repository::RequirementSetData& set,
                                     const git::CommitHash& commit) {
-  auto requirements = base_records(set.git, commit, set.requirements_dir, set.requirements,
-                                   set.requirement_paths,
-                                   git::ItemReader<model::Requirement>(git::read_requirement_item));
+  auto requirements =
+      base_records(set.git, commit, set.requirements_dir, set.requirements, set.requirement_paths,
+                   git::ItemReader<model::Requirement>(git::read_requirement_item));
   if (!requirements) return util::unexpected(std::move(requirements).error());
   auto needs = base_records(set.git, commit, set.needs_dir, set.needs, set.need_paths,
                             git::ItemReader<model::Need>(git::read_need_item));

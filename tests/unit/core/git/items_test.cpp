@@ -207,8 +207,8 @@ TEST_F(ItemsTest, ItemFilesAreListedInReadOrderAndComparedWithTheWorkingTree) {
   ASSERT_TRUE(read.has_value()) << read.error().message();
   std::vector<std::string> read_ids;
   for (const auto& item : *read) read_ids.push_back(item ? item->id.str() : "-");
-  EXPECT_EQ(read_ids, (std::vector<std::string>{"-", "REQ-2", "REQ-4", "-", "-", "REQ-9",
-                                                "REQ-1", "REQ-3", "REQ-5", "REQ-6", "REQ-7"}));
+  EXPECT_EQ(read_ids, (std::vector<std::string>{"-", "REQ-2", "REQ-4", "-", "-", "REQ-9", "REQ-1",
+                                                "REQ-3", "REQ-5", "REQ-6", "REQ-7"}));
   auto full = git.requirements_at_ref("HEAD", requirements_dir());
   ASSERT_TRUE(full.has_value());
   std::vector<std::string> full_ids;
