@@ -1,5 +1,6 @@
 #include "cli/commands/impact.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "cli/output/lines.hpp"
 #include "core/analysis/impact.hpp"
 #include "util/join.hpp"
+#include "util/parallel_for.hpp"
 
 namespace vell::cli::commands::impact {
 namespace {
@@ -79,17 +81,37 @@ std::string report_text(const analysis::Impact& impact, bool styled) {
   return text + "\n";
 }
 
+// The git program lists the changed files while the items at the base are read. A base the git
+// layer cannot resolve takes the steps one after the other, so that git's own complaint about
+// it comes first, as it does for a base it resolves but git refuses.
+util::Expected<analysis::Impact, CommandError> compute(const VerificationInputs& inputs,
+                                                       std::string_view base) {
+  const auto& set = inputs.validated.set;
+  auto commit = set.git.resolve_commit(base);
+  if (!commit) {
+    // The git layer hands git only a commit id, or a revision that cannot be an option.
+    auto changed = set.git.changed_files_since(base);
+    if (!changed) return util::unexpected(core_error(changed.error()));
+    auto result = analysis::impact(set, base, inputs.links, inputs.evidence, *changed);
+    if (!result) return util::unexpected(core_error(result.error()));
+    return std::move(*result);
+  }
+  std::optional<model::Result<analysis::BaseItems>> items;
+  std::optional<model::Result<std::vector<std::string>>> changed;
+  util::run_side_by_side([&] { items = analysis::base_items(set, *commit); },
+                         [&] { changed = set.git.changed_files_since_commit(base, *commit); });
+  if (!*changed) return util::unexpected(core_error(changed->error()));
+  if (!*items) return util::unexpected(core_error(items->error()));
+  return analysis::impact_against(set, base, **items, inputs.links, inputs.evidence, **changed);
+}
+
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
   auto inputs = load_verification_inputs(ctx, Findings::kDrop);
   if (!inputs) return util::unexpected(std::move(inputs).error());
-  const auto& set = inputs->validated.set;
-  // The git layer resolves the revision (baselines included) and hands git only a commit id.
-  auto changed = set.git.changed_files_since(args.base);
-  if (!changed) return util::unexpected(core_error(changed.error()));
-  auto result = analysis::impact(set, args.base, inputs->links, inputs->evidence, *changed);
-  if (!result) return util::unexpected(core_error(result.error()));
+  auto result = compute(*inputs, args.base);
+  if (!result) return util::unexpected(std::move(result).error());
 
   if (ctx.options.json) return exit_zero_after(ctx.out.json(*result));
   if (result->requirements.empty() && result->needs.empty() && result->reverify.empty()) {

@@ -3,13 +3,16 @@
 // requirements depend on a changed item, and which activities must run again.
 
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/analysis/impact_records.hpp"
 #include "core/evidence/evidence_store.hpp"
+#include "core/git/commit_hash.hpp"
 #include "core/model/need.hpp"
 #include "core/model/requirement.hpp"
 #include "core/model/vell_error.hpp"
@@ -45,6 +48,34 @@ std::vector<Reverify> activities_to_reverify(const repository::RequirementSetDat
                                              std::span<const scan::SourceLink> links,
                                              const evidence::Evidence& evidence,
                                              std::span<const std::string> changed_files);
+
+/// The items of one kind at a base revision, by id (as the last file in breadth-first order
+/// holding the id has it). An item whose file the working tree holds unchanged, byte for byte,
+/// at the place the set loaded it from is the set's own record; only the others are read out
+/// of history.
+template <class Item>
+struct BaseRecords {
+  std::unordered_map<std::string_view, const Item*> by_id;  // views of the records' ids
+  std::vector<std::optional<Item>> read;                    // the records read from history
+};
+
+/// The requirements and needs at the base revision.
+struct BaseItems {
+  BaseRecords<model::Requirement> requirements;
+  BaseRecords<model::Need> needs;
+};
+
+/// Reads the requirements and needs of the set's folders at `commit`, where the set's records
+/// are the same as the files at the commit taking them from the set. The set must outlive the
+/// result, which points into it.
+model::Result<BaseItems> base_items(const repository::RequirementSetData& set,
+                                    const git::CommitHash& commit);
+
+/// The analysis over base items read by base_items for `base`.
+Impact impact_against(const repository::RequirementSetData& set, std::string_view base,
+                      const BaseItems& base_items, std::span<const scan::SourceLink> links,
+                      const evidence::Evidence& evidence,
+                      std::span<const std::string> changed_files);
 
 /// The whole analysis. `base` must be a revision the git layer resolves (it is read through
 /// it, never handed to git as an option); `changed_files` are relative to the same root as the

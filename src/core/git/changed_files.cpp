@@ -34,22 +34,41 @@ void append_lines(const std::string& text, std::vector<std::string>& paths) {
   }
 }
 
+// A revision git could take for an option is refused before git sees it.
+model::Result<void> not_an_option(std::string_view revision) {
+  if (!revision.empty() && revision.front() == '-') {
+    return util::unexpected(detail::git_failure("invalid revision `" + std::string(revision) +
+                                                "`: must not start with `-`"));
+  }
+  return {};
+}
+
 }  // namespace
 
 model::Result<std::vector<std::string>> GitContext::changed_files_since(
     std::string_view revision) const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
-  if (!revision.empty() && revision.front() == '-') {
-    return util::unexpected(detail::git_failure("invalid revision `" + std::string(revision) +
-                                                "`: must not start with `-`"));
+  if (auto checked = not_an_option(revision); !checked) {
+    return util::unexpected(std::move(checked).error());
   }
   // The revision is resolved the same way as everywhere else (so a baseline name means the
   // baseline), and git gets the commit id. A revision the resolver cannot place goes to git
   // as typed, which is safe without a leading "-", so the user sees git's own complaint.
   auto commit = resolve_commit(revision);
-  const std::string target = commit ? commit->str() : std::string(revision);
+  return changed_files_against(commit ? commit->str() : std::string(revision));
+}
 
+model::Result<std::vector<std::string>> GitContext::changed_files_since_commit(
+    std::string_view revision, const CommitHash& commit) const {
+  if (auto checked = not_an_option(revision); !checked) {
+    return util::unexpected(std::move(checked).error());
+  }
+  return changed_files_against(commit.str());
+}
+
+model::Result<std::vector<std::string>> GitContext::changed_files_against(
+    const std::string& target) const {
   auto tracked = run_git(work_dir_, {"diff", "--name-only", target, "--"});
   if (!tracked) return util::unexpected(std::move(tracked).error());
   auto untracked = run_git(work_dir_, {"ls-files", "--others", "--exclude-standard"});

@@ -4,10 +4,12 @@
 // file, baselines and the files changed since a revision. Outside a repository only HEAD
 // and the work directory are answered; every other question fails with one Git error.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +18,13 @@
 #include "core/git/baseline_name.hpp"
 #include "core/git/commit_hash.hpp"
 #include "core/git/commit_info.hpp"
+#include "core/git/item_files.hpp"
 #include "core/git/item_reader.hpp"
 #include "core/git/requirement_diff.hpp"
 #include "core/git/tree_id.hpp"
 #include "core/model/requirement.hpp"
 #include "core/model/vell_error.hpp"
+#include "util/parallel_for.hpp"
 
 struct git_repository;
 
@@ -75,6 +79,29 @@ class GitContext {
   /// items_at_ref for needs, with the loader's need reader.
   model::Result<std::vector<model::Need>> needs_at_ref(
       std::string_view revision, const std::filesystem::path& items_dir) const;
+  /// Every item file below `items_dir` in the tree of `commit`, in the order items_at_ref
+  /// reads them, none of them read, each compared with the working-tree file at the same
+  /// place (the working files read on up to the machine's cores).
+  model::Result<std::vector<ItemFileAtRevision>> item_files_at_commit(
+      const CommitHash& commit, const std::filesystem::path& items_dir) const;
+  /// What `read` makes of each of `files` (listed by item_files_at_commit): nothing for a file
+  /// it rejects or whose text is not UTF-8. The texts are parsed on up to the machine's cores,
+  /// a bounded run of them at a time.
+  template <class Item>
+  model::Result<std::vector<std::optional<Item>>> read_item_files(
+      std::span<const ItemFileAtRevision* const> files, const ItemReader<Item>& read) const {
+    std::vector<std::optional<Item>> items(files.size());
+    for (std::size_t begin = 0; begin < files.size(); begin += kFilesReadAtOnce) {
+      const auto chunk = files.subspan(begin, std::min(kFilesReadAtOnce, files.size() - begin));
+      auto texts = blob_texts(chunk);
+      if (!texts) return util::unexpected(std::move(texts).error());
+      util::parallel_for(chunk.size(), util::thread_count_for(chunk.size(), kFilesPerThread),
+                         [&](std::size_t i) {
+                           if ((*texts)[i]) items[begin + i] = read(*(*texts)[i]);
+                         });
+    }
+    return items;
+  }
   /// Requirements, needs and stakeholders of one revision, each kind keyed by identifier (a
   /// file later in breadth-first order wins over an earlier one with the same identifier).
   model::Result<ItemsAtRevision> all_items_at_ref(std::string_view revision,
@@ -104,6 +131,10 @@ class GitContext {
   /// are not ignored; sorted, without duplicates, relative to the repository root given to
   /// open (paths outside it are left out).
   model::Result<std::vector<std::string>> changed_files_since(std::string_view revision) const;
+  /// The same for a revision already resolved to `commit` by resolve_commit; calls no
+  /// function of the git library, so it may run beside another question on another thread.
+  model::Result<std::vector<std::string>> changed_files_since_commit(
+      std::string_view revision, const CommitHash& commit) const;
 
  private:
   struct RepositoryFree {
@@ -117,6 +148,18 @@ class GitContext {
   /// The repository, opened on first use: loading a set finds the repository without the
   /// library, whose start-up most commands never need. Nothing when none was found.
   git_repository* opened() const;
+
+  /// changed_files_since for what git is to compare with: a commit id, or a revision
+  /// that does not start with "-".
+  model::Result<std::vector<std::string>> changed_files_against(const std::string& target) const;
+
+  // Texts held at once by read_item_files, and how many a thread is worth.
+  static constexpr std::size_t kFilesReadAtOnce = 4096;
+  static constexpr std::size_t kFilesPerThread = 64;
+
+  /// The text of each file's blob; nothing where it is not UTF-8.
+  model::Result<std::vector<std::optional<std::string>>> blob_texts(
+      std::span<const ItemFileAtRevision* const> files) const;
 
   model::Result<void> visit_items_at_ref(std::string_view revision,
                                          const std::filesystem::path& items_dir,

@@ -17,25 +17,26 @@
 
 // Every library function the module calls. A function missing here fails to link, since the
 // library itself is not on the link line.
-#define VELL_LIBGIT2_FUNCTIONS(X)                                                            \
-  X(git_blob_free) X(git_blob_lookup) X(git_blob_rawcontent) X(git_blob_rawsize)             \
-  X(git_buf_dispose) X(git_commit_author) X(git_commit_committer) X(git_commit_free)         \
-  X(git_commit_id) X(git_commit_lookup) X(git_commit_message_raw) X(git_commit_parent_id)    \
-  X(git_commit_parentcount) X(git_commit_tree) X(git_commit_tree_id) X(git_config_free)      \
-  X(git_config_get_path) X(git_config_open_default) X(git_error_last) X(git_libgit2_init)    \
-  X(git_libgit2_opts) X(git_object_free) X(git_object_id) X(git_object_lookup)               \
-  X(git_object_peel) X(git_object_type) X(git_oid_equal) X(git_oid_fromstrn) X(git_oid_tostr) \
-  X(git_reference_free) X(git_reference_iterator_free) X(git_reference_iterator_new)         \
-  X(git_reference_lookup) X(git_reference_name) X(git_reference_name_is_valid)               \
-  X(git_reference_name_to_id) X(git_reference_next) X(git_reference_peel)                    \
-  X(git_reference_target) X(git_reference_type) X(git_repository_config)                     \
-  X(git_repository_free) X(git_repository_is_bare) X(git_repository_open_ext)                \
-  X(git_repository_path) X(git_repository_workdir) X(git_revparse) X(git_revwalk_free)       \
-  X(git_revwalk_new) X(git_revwalk_next) X(git_revwalk_push) X(git_revwalk_sorting)          \
-  X(git_signature_default) X(git_signature_free) X(git_tag_create) X(git_tag_free)           \
-  X(git_tag_message) X(git_tag_tagger) X(git_tree_dup) X(git_tree_entry_byindex)             \
-  X(git_tree_entry_bypath) X(git_tree_entry_free) X(git_tree_entry_id) X(git_tree_entry_name) \
-  X(git_tree_entry_type) X(git_tree_entrycount) X(git_tree_free) X(git_tree_lookup)
+#define VELL_LIBGIT2_FUNCTIONS(X)                                                             \
+  X(git_blob_free) X(git_blob_lookup) X(git_blob_rawcontent) X(git_blob_rawsize)              \
+  X(git_buf_dispose) X(git_commit_author) X(git_commit_committer) X(git_commit_free)          \
+  X(git_commit_id) X(git_commit_lookup) X(git_commit_message_raw) X(git_commit_parent_id)     \
+  X(git_commit_parentcount) X(git_commit_tree) X(git_commit_tree_id) X(git_config_free)       \
+  X(git_config_get_path) X(git_config_open_default) X(git_error_last) X(git_libgit2_init)     \
+  X(git_libgit2_opts) X(git_object_free) X(git_object_id) X(git_object_lookup)                \
+  X(git_object_peel) X(git_object_type) X(git_odb_hash) X(git_oid_equal) X(git_oid_fromstrn)  \
+  X(git_oid_tostr) X(git_reference_free) X(git_reference_iterator_free)                       \
+  X(git_reference_iterator_new) X(git_reference_lookup) X(git_reference_name)                 \
+  X(git_reference_name_is_valid) X(git_reference_name_to_id) X(git_reference_next)            \
+  X(git_reference_peel) X(git_reference_target) X(git_reference_type)                         \
+  X(git_repository_config) X(git_repository_free) X(git_repository_is_bare)                   \
+  X(git_repository_open_ext) X(git_repository_path) X(git_repository_workdir) X(git_revparse) \
+  X(git_revwalk_free) X(git_revwalk_new) X(git_revwalk_next) X(git_revwalk_push)              \
+  X(git_revwalk_sorting) X(git_signature_default) X(git_signature_free) X(git_tag_create)     \
+  X(git_tag_free) X(git_tag_message) X(git_tag_tagger) X(git_tree_dup)                        \
+  X(git_tree_entry_byindex) X(git_tree_entry_bypath) X(git_tree_entry_filemode)               \
+  X(git_tree_entry_free) X(git_tree_entry_id) X(git_tree_entry_name) X(git_tree_entry_type)   \
+  X(git_tree_entrycount) X(git_tree_free) X(git_tree_lookup)
 
 namespace vell::git {
 namespace detail {

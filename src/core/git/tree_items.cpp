@@ -34,10 +34,10 @@ model::Result<Owned<git_tree>> subtree_at(git_repository* repository, const git_
 
 }  // namespace
 
-model::Result<void> read_items_from_tree(git_repository* repository, const git_tree* tree,
-                                         const std::filesystem::path& items_dir,
-                                         const std::filesystem::path& work_dir,
-                                         const std::function<void(std::string_view)>& visit) {
+model::Result<void> walk_item_entries(
+    git_repository* repository, const git_tree* tree, const std::filesystem::path& items_dir,
+    const std::filesystem::path& work_dir,
+    const std::function<model::Result<void>(std::string&&, const git_tree_entry*)>& visit) {
   auto top = subtree_at(repository, tree, tree_path_for(items_dir, work_dir));
   if (!top) return util::unexpected(std::move(top).error());
   if (*top == nullptr) return {};
@@ -62,17 +62,28 @@ model::Result<void> read_items_from_tree(git_repository* repository, const git_t
       }
       // Submodule entries name commits of another repository, not files.
       if (type != GIT_OBJECT_BLOB || !path.ends_with(".toml")) continue;
-      git_blob* raw = nullptr;
-      const int code = git_blob_lookup(&raw, repository, git_tree_entry_id(entry));
-      Owned<git_blob> blob(raw);
-      if (code != 0) return util::unexpected(library_error(code));
-      const std::string_view text(static_cast<const char*>(git_blob_rawcontent(blob.get())),
-                                  static_cast<std::size_t>(git_blob_rawsize(blob.get())));
-      if (!util::is_valid_utf8(text)) continue;
-      visit(text);
+      if (auto visited = visit(std::move(path), entry); !visited) return visited;
     }
   }
   return {};
+}
+
+model::Result<void> read_items_from_tree(git_repository* repository, const git_tree* tree,
+                                         const std::filesystem::path& items_dir,
+                                         const std::filesystem::path& work_dir,
+                                         const std::function<void(std::string_view)>& visit) {
+  return walk_item_entries(
+      repository, tree, items_dir, work_dir,
+      [&](std::string&&, const git_tree_entry* entry) -> model::Result<void> {
+        git_blob* raw = nullptr;
+        const int code = git_blob_lookup(&raw, repository, git_tree_entry_id(entry));
+        Owned<git_blob> blob(raw);
+        if (code != 0) return util::unexpected(library_error(code));
+        const std::string_view text(static_cast<const char*>(git_blob_rawcontent(blob.get())),
+                                    static_cast<std::size_t>(git_blob_rawsize(blob.get())));
+        if (util::is_valid_utf8(text)) visit(text);
+        return {};
+      });
 }
 
 }  // namespace vell::git::detail

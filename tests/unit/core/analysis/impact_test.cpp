@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,74 @@ TEST(ImpactOverHistory, ComparesTheWorkingTreeWithTheBase) {
   EXPECT_FALSE(impact(validated, "no-such-revision", {}, evidence, {}).has_value());
   EXPECT_FALSE(impact(validated, "--output=x", {}, evidence, {}).has_value());
   EXPECT_FALSE(std::filesystem::exists(repo.dir() / "x"));
+}
+
+// Files the working tree holds unchanged are taken from the loaded set instead of history; the
+// changes must still be those of reading every file at the base. The set and the base disagree
+// about some unchanged files: the loader keeps the first of two files with one id where the
+// base keeps the last, and it follows a link the base holds as a blob.
+TEST(ImpactOverHistory, UnchangedFilesGiveWhatAFullReadOfTheBaseGives) {
+  git::testing::TestRepo repo;
+  repo.write(".vell/config.toml", repository::testing::minimal_config());
+  auto file = [](const char* id, const char* statement, const char* extra = "") {
+    return std::string("id = \"") + id +
+           "\"\ntitle = \"T\"\ncategory = \"SYS\"\ntype = \"Functional\"\n"
+           "state = \"Draft\"\npriority = \"Medium\"\nstatement = \"" +
+           statement +
+           "\"\n\n[verification]\nmethod = \"Test\"\nlevel = \"System\"\n"
+           "phase = \"Development\"\n" +
+           extra;
+  };
+  auto need = [](const char* id, const char* title) {
+    return std::string("id = \"") + id + "\"\ntitle = \"" + title +
+           "\"\nstate = \"Draft\"\nstakeholders = []\nstatement = \"Needed.\"\n";
+  };
+  const std::string requirements = ".vell/requirements/";
+  repo.write(requirements + "REQ-SYS-0001.toml", file("REQ-SYS-0001", "One."));
+  // Read after the top-level files, so the base's REQ-SYS-0001 says "Copy.".
+  repo.write(requirements + "sub/copy.toml", file("REQ-SYS-0001", "Copy."));
+  repo.write(requirements + "REQ-SYS-0002.toml", file("REQ-SYS-0002", "Two."));
+  repo.write(requirements + "sub/REQ-SYS-0003.toml", file("REQ-SYS-0003", "Three."));
+  repo.write(requirements + "REQ-SYS-0004.toml", file("REQ-SYS-0004", "Four."));
+  repo.write(requirements + "broken.toml", "id = [");
+  repo.write(requirements + "bytes.toml", file("REQ-SYS-0006", "Bad \xff byte."));
+  repo.write(requirements + "misnamed.toml",
+             file("REQ-SYS-0007", "Seven.", "\n[trace]\nparents = [\"REQ-SYS-0001\"]\n"));
+  std::filesystem::create_symlink("REQ-SYS-0004.toml",
+                                  repo.dir() / ".vell/requirements/zz-link.toml");
+  repo.write(".vell/needs/NEED-0001.toml", need("NEED-0001", "Kept"));
+  repo.write(".vell/needs/NEED-0002.toml", need("NEED-0002", "Retitled"));
+  repo.write(".vell/needs/NEED-0003.toml", need("NEED-0003", "Dropped"));
+  repo.commit("base");
+  repo.git({"tag", "start"});
+
+  // Moved to another folder unchanged; mended; new; reworded; a need retitled and one removed.
+  repo.remove(requirements + "sub/REQ-SYS-0003.toml");
+  repo.write(requirements + "REQ-SYS-0003.toml", file("REQ-SYS-0003", "Three."));
+  repo.write(requirements + "broken.toml", file("REQ-SYS-0005", "Five."));
+  repo.write(requirements + "REQ-SYS-0008.toml", file("REQ-SYS-0008", "Eight."));
+  repo.write(requirements + "REQ-SYS-0002.toml", "# note\n" + file("REQ-SYS-0002", "Two!"));
+  repo.write(".vell/needs/NEED-0002.toml", need("NEED-0002", "Retitled again"));
+  repo.remove(".vell/needs/NEED-0003.toml");
+
+  const auto set = testing::validated(testing::load(repo.dir()));
+  const evidence::Evidence evidence;
+  auto result = impact(set, "start", {}, evidence, {});
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+
+  auto base_requirements = set.git.requirements_at_ref("start", set.requirements_dir);
+  auto base_needs = set.git.needs_at_ref("start", set.needs_dir);
+  ASSERT_TRUE(base_requirements.has_value() && base_needs.has_value());
+  std::map<std::string, model::Requirement> requirements_by_id;
+  for (auto& item : *base_requirements) requirements_by_id.insert_or_assign(item.id.str(), item);
+  std::map<std::string, model::Need> needs_by_id;
+  for (auto& item : *base_needs) needs_by_id.insert_or_assign(item.id.str(), item);
+  EXPECT_EQ(result->requirements, compare_requirements(requirements_by_id, set.requirements));
+  EXPECT_EQ(result->needs, compare_needs(needs_by_id, set.needs));
+  EXPECT_EQ(describe(result->requirements),
+            "REQ-SYS-0001:semantic REQ-SYS-0002:semantic REQ-SYS-0005:added REQ-SYS-0008:added");
+  EXPECT_EQ(describe(result->needs), "NEED-0002:cosmetic NEED-0003:removed");
+  EXPECT_EQ(describe(result->downstream), "REQ-SYS-0007<REQ-SYS-0001>");
 }
 
 }  // namespace

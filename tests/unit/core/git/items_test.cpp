@@ -154,6 +154,69 @@ TEST_F(ItemsTest, DuplicateIdentifiersStayInTheListAndTheLaterFileWins) {
                                                                    model::RequirementId("REQ-1")}));
 }
 
+// Item files listed without being read, each compared byte for byte with the working tree; a
+// file read from the list gives what the full read gives.
+TEST_F(ItemsTest, ItemFilesAreListedInReadOrderAndComparedWithTheWorkingTree) {
+  const std::vector<std::pair<std::string, std::string>> committed = {
+      {"same.toml", requirement("REQ-1")},
+      {"edited.toml", requirement("REQ-2")},
+      {"touched.toml", requirement("REQ-3")},
+      {"gone.toml", requirement("REQ-4")},
+      {"sub/deeper.toml", requirement("REQ-5")},
+      {"sub/now-a-dir.toml", requirement("REQ-6")},
+      {"sub/\xc3\xa9t\xc3\xa9.toml", requirement("REQ-7")},
+      {"broken.toml", "id = ["},
+      {"not-utf8.toml", requirement("REQ-8", "Bad \xff byte")},
+  };
+  for (const auto& [name, text] : committed) repo_.write(".vell/requirements/" + name, text);
+  // A link whose target holds the bytes of a blob is still no plain file.
+  fs::create_symlink("same.toml", requirements_dir() / "link.toml");
+  repo_.write(".vell/requirements/run.toml", requirement("REQ-9"));
+  fs::permissions(requirements_dir() / "run.toml", fs::perms::owner_exec, fs::perm_options::add);
+  repo_.commit("base");
+
+  repo_.write(".vell/requirements/edited.toml", requirement("REQ-2", "Edited"));
+  // Written again with the same bytes: only the file's times change.
+  repo_.write(".vell/requirements/touched.toml", requirement("REQ-3"));
+  repo_.remove(".vell/requirements/gone.toml");
+  repo_.remove(".vell/requirements/sub/now-a-dir.toml");
+  repo_.write(".vell/requirements/sub/now-a-dir.toml/inner.toml", requirement("REQ-6"));
+  repo_.remove(".vell/requirements/link.toml");
+  repo_.write(".vell/requirements/link.toml", "same.toml");
+  repo_.write(".vell/requirements/untracked.toml", requirement("REQ-10"));
+
+  const GitContext git = context();
+  const auto head = git.resolve_commit("HEAD");
+  ASSERT_TRUE(head.has_value());
+  auto files = git.item_files_at_commit(*head, requirements_dir());
+  ASSERT_TRUE(files.has_value()) << files.error().message();
+  std::vector<std::string> listed;
+  for (const ItemFileAtRevision& file : *files) {
+    listed.push_back(file.path + (file.same_in_working_tree ? " same" : " differs"));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "broken.toml same", "edited.toml differs", "gone.toml differs",
+                        "link.toml differs", "not-utf8.toml same", "run.toml same",
+                        "same.toml same", "touched.toml same", "sub/deeper.toml same",
+                        "sub/now-a-dir.toml differs", "sub/\xc3\xa9t\xc3\xa9.toml same"}));
+
+  std::vector<const ItemFileAtRevision*> every;
+  for (const ItemFileAtRevision& file : *files) every.push_back(&file);
+  auto read = git.read_item_files(std::span<const ItemFileAtRevision* const>(every),
+                                  ItemReader<model::Requirement>(read_requirement_item));
+  ASSERT_TRUE(read.has_value()) << read.error().message();
+  std::vector<std::string> read_ids;
+  for (const auto& item : *read) read_ids.push_back(item ? item->id.str() : "-");
+  EXPECT_EQ(read_ids, (std::vector<std::string>{"-", "REQ-2", "REQ-4", "-", "-", "REQ-9", "REQ-1",
+                                                "REQ-3", "REQ-5", "REQ-6", "REQ-7"}));
+  auto full = git.requirements_at_ref("HEAD", requirements_dir());
+  ASSERT_TRUE(full.has_value());
+  std::vector<std::string> full_ids;
+  for (const auto& item : *full) full_ids.push_back(item.id.str());
+  std::erase(read_ids, "-");
+  EXPECT_EQ(read_ids, full_ids);
+}
+
 TEST_F(ItemsTest, AllKindsOfOneRevisionAreReadWithTheirOwnReaders) {
   const std::string need =
       "id = \"NEED-0001\"\ntitle = \"Need\"\nstate = \"Draft\"\n"

@@ -1,0 +1,106 @@
+// Item files of a revision against the working tree: the tree is walked without reading a
+// blob, and each working file is hashed the way the object database names its content, so an
+// unchanged file costs a read of the working copy instead of inflating and parsing history.
+
+#include <cstring>
+
+#include "core/git/git_context.hpp"
+#include "core/git/libgit2.hpp"
+#include "core/git/tree_items.hpp"
+#include "util/parallel_for.hpp"
+#include "util/read_file.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::git {
+
+using detail::library_error;
+using detail::Owned;
+
+namespace {
+
+// Working files hashed per thread: reading one costs a few microseconds.
+constexpr std::size_t kHashedPerThread = 256;
+
+BlobId blob_id(const git_oid& oid) {
+  BlobId id;
+  std::memcpy(id.data(), oid.id, id.size());
+  return id;
+}
+
+git_oid oid_of(const BlobId& id) {
+  git_oid oid;
+  std::memcpy(oid.id, id.data(), id.size());
+  return oid;
+}
+
+// Whether the working file holds exactly the blob's bytes. A file that cannot be read, a
+// directory or a FIFO among them, holds none.
+bool same_bytes(const std::filesystem::path& file, const BlobId& blob) {
+  auto bytes = util::read_file(file);
+  if (!bytes) return false;
+  git_oid oid;
+  if (git_odb_hash(&oid, bytes->data(), bytes->size(), GIT_OBJECT_BLOB) != 0) return false;
+  return blob_id(oid) == blob;
+}
+
+}  // namespace
+
+model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_at_commit(
+    const CommitHash& commit, const std::filesystem::path& items_dir) const {
+  auto repository = repo();
+  if (!repository) return util::unexpected(std::move(repository).error());
+  auto tree_id = commit_oid_to_tree_id(commit);
+  if (!tree_id) return util::unexpected(std::move(tree_id).error());
+  git_oid oid;
+  int code = git_oid_fromstrn(&oid, tree_id->str().data(), tree_id->str().size());
+  if (code != 0) return util::unexpected(library_error(code));
+  git_tree* raw = nullptr;
+  code = git_tree_lookup(&raw, *repository, &oid);
+  Owned<git_tree> tree(raw);
+  if (code != 0) return util::unexpected(library_error(code));
+
+  std::vector<ItemFileAtRevision> files;
+  // Links are left to the full read: their blob holds the target's name, not its bytes.
+  std::vector<bool> plain;
+  auto walked = detail::walk_item_entries(
+      *repository, tree.get(), items_dir, work_dir_,
+      [&](std::string&& path, const git_tree_entry* entry) -> model::Result<void> {
+        const git_filemode_t mode = git_tree_entry_filemode(entry);
+        files.push_back({std::move(path), blob_id(*git_tree_entry_id(entry)), false});
+        plain.push_back(mode == GIT_FILEMODE_BLOB || mode == GIT_FILEMODE_BLOB_EXECUTABLE);
+        return {};
+      });
+  if (!walked) return util::unexpected(std::move(walked).error());
+
+  // `items_dir / path`, joined as text: that is what the path object would hold.
+  const std::string joined = (items_dir / "x").native();
+  const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
+  util::parallel_for(files.size(), util::thread_count_for(files.size(), kHashedPerThread),
+                     [&](std::size_t i) {
+                       ItemFileAtRevision& file = files[i];
+                       file.same_in_working_tree =
+                           plain[i] && same_bytes(std::string(prefix) + file.path, file.blob);
+                     });
+  return files;
+}
+
+model::Result<std::vector<std::optional<std::string>>> GitContext::blob_texts(
+    std::span<const ItemFileAtRevision* const> files) const {
+  auto repository = repo();
+  if (!repository) return util::unexpected(std::move(repository).error());
+  std::vector<std::optional<std::string>> texts;
+  texts.reserve(files.size());
+  for (const ItemFileAtRevision* file : files) {
+    const git_oid oid = oid_of(file->blob);
+    git_blob* raw = nullptr;
+    const int code = git_blob_lookup(&raw, *repository, &oid);
+    Owned<git_blob> blob(raw);
+    if (code != 0) return util::unexpected(library_error(code));
+    const std::string_view text(static_cast<const char*>(git_blob_rawcontent(blob.get())),
+                                static_cast<std::size_t>(git_blob_rawsize(blob.get())));
+    texts.push_back(util::is_valid_utf8(text) ? std::optional<std::string>(text) : std::nullopt);
+  }
+  return texts;
+}
+
+}  // namespace vell::git
