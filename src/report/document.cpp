@@ -1,7 +1,6 @@
 #include "report/document.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,7 +13,7 @@
 #include "report/summary.hpp"
 #include "report/text.hpp"
 #include "util/date.hpp"
-#include "util/ordered_pipeline.hpp"
+#include "util/ordered_parts.hpp"
 #include "util/parallel_for.hpp"
 
 namespace vell::report {
@@ -413,40 +412,9 @@ void render_report(const ReportInput& input, const PartSink& write, std::size_t 
   if (threads == 0) {
     threads = util::thread_count_for(input.set.requirements.size(), kRequirementsPerPart);
   }
-  struct Batch {
-    std::size_t part = 0;
-    std::string text;
-  };
-  std::string pending;
-  std::atomic<bool> stopped = false;
-  auto hand_over = [&](bool last) {
-    if (stopped || (!last && pending.size() < kHandOverBytes)) return;
-    if (!pending.empty() && !write(pending)) stopped = true;
-    pending.clear();
-  };
-  const util::PipelineStages<Batch> stages{
-      .produce =
-          [&](const std::function<bool(Batch &&)>& publish) {
-            for (std::size_t part = 0; part < plan.size() && !stopped; ++part) {
-              if (!publish(Batch{part, {}})) return;
-            }
-          },
-      .work =
-          [&](Batch& batch) {
-            if (!stopped) plan.make(batch.part, batch.text);
-          },
-      .take =
-          [&](Batch& batch) {
-            if (pending.empty()) {
-              pending = std::move(batch.text);
-            } else {
-              pending += batch.text;
-            }
-            hand_over(false);
-          },
-  };
-  util::run_ordered_pipeline(stages, threads, 2 * threads);
-  hand_over(true);
+  util::write_parts_in_order(
+      plan.size(), [&](std::size_t part, std::string& out) { plan.make(part, out); }, write,
+      threads, kHandOverBytes);
 }
 
 std::string render_report(const ReportInput& input, std::size_t threads) {

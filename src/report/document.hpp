@@ -11,12 +11,13 @@
 #include "core/analysis/verification_records.hpp"
 #include "core/model/ids.hpp"
 #include "report/report_input.hpp"
+#include "util/ordered_parts.hpp"
 
 namespace vell::report {
 
 /// Where the document goes: each part in order; false stops the rendering, and no later part
 /// comes.
-using PartSink = std::function<bool(std::string_view)>;
+using PartSink = util::TextSink;
 
 /// Title and metadata, summary, needs attention, requirements, stakeholders and their needs,
 /// and the three traceability tables, handed to `write` in parts made on up to `threads`
