@@ -1,5 +1,6 @@
 #include "cli/commands/context.hpp"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -223,7 +224,13 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (!inputs) return util::unexpected(std::move(inputs).error());
   keep_about(findings, validation::link_diagnostics(set, inputs->links), args.id);
   show_paths(findings, ctx.options.repo_root);
-  const auto statuses = analysis::verification_status(set, inputs->links, inputs->evidence);
+  // Only the item's own record is shown, and it does not depend on the others'.
+  std::map<model::RequirementId, analysis::RequirementVerification> statuses;
+  const model::RequirementId requirement_id(args.id);
+  if (auto verification =
+          analysis::verification_status_of(set, inputs->links, inputs->evidence, requirement_id)) {
+    statuses.emplace(requirement_id, std::move(*verification));
+  }
 
   const auto record =
       analysis::item_context(set, args.id, inputs->links, inputs->evidence, statuses, findings);
