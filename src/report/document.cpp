@@ -267,6 +267,10 @@ class Plan {
  public:
   using Part = std::function<void(std::string&)>;
 
+  // The parts refer to the plan's own rows.
+  Plan(const Plan&) = delete;
+  Plan& operator=(const Plan&) = delete;
+
   explicit Plan(const ReportInput& input) : input_(input) {
     rows_.reserve(input.set.requirements.size());
     for (const auto& [id, requirement] : input.set.requirements) {
