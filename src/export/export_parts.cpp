@@ -1,5 +1,6 @@
 #include "export/export_parts.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
