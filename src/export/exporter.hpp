@@ -1,6 +1,7 @@
 #pragma once
 // One writer per export format.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,18 +10,27 @@
 #include "export/export_error.hpp"
 #include "export/export_format.hpp"
 #include "util/expected.hpp"
+#include "util/ordered_parts.hpp"
 
 namespace vell::exports {
 
 using ExportResult = util::Expected<void, ExportError>;
 
-/// One format's writer. It builds the whole file in memory and writes it in one piece.
+/// One format's writer. The file is made in parts on several threads and written as they are
+/// made, so that it is never held whole.
 class Exporter {
  public:
   virtual ~Exporter() = default;
-  /// Writes the set to `path`, creating or truncating the file (no folder is created).
-  virtual ExportResult write(const repository::RequirementSetData& set,
-                             const std::filesystem::path& path) const = 0;
+  /// Writes the set to `path` as the shell's `>` writes a file, creating or truncating it (no
+  /// folder is created). A failure part-way leaves what was written.
+  ExportResult write(const repository::RequirementSetData& set,
+                     const std::filesystem::path& path) const;
+  /// Hands the file's text to `write` in order, made on up to `threads` threads (0: as many as
+  /// the set's size and the cores warrant); the text does not depend on the number. Fails only
+  /// when the JSON cannot be made, and then hands over nothing from the failed part on.
+  virtual util::Expected<void, ExportError> render(const repository::RequirementSetData& set,
+                                                   const util::TextSink& write,
+                                                   std::size_t threads = 0) const = 0;
   /// The file extension, without a dot.
   virtual std::string_view file_extension() const = 0;
 };
@@ -41,10 +51,5 @@ std::string_view format_name(ExportFormat format);
 
 /// One CSV field: always quoted, inner quotes doubled.
 std::string escape_csv(std::string_view text);
-
-/// The file texts, for writing and for tests.
-std::string csv_text(const repository::RequirementSetData& set);
-util::Expected<std::string, ExportError> json_text(const repository::RequirementSetData& set);
-std::string markdown_text(const repository::RequirementSetData& set);
 
 }  // namespace vell::exports

@@ -2,48 +2,64 @@
 #include "util/write_in_place.hpp"
 
 namespace vell::exports {
-namespace {
 
-// The target is the user's file, written as the shell writes one: a pipe, a device or a hard
-// link gets the text, and a file the user may not write is refused.
-ExportResult write_file(const std::filesystem::path& path, std::string_view text) {
-  auto written = util::write_file_in_place(path, text);
-  if (!written) {
-    return util::unexpected(ExportError{ExportError::Kind::kIo, written.error().message});
-  }
-  return {};
-}
+// Each format's text, handed over in parts (csv_export.cpp, json_export.cpp,
+// markdown_export.cpp).
+util::Expected<void, ExportError> render_csv(const repository::RequirementSetData& set,
+                                             const util::TextSink& write, std::size_t threads);
+util::Expected<void, ExportError> render_json(const repository::RequirementSetData& set,
+                                              const util::TextSink& write, std::size_t threads);
+util::Expected<void, ExportError> render_markdown(const repository::RequirementSetData& set,
+                                                  const util::TextSink& write, std::size_t threads);
+
+namespace {
 
 class CsvExporter final : public Exporter {
  public:
-  ExportResult write(const repository::RequirementSetData& set,
-                     const std::filesystem::path& path) const override {
-    return write_file(path, csv_text(set));
+  util::Expected<void, ExportError> render(const repository::RequirementSetData& set,
+                                           const util::TextSink& write,
+                                           std::size_t threads) const override {
+    return render_csv(set, write, threads);
   }
   std::string_view file_extension() const override { return "csv"; }
 };
 
 class JsonExporter final : public Exporter {
  public:
-  ExportResult write(const repository::RequirementSetData& set,
-                     const std::filesystem::path& path) const override {
-    auto text = json_text(set);
-    if (!text) return util::unexpected(std::move(text).error());
-    return write_file(path, *text);
+  util::Expected<void, ExportError> render(const repository::RequirementSetData& set,
+                                           const util::TextSink& write,
+                                           std::size_t threads) const override {
+    return render_json(set, write, threads);
   }
   std::string_view file_extension() const override { return "json"; }
 };
 
 class MarkdownExporter final : public Exporter {
  public:
-  ExportResult write(const repository::RequirementSetData& set,
-                     const std::filesystem::path& path) const override {
-    return write_file(path, markdown_text(set));
+  util::Expected<void, ExportError> render(const repository::RequirementSetData& set,
+                                           const util::TextSink& write,
+                                           std::size_t threads) const override {
+    return render_markdown(set, write, threads);
   }
   std::string_view file_extension() const override { return "md"; }
 };
 
 }  // namespace
+
+// The target is the user's file, written as the shell writes one: a pipe, a device or a hard
+// link gets the text, and a file the user may not write is refused.
+ExportResult Exporter::write(const repository::RequirementSetData& set,
+                             const std::filesystem::path& path) const {
+  auto file = util::InPlaceFile::open(path);
+  if (!file) return util::unexpected(ExportError{ExportError::Kind::kIo, file.error().message});
+  auto made = render(set, [&](std::string_view part) { return file->write(part); });
+  auto written = file->finish();
+  if (!made) return util::unexpected(std::move(made).error());
+  if (!written) {
+    return util::unexpected(ExportError{ExportError::Kind::kIo, written.error().message});
+  }
+  return {};
+}
 
 const Exporter& exporter_for(ExportFormat format) {
   static const CsvExporter csv;

@@ -1,40 +1,80 @@
+#include "export/export_parts.hpp"
 #include "export/exporter.hpp"
 
 namespace vell::exports {
 
-std::string markdown_text(const repository::RequirementSetData& set) {
-  std::string text = "# Requirements Export\n\n";
-  for (const auto& [id, r] : set.requirements) {
-    text += "## " + id.str() + "\n\n- title: " + r.title + "\n- category: " + r.category +
-            "\n- type: " + r.type + "\n- state: " + r.state + "\n- statement: " + r.statement +
-            "\n\n";
-  }
+util::Expected<void, ExportError> render_markdown(const repository::RequirementSetData& set,
+                                                  const util::TextSink& write,
+                                                  std::size_t threads) {
+  const auto requirements = entries_of(set.requirements);
+  const auto needs = entries_of(set.needs);
+  ExportParts parts;
+  parts.add_text("# Requirements Export\n\n");
+  parts.add_each(requirements.size(), [&](std::string& out, std::size_t at) {
+    const auto& [id, r] = *requirements[at];
+    out += "## ";
+    out += id.str();
+    out += "\n\n- title: ";
+    out += r.title;
+    out += "\n- category: ";
+    out += r.category;
+    out += "\n- type: ";
+    out += r.type;
+    out += "\n- state: ";
+    out += r.state;
+    out += "\n- statement: ";
+    out += r.statement;
+    out += "\n\n";
+  });
   if (!set.stakeholders.empty()) {
-    text += "# Stakeholders\n\n";
-    for (const auto& [id, s] : set.stakeholders) {
-      text += "## " + id.str() + "\n\n- name: " + s.name + "\n";
-      if (s.role) text += "- role: " + *s.role + "\n";
-      if (s.organization) text += "- organization: " + *s.organization + "\n";
-      text += "\n";
-    }
-  }
-  if (!set.needs.empty()) {
-    text += "# Stakeholder Needs\n\n";
-    for (const auto& [id, n] : set.needs) {
-      text += "## " + id.str() + "\n\n- title: " + n.title + "\n- state: " + n.state +
-              "\n- statement: " + n.statement + "\n";
-      if (!n.stakeholders.empty()) {
-        text += "- stakeholders: ";
-        for (std::size_t i = 0; i < n.stakeholders.size(); ++i) {
-          if (i > 0) text += ", ";
-          text += n.stakeholders[i].str();
+    parts.add([&set](std::string& out) -> std::optional<std::string> {
+      out += "# Stakeholders\n\n";
+      for (const auto& [id, s] : set.stakeholders) {
+        out += "## ";
+        out += id.str();
+        out += "\n\n- name: ";
+        out += s.name;
+        out += "\n";
+        if (s.role) {
+          out += "- role: ";
+          out += *s.role;
+          out += "\n";
         }
-        text += "\n";
+        if (s.organization) {
+          out += "- organization: ";
+          out += *s.organization;
+          out += "\n";
+        }
+        out += "\n";
       }
-      text += "\n";
-    }
+      return std::nullopt;
+    });
   }
-  return text;
+  if (!needs.empty()) {
+    parts.add_text("# Stakeholder Needs\n\n");
+    parts.add_each(needs.size(), [&](std::string& out, std::size_t at) {
+      const auto& [id, n] = *needs[at];
+      out += "## ";
+      out += id.str();
+      out += "\n\n- title: ";
+      out += n.title;
+      out += "\n- state: ";
+      out += n.state;
+      out += "\n- statement: ";
+      out += n.statement;
+      out += "\n";
+      if (!n.stakeholders.empty()) {
+        out += "- stakeholders: ";
+        for (std::size_t i = 0; i < n.stakeholders.size(); ++i) {
+          if (i > 0) out += ", ";
+          out += n.stakeholders[i].str();
+        }
+        out += "\n";
+      }
+      out += "\n";
+    });
+  }
+  return parts.render(requirements.size() + needs.size(), write, threads);
 }
 
 }  // namespace vell::exports

@@ -1,8 +1,6 @@
 #include "report/requirement_sections.hpp"
 
-#include <map>
 #include <string_view>
-#include <vector>
 
 #include "core/model/parameter.hpp"
 #include "report/cells.hpp"
@@ -13,12 +11,6 @@ namespace vell::report {
 namespace {
 
 constexpr std::string_view kDot = " \u00b7 ";
-
-const analysis::RequirementVerification* verification_of(const ReportInput& input,
-                                                         const model::RequirementId& id) {
-  const auto found = input.statuses.find(id);
-  return found == input.statuses.end() ? nullptr : &found->second;
-}
 
 void write_attributes(std::string& out, const model::Requirement& requirement,
                       const analysis::RequirementVerification* verification) {
@@ -100,9 +92,11 @@ void write_activities(std::string& out, const ReportInput& input,
   out += '\n';
 }
 
-void write_block(std::string& out, const ReportInput& input,
-                 const model::Requirement& requirement) {
-  const analysis::RequirementVerification* verification = verification_of(input, requirement.id);
+}  // namespace
+
+void write_requirement_block(std::string& out, const ReportInput& input,
+                             const model::Requirement& requirement,
+                             const analysis::RequirementVerification* verification) {
   out += "#### `";
   out += requirement.id.str();
   out += "` \u2014 ";
@@ -161,36 +155,6 @@ void write_block(std::string& out, const ReportInput& input,
       append_inline(out, *review->second.note);
     }
     out += "\n\n";
-  }
-}
-
-}  // namespace
-
-void write_categories(std::string& out, const ReportInput& input) {
-  out += "## Requirements\n\n";
-  // One pass groups the requirements by category; each group keeps id order.
-  std::map<std::string_view, std::vector<const model::Requirement*>> by_category;
-  for (const auto& [id, requirement] : input.set.requirements) {
-    by_category[requirement.category].push_back(&requirement);
-  }
-  for (const auto& [key, category] : sorted_categories(input.set.config)) {
-    out += "### ";
-    out += key;
-    out += " \u2014 ";
-    append_inline(out, category->name);
-    out += "\n\n";
-    if (category->description) {
-      out += '_';
-      append_inline(out, *category->description);
-      out += "_\n\n";
-    }
-    const auto group = by_category.find(key);
-    if (group == by_category.end()) {
-      out += "_No requirements in this category._\n\n";
-      continue;
-    }
-    for (const model::Requirement* requirement : group->second)
-      write_block(out, input, *requirement);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The "## Requirements" section: one subsection per configured category, one block per
-// requirement with its attributes, statement, links, parameters, plan, activities and review.
+// The blocks of the "## Requirements" section: one per requirement with its attributes,
+// statement, links, parameters, plan, activities and review.
 
 #include <string>
 
@@ -8,7 +8,9 @@
 
 namespace vell::report {
 
-/// Appends the whole section to `out`. Requirements of unconfigured categories are left out.
-void write_categories(std::string& out, const ReportInput& input);
+/// Appends the requirement's block to `out`; `verification` is its record, or nullptr.
+void write_requirement_block(std::string& out, const ReportInput& input,
+                             const model::Requirement& requirement,
+                             const analysis::RequirementVerification* verification);
 
 }  // namespace vell::report

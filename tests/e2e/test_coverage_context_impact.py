@@ -720,3 +720,24 @@ def test_context_json_of_each_kind(vell, context_repo):
             missing = vell(*json_flag, "context", item, cwd=context_repo)
             assert (missing.returncode, missing.stdout) == (2, ""), item
             assert f"no requirement, need or stakeholder with ID `{item}`" in missing.stderr
+
+
+def test_context_findings_are_the_lint_findings_about_the_item(vell, context_repo):
+    """context runs the whole set's checks but places only the item's findings: each item's
+    findings, at their lines, are the ones lint shows about it, in lint's order."""
+    config = context_repo / ".vell" / "config.toml"
+    config.write_text(config.read_text().replace("forbid_orphans = false", "forbid_orphans = true"))
+    write(context_repo, ".vell/requirements/REQ-SYS-0005.toml", req("REQ-SYS-0005", title="Ünïcode")
+          .replace('state = "Draft"', 'state = "Bogus"\n# a comment moving the lines\n'))
+    write(context_repo, ".vell/requirements/REQ-SYS-0006.toml", 'id = "REQ-SYS-0006"\ntitle = [\n')
+    # A link to an activity with a hand-written status, and one to no activity at all.
+    write(context_repo, "tests/b_test.cc", "// vell: verifies VA-3\nTEST(B, Three) {}\n"
+                                           "// vell: verifies VA-404\nTEST(B, None) {}\n")
+    lint = json.loads(vell("--json", "lint", cwd=context_repo).stdout)["diagnostics"]
+    items = [A, B, C, D, "REQ-SYS-0005", "NEED-0001", "STK-0001", "STK-0002"]
+    assert {d["subject"]["id"] for d in lint if d.get("subject")} >= {A, C, "REQ-SYS-0005"}
+    for item in items:
+        done = vell("--json", "context", item, cwd=context_repo)
+        assert done.returncode == 0, (item, done.stderr)
+        about = [d for d in lint if (d.get("subject") or {}).get("id") == item]
+        assert json.loads(done.stdout)["diagnostics"] == about, item

@@ -1,17 +1,29 @@
 #include "cli/commands/context.hpp"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/commands/links_and_evidence.hpp"
 #include "cli/commands/suspect_reason_text.hpp"
+#include "cli/load_set.hpp"
 #include "cli/output/lines.hpp"
 #include "cli/output/shown_path.hpp"
 #include "cli/output/style.hpp"
+#include "cli/report_while_freeing.hpp"
 #include "core/analysis/item_context.hpp"
 #include "core/analysis/verification_status.hpp"
+#include "core/repository/free_set.hpp"
+#include "core/validation/cycles.hpp"
 #include "core/validation/link_diagnostics.hpp"
+#include "core/validation/lint_requirements.hpp"
+#include "core/validation/need_rules.hpp"
+#include "core/validation/orphans.hpp"
+#include "core/validation/resolve_lines.hpp"
+#include "core/validation/validate.hpp"
+#include "util/json_writer.hpp"
+#include "util/parallel_for.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli::commands::context {
@@ -148,18 +160,77 @@ std::string briefing(const analysis::StakeholderContext& c, bool styled) {
   return std::move(out).text();
 }
 
+using ValidatedSet = repository::RequirementSet<repository::Validated>;
+
+// Below this many requirements, the checks on the whole set cost less than a thread.
+constexpr std::size_t kRequirementsForASideThread = 2048;
+
+bool about(const model::Diagnostic& finding, std::string_view id) {
+  return finding.subject() && finding.subject()->id() == id;
+}
+
+void keep_about(std::vector<model::Diagnostic>& kept, std::vector<model::Diagnostic>&& findings,
+                std::string_view id) {
+  for (model::Diagnostic& finding : findings) {
+    if (about(finding, id)) kept.push_back(std::move(finding));
+  }
+}
+
+// validate's findings about the items named `id`, in its order and each at its line. The
+// checks still run over the whole set, as some look across items, but only these findings
+// are placed: placing every finding of the set read every item file again. The missing
+// directories and files name no item and are not looked for.
+model::Result<std::vector<model::Diagnostic>> findings_about(
+    const repository::RequirementSetData& set, std::vector<model::Diagnostic> load_findings,
+    std::string_view id) {
+  std::vector<model::Diagnostic> kept;
+  keep_about(kept, std::move(load_findings), id);
+  model::Result<std::vector<model::Diagnostic>> per_requirement;
+  std::vector<model::Diagnostic> whole_set;
+  auto requirement_rules = [&] { per_requirement = validation::lint_requirements(set); };
+  auto set_checks = [&] {
+    whole_set = validation::lint_needs(set);
+    if (set.config.validation.forbid_orphans) {
+      keep_about(whole_set, validation::orphan_findings(set), id);
+    }
+    if (set.config.validation.forbid_circular_traces) {
+      keep_about(whole_set, validation::cycle_findings(set), id);
+    }
+  };
+  if (set.requirements.size() < kRequirementsForASideThread) {
+    requirement_rules();
+    set_checks();
+  } else {
+    util::run_side_by_side(requirement_rules, set_checks);
+  }
+  if (!per_requirement) return util::unexpected(std::move(per_requirement).error());
+  keep_about(kept, std::move(*per_requirement), id);
+  keep_about(kept, std::move(whole_set), id);
+  validation::resolve_lines(kept, set);
+  return kept;
+}
+
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto inputs = load_verification_inputs(ctx, Findings::kKeep);
+  auto loaded = load_set(ctx);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
+  std::vector<model::Diagnostic> load_findings = std::move(loaded->diagnostics);
+  auto validated = findings_about(*loaded, std::move(load_findings), args.id);
+  if (!validated) return util::unexpected(core_error(validated.error()));
+  std::vector<model::Diagnostic> findings = std::move(*validated);
+  ValidatedSet set = validation::validated_set(std::move(*loaded));
+  auto inputs = load_links_and_evidence(set);
   if (!inputs) return util::unexpected(std::move(inputs).error());
-  const auto& set = inputs->validated.set;
-  std::vector<model::Diagnostic> findings = std::move(inputs->validated.diagnostics);
-  for (model::Diagnostic& finding : validation::link_diagnostics(set, inputs->links)) {
-    findings.push_back(std::move(finding));
-  }
+  keep_about(findings, validation::link_diagnostics(set, inputs->links), args.id);
   show_paths(findings, ctx.options.repo_root);
-  const auto statuses = analysis::verification_status(set, inputs->links, inputs->evidence);
+  // Only the item's own record is shown, and it does not depend on the others'.
+  std::map<model::RequirementId, analysis::RequirementVerification> statuses;
+  const model::RequirementId requirement_id(args.id);
+  if (auto verification =
+          analysis::verification_status_of(set, inputs->links, inputs->evidence, requirement_id)) {
+    statuses.emplace(requirement_id, std::move(*verification));
+  }
 
   const auto record =
       analysis::item_context(set, args.id, inputs->links, inputs->evidence, statuses, findings);
@@ -167,10 +238,23 @@ CommandResult run(const Context& ctx, const Args& args) {
     return util::unexpected(
         CommandError::usage("no requirement, need or stakeholder with ID `" + args.id + "`"));
   }
-  if (ctx.options.json) return exit_zero_after(ctx.out.json(*record));
-  const bool styled = ctx.out.styled();
-  ctx.out.text(std::visit([&](const auto& kind) { return briefing(kind, styled); }, *record));
-  return ExitCode{0};
+  // The briefing is made while the set is there; the set is freed while it is printed.
+  util::JsonWriter writer;
+  std::string text;
+  if (ctx.options.json) {
+    analysis::write_json(writer, *record);
+  } else {
+    const bool styled = ctx.out.styled();
+    text = std::visit([&](const auto& kind) { return briefing(kind, styled); }, *record);
+  }
+  return report_while_freeing(
+      set.requirements.size() + set.needs.size() + set.stakeholders.size(),
+      [&]() -> CommandResult {
+        if (ctx.options.json) return exit_zero_after(ctx.out.print_json_document(writer));
+        ctx.out.text(text);
+        return ExitCode{0};
+      },
+      [&] { repository::free_set(std::move(set)); });
 }
 
 }  // namespace vell::cli::commands::context

@@ -12,6 +12,7 @@
 #include "cli/commands/links_and_evidence.hpp"
 #include "cli/output/lines.hpp"
 #include "core/analysis/verification_status.hpp"
+#include "core/repository/free_set.hpp"
 #include "util/join.hpp"
 #include "util/json_writer.hpp"
 
@@ -50,9 +51,10 @@ bool unsettled(const std::map<ClosureStatus, std::size_t>& counts, std::size_t u
   return unsatisfied > 0;
 }
 
-void write_report(util::JsonWriter& out, const std::map<ClosureStatus, std::size_t>& counts,
-                  const Statuses& statuses, const std::vector<NeedStatus>& needs,
-                  std::size_t unsatisfied) {
+// The document cannot fail (no path in it), so it is printed in parts as it is made.
+void write_report(const Output& output, util::JsonWriter& out,
+                  const std::map<ClosureStatus, std::size_t>& counts, const Statuses& statuses,
+                  const std::vector<NeedStatus>& needs, std::size_t unsatisfied) {
   out.begin_object();
   out.key("summary");
   out.begin_object();
@@ -88,6 +90,7 @@ void write_report(util::JsonWriter& out, const std::map<ClosureStatus, std::size
       out.end_array();
     }
     out.end_object();
+    output.print_json_part(out);
   }
   out.end_array();
   out.key("needs");
@@ -100,11 +103,79 @@ void write_report(util::JsonWriter& out, const std::map<ClosureStatus, std::size
     for (const model::RequirementId* id : need.satisfied_by) out.string(id->str());
     out.end_array();
     out.end_object();
+    output.print_json_part(out);
   }
   out.end_array();
   out.key("unsatisfied_needs");
   out.integer(unsatisfied);
   out.end_object();
+}
+
+CommandResult print_coverage(const Context& ctx, const Args& args,
+                             const std::map<ClosureStatus, std::size_t>& counts,
+                             const Statuses& statuses, const std::vector<NeedStatus>& needs,
+                             std::size_t unsatisfied, ExitCode code) {
+  if (ctx.options.json) {
+    util::JsonWriter writer;
+    write_report(ctx.out, writer, counts, statuses, needs, unsatisfied);
+    auto printed = ctx.out.print_json_document(writer);
+    if (!printed) return util::unexpected(std::move(printed).error());
+    return code;
+  }
+
+  const bool styled = ctx.out.styled();
+  std::string text;
+  std::string reqs_start = "\n  ";
+  if (!needs.empty()) {
+    text += "\n  Needs  Satisfied " + format_count(needs.size() - unsatisfied, styled) +
+            "  \u00b7  Unsatisfied " + format_count(unsatisfied, styled) + "  (" +
+            format_count(needs.size(), styled) + " total)\n";
+    if (unsatisfied > 0 && !args.short_summary) {
+      std::map<std::string, std::vector<std::string>> groups;
+      for (const NeedStatus& need : needs) {
+        if (!need.satisfied_by.empty()) continue;
+        const std::string row = need.need->id.str() + "  " + need.need->title;
+        if (need.need->stakeholders.empty()) groups["(none)"].push_back(row);
+        for (const model::StakeholderId& stakeholder : need.need->stakeholders) {
+          groups[stakeholder.str()].push_back(row);
+        }
+      }
+      for (const auto& [key, rows] : groups) {
+        text += format_section("Unsatisfied needs \u2014 " + key,
+                               "(no requirement satisfies this need)", styled);
+        for (const std::string& row : rows) text += format_row(row, styled);
+      }
+    }
+    reqs_start = "  Reqs   ";
+  }
+  auto count_of = [&](ClosureStatus status) {
+    const auto found = counts.find(status);
+    return format_count(found == counts.end() ? 0 : found->second, styled);
+  };
+  text += reqs_start + "Verified " + count_of(ClosureStatus::kVerified) + "  \u00b7  Suspect " +
+          count_of(ClosureStatus::kSuspect) + "  \u00b7  Failed " +
+          count_of(ClosureStatus::kFailed) + "  \u00b7  In Progress " +
+          count_of(ClosureStatus::kInProgress) + "  \u00b7  Planned " +
+          count_of(ClosureStatus::kPlanned) + "  \u00b7  Gap " + count_of(ClosureStatus::kGap) +
+          "  (" + format_count(statuses.size(), styled) + " total)\n";
+  if (!args.short_summary) {
+    const std::array<std::tuple<ClosureStatus, std::string_view, std::string_view>, 5> sections{{
+        {ClosureStatus::kFailed, "Failed", "(a verification activity failed)"},
+        {ClosureStatus::kSuspect, "Suspect", "(evidence no longer settles it; each line says why)"},
+        {ClosureStatus::kGap, "Gap", "(no activities or success criteria defined)"},
+        {ClosureStatus::kPlanned, "Planned", "(activities defined, none executed)"},
+        {ClosureStatus::kInProgress, "In Progress", "(partially executed, not all terminal)"},
+    }};
+    for (const auto& [status, title, note] : sections) {
+      if (!counts.contains(status)) continue;
+      text += format_section(title, note, styled);
+      for (const auto& [id, verification] : statuses) {
+        if (verification.status == status) text += format_row(describe(id, verification), styled);
+      }
+    }
+  }
+  ctx.out.text(text + "\n");
+  return code;
 }
 
 }  // namespace
@@ -176,67 +247,10 @@ CommandResult run(const Context& ctx, const Args& args) {
   const bool settled = set.unloaded_files == 0 && !unsettled(counts, unsatisfied, args.allow);
   const ExitCode code = args.strict && !settled ? 1 : 0;
 
-  if (ctx.options.json) {
-    util::JsonWriter writer;
-    write_report(writer, counts, statuses, needs, unsatisfied);
-    auto printed = ctx.out.print_json_document(writer);
-    if (!printed) return util::unexpected(std::move(printed).error());
-    return code;
-  }
-
-  const bool styled = ctx.out.styled();
-  std::string text;
-  std::string reqs_start = "\n  ";
-  if (!needs.empty()) {
-    text += "\n  Needs  Satisfied " + format_count(needs.size() - unsatisfied, styled) +
-            "  \u00b7  Unsatisfied " + format_count(unsatisfied, styled) + "  (" +
-            format_count(needs.size(), styled) + " total)\n";
-    if (unsatisfied > 0 && !args.short_summary) {
-      std::map<std::string, std::vector<std::string>> groups;
-      for (const NeedStatus& need : needs) {
-        if (!need.satisfied_by.empty()) continue;
-        const std::string row = need.need->id.str() + "  " + need.need->title;
-        if (need.need->stakeholders.empty()) groups["(none)"].push_back(row);
-        for (const model::StakeholderId& stakeholder : need.need->stakeholders) {
-          groups[stakeholder.str()].push_back(row);
-        }
-      }
-      for (const auto& [key, rows] : groups) {
-        text += format_section("Unsatisfied needs \u2014 " + key,
-                               "(no requirement satisfies this need)", styled);
-        for (const std::string& row : rows) text += format_row(row, styled);
-      }
-    }
-    reqs_start = "  Reqs   ";
-  }
-  auto count_of = [&](ClosureStatus status) {
-    const auto found = counts.find(status);
-    return format_count(found == counts.end() ? 0 : found->second, styled);
-  };
-  text += reqs_start + "Verified " + count_of(ClosureStatus::kVerified) + "  \u00b7  Suspect " +
-          count_of(ClosureStatus::kSuspect) + "  \u00b7  Failed " +
-          count_of(ClosureStatus::kFailed) + "  \u00b7  In Progress " +
-          count_of(ClosureStatus::kInProgress) + "  \u00b7  Planned " +
-          count_of(ClosureStatus::kPlanned) + "  \u00b7  Gap " + count_of(ClosureStatus::kGap) +
-          "  (" + format_count(statuses.size(), styled) + " total)\n";
-  if (!args.short_summary) {
-    const std::array<std::tuple<ClosureStatus, std::string_view, std::string_view>, 5> sections{{
-        {ClosureStatus::kFailed, "Failed", "(a verification activity failed)"},
-        {ClosureStatus::kSuspect, "Suspect", "(evidence no longer settles it; each line says why)"},
-        {ClosureStatus::kGap, "Gap", "(no activities or success criteria defined)"},
-        {ClosureStatus::kPlanned, "Planned", "(activities defined, none executed)"},
-        {ClosureStatus::kInProgress, "In Progress", "(partially executed, not all terminal)"},
-    }};
-    for (const auto& [status, title, note] : sections) {
-      if (!counts.contains(status)) continue;
-      text += format_section(title, note, styled);
-      for (const auto& [id, verification] : statuses) {
-        if (verification.status == status) text += format_row(describe(id, verification), styled);
-      }
-    }
-  }
-  ctx.out.text(text + "\n");
-  return code;
+  CommandResult result = print_coverage(ctx, args, counts, statuses, needs, unsatisfied, code);
+  // The records are freed on several threads rather than one after another on the way out.
+  repository::free_set(std::move(inputs->validated.set));
+  return result;
 }
 
 }  // namespace vell::cli::commands::coverage

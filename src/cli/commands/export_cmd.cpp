@@ -5,11 +5,38 @@
 
 #include "cli/load_set.hpp"
 #include "cli/output/shown_path.hpp"
+#include "cli/report_while_freeing.hpp"
+#include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "export/exporter.hpp"
 #include "util/json_writer.hpp"
 
 namespace vell::cli::commands::export_cmd {
+namespace {
+
+CommandResult print_outcome(const Context& ctx, exports::ExportFormat format,
+                            const std::filesystem::path& target, std::size_t count) {
+  const std::filesystem::path shown = shown_path(target, ctx.options.repo_root);
+  const std::string name(exports::format_name(format));
+  if (ctx.options.json) {
+    util::JsonWriter writer;
+    writer.begin_object();
+    writer.entry("format", name);
+    writer.key("path");
+    writer.path(shown.native());
+    writer.key("requirements");
+    writer.integer(count);
+    writer.end_object();
+    return exit_zero_after(ctx.out.print_json_document(writer));
+  }
+  const std::vector<SuccessDetail> details = {
+      {"format", "\"" + name + "\""}, {"output", shown.string()}, {"count", std::to_string(count)}};
+  ctx.out.success("Requirements exported", details);
+  return ExitCode{0};
+}
+
+}  // namespace
+
 CommandResult run(const Context& ctx, const Args& args) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
@@ -22,25 +49,12 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (auto written = exports::export_set(set, format, target); !written) {
     return util::unexpected(CommandError::error(written.error().message()));
   }
-
-  const std::filesystem::path shown = shown_path(target, ctx.options.repo_root);
-  const std::string name(exports::format_name(format));
-  if (ctx.options.json) {
-    util::JsonWriter writer;
-    writer.begin_object();
-    writer.entry("format", name);
-    writer.key("path");
-    writer.path(shown.native());
-    writer.key("requirements");
-    writer.integer(set.requirements.size());
-    writer.end_object();
-    return exit_zero_after(ctx.out.print_json_document(writer));
-  }
-  const std::vector<SuccessDetail> details = {{"format", "\"" + name + "\""},
-                                              {"output", shown.string()},
-                                              {"count", std::to_string(set.requirements.size())}};
-  ctx.out.success("Requirements exported", details);
-  return ExitCode{0};
+  const std::size_t count = set.requirements.size();
+  // The set is spent: its records are freed beside the closing lines.
+  return report_while_freeing(
+      count + set.needs.size() + set.stakeholders.size(),
+      [&] { return print_outcome(ctx, format, target, count); },
+      [&] { repository::free_set(std::move(*loaded)); });
 }
 
 }  // namespace vell::cli::commands::export_cmd

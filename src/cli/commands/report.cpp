@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,8 +11,10 @@
 #include "cli/commands/links_and_evidence.hpp"
 #include "cli/load_set.hpp"
 #include "core/analysis/verification_status.hpp"
+#include "core/repository/free_set.hpp"
 #include "core/validation/validate.hpp"
 #include "report/document.hpp"
+#include "util/parallel_for.hpp"
 #include "util/path.hpp"
 #include "util/write_in_place.hpp"
 
@@ -67,6 +71,56 @@ util::Date local_today() {
                     static_cast<std::uint8_t>(local.tm_mday)};
 }
 
+// The commit, the uncommitted changes and the newest baseline as the document shows them.
+struct GitFacts {
+  std::optional<std::string> head;
+  bool uncommitted = false;
+  std::optional<vell::report::ReportBaseline> baseline;
+};
+
+GitFacts git_facts(const ValidatedSet& set) {
+  GitFacts out;
+  if (auto head = set.git.head_commit()) {
+    out.head = head->str();
+    const auto changed = changed_item_files(set, "HEAD");
+    out.uncommitted = changed && *changed > 0;
+  }
+  out.baseline = newest_baseline(set);
+  return out;
+}
+
+// Hands the document's parts to standard output; a failed write stops the rendering and is
+// raised again once the threads making the parts have stopped.
+CommandResult print_report(const Context& ctx, const vell::report::ReportInput& input) {
+  std::exception_ptr fault;
+  vell::report::render_report(input, [&](std::string_view part) {
+    try {
+      ctx.out.text(part);
+      return true;
+    } catch (...) {
+      fault = std::current_exception();
+      return false;
+    }
+  });
+  if (fault) std::rethrow_exception(fault);
+  return ExitCode{0};
+}
+
+// The user's file, written as the shell writes one and part by part as the document is made;
+// the error is the OS text alone.
+CommandResult write_report(const Context& ctx, const vell::report::ReportInput& input,
+                           const fs::path& path) {
+  auto file = util::InPlaceFile::open(path);
+  if (!file) return util::unexpected(CommandError::error(file.error().message));
+  vell::report::render_report(input, [&](std::string_view part) { return file->write(part); });
+  if (auto written = file->finish(); !written) {
+    return util::unexpected(CommandError::error(written.error().message));
+  }
+  const std::vector<SuccessDetail> details{{"output", path.string()}};
+  ctx.out.success("Report written", details);
+  return ExitCode{0};
+}
+
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
@@ -75,38 +129,40 @@ CommandResult run(const Context& ctx, const Args& args) {
   }
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  const ValidatedSet set = validation::validated_set(std::move(*loaded));
-  auto inputs = load_links_and_evidence(set);
-  if (!inputs) return util::unexpected(std::move(inputs).error());
-  const vell::report::Statuses statuses =
-      analysis::verification_status(set, inputs->links, inputs->evidence);
+  ValidatedSet set = validation::validated_set(std::move(*loaded));
+  // What git says of the repository waits mostly on git's own processes: it is asked beside
+  // the scan and the verification judgement instead of after them.
+  std::optional<util::Expected<LinksAndEvidence, CommandError>> inputs;
+  vell::report::Statuses statuses;
+  GitFacts git;
+  util::run_side_by_side(
+      [&] {
+        inputs = load_links_and_evidence(set);
+        if (*inputs) {
+          statuses = analysis::verification_status(set, (*inputs)->links, (*inputs)->evidence);
+        }
+      },
+      [&] { git = git_facts(set); });
+  if (!*inputs) return util::unexpected(std::move(*inputs).error());
+  const LinksAndEvidence& found = **inputs;
 
-  vell::report::ReportInput input{.set = set,
-                                  .statuses = statuses,
-                                  .evidence = inputs->evidence,
-                                  .links = inputs->links,
-                                  .head = std::nullopt,
-                                  .uncommitted = false,
-                                  .baseline = std::nullopt,
-                                  .today = local_today()};
-  if (auto head = set.git.head_commit()) {
-    input.head = head->str();
-    const auto changed = changed_item_files(set, "HEAD");
-    input.uncommitted = changed && *changed > 0;
-  }
-  input.baseline = newest_baseline(set);
-
-  const std::string document = vell::report::render_report(input);
-  if (!args.output) {
-    ctx.out.text(document);
-    return ExitCode{0};
-  }
-  // The user's file, written as the shell writes one; the error is the OS text alone.
-  auto written = util::write_file_in_place(*args.output, document);
-  if (!written) return util::unexpected(CommandError::error(written.error().message));
-  const std::vector<SuccessDetail> details{{"output", args.output->string()}};
-  ctx.out.success("Report written", details);
-  return ExitCode{0};
+  const vell::report::ReportInput input{.set = set,
+                                        .statuses = statuses,
+                                        .evidence = found.evidence,
+                                        .links = found.links,
+                                        .head = std::move(git.head),
+                                        .uncommitted = git.uncommitted,
+                                        .baseline = std::move(git.baseline),
+                                        .today = local_today()};
+  CommandResult result =
+      args.output ? write_report(ctx, input, *args.output) : print_report(ctx, input);
+  // The records are freed on several threads rather than one after another on the way out.
+  util::run_side_by_side([&] { repository::free_set(std::move(set)); },
+                         [&] {
+                           const vell::report::Statuses judged = std::move(statuses);
+                           const LinksAndEvidence spent = std::move(**inputs);
+                         });
+  return result;
 }
 
 }  // namespace vell::cli::commands::report

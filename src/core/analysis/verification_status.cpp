@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/evidence/upstream.hpp"
+#include "util/parallel_for.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::analysis {
@@ -49,46 +50,44 @@ ClosureStatus base_status(const model::Requirement& requirement,
   return ClosureStatus::kPlanned;
 }
 
-}  // namespace
-
-std::map<model::RequirementId, RequirementVerification> verification_status(
-    const repository::RequirementSet<repository::Validated>& set,
-    std::span<const scan::SourceLink> links, const evidence::Evidence& evidence) {
-  std::unordered_set<std::string_view> linked;
-  linked.reserve(links.size());
-  for (const scan::SourceLink& link : links) linked.insert(link.activity);
-  // Each activity's record is looked up once here, not in the large ordered map for every
-  // question asked of it.
-  std::unordered_map<std::string_view, const evidence::ActivityEvidence*> records_by_activity;
-  records_by_activity.reserve(evidence.activity_evidence.size());
-  for (const auto& [activity, record] : evidence.activity_evidence) {
-    records_by_activity.emplace(activity, &record);
+// What judging a requirement looks up, gathered once for the whole set and only read after.
+class Judge {
+ public:
+  Judge(const repository::RequirementSet<repository::Validated>& set,
+        std::span<const scan::SourceLink> links, const evidence::Evidence& evidence, bool indexed)
+      : evidence_(evidence), items_(set, indexed) {
+    linked_.reserve(links.size());
+    for (const scan::SourceLink& link : links) linked_.insert(link.activity);
+    // Each activity's record is looked up once here, not in the large ordered map for every
+    // question asked of it.
+    records_by_activity_.reserve(evidence.activity_evidence.size());
+    for (const auto& [activity, record] : evidence.activity_evidence) {
+      records_by_activity_.emplace(activity, &record);
+    }
   }
-  std::vector<const evidence::ActivityEvidence*> records;
 
-  // Ancestors and needs are shared by many requirements: each hash is computed once.
-  const evidence::ItemFinder items(set, /*indexed=*/true);
-  evidence::ContentHashes hashes;
-  std::map<model::RequirementId, RequirementVerification> result;
-  for (const auto& [id, requirement] : set.requirements) {
+  // Ancestors and needs are shared by many requirements: `hashes` keeps each hash computed.
+  RequirementVerification judge(const model::RequirementId& id,
+                                const model::Requirement& requirement,
+                                evidence::ContentHashes& hashes) const {
     const std::string& hash = hashes.of(requirement);
-    const auto found_review = evidence.reviews.find(id);
+    const auto found_review = evidence_.reviews.find(id);
     const evidence::Review* review =
-        found_review == evidence.reviews.end() ? nullptr : &found_review->second;
+        found_review == evidence_.reviews.end() ? nullptr : &found_review->second;
     const bool reviewed = review != nullptr && review->requirement_hash == hash;
 
     RequirementVerification verification;
     std::vector<std::string> changed;
     std::vector<std::string> unchanged;
     std::vector<ActivityState> states;
-    records.clear();
+    std::vector<const evidence::ActivityEvidence*> records;
     for (const model::VerificationActivity& activity : requirement.verification.activities) {
-      const auto found = records_by_activity.find(activity.id);
+      const auto found = records_by_activity_.find(activity.id);
       const evidence::ActivityEvidence* record =
-          found == records_by_activity.end() ? nullptr : found->second;
+          found == records_by_activity_.end() ? nullptr : found->second;
       records.push_back(record);
       ActivityState state;
-      if (linked.contains(activity.id)) {
+      if (linked_.contains(activity.id)) {
         if (record == nullptr) {
           state.kind = Kind::kNotRun;
         } else if (record->outcome == evidence::Outcome::kFailed) {
@@ -120,7 +119,7 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
       verification.suspect_reasons.push_back({Reason::kTestsUnchanged, std::move(unchanged)});
     }
     std::vector<std::string> upstream =
-        evidence::upstream_changes(items, hashes, id, hash, records, review);
+        evidence::upstream_changes(items_, hashes, id, hash, records, review);
     if (!upstream.empty()) {
       verification.suspect_reasons.push_back({Reason::kUpstreamChanged, std::move(upstream)});
     }
@@ -129,9 +128,55 @@ std::map<model::RequirementId, RequirementVerification> verification_status(
     verification.status = verification.suspect_reasons.empty() || base == ClosureStatus::kFailed
                               ? base
                               : ClosureStatus::kSuspect;
-    result.emplace_hint(result.end(), id, std::move(verification));  // in identifier order
+    return verification;
+  }
+
+ private:
+  const evidence::Evidence& evidence_;
+  const evidence::ItemFinder items_;
+  std::unordered_set<std::string_view> linked_;
+  std::unordered_map<std::string_view, const evidence::ActivityEvidence*> records_by_activity_;
+};
+
+// Requirements judged by one thread at a time, each range with its own hash cache: hashing a
+// requirement is most of the work, and a shared cache would have every thread wait on it.
+constexpr std::size_t kRequirementsPerRange = 512;
+
+}  // namespace
+
+std::map<model::RequirementId, RequirementVerification> verification_status(
+    const repository::RequirementSet<repository::Validated>& set,
+    std::span<const scan::SourceLink> links, const evidence::Evidence& evidence) {
+  const Judge judge(set, links, evidence, /*indexed=*/true);
+  std::vector<const std::pair<const model::RequirementId, model::Requirement>*> entries;
+  entries.reserve(set.requirements.size());
+  for (const auto& entry : set.requirements) entries.push_back(&entry);
+  std::vector<RequirementVerification> judged(entries.size());
+  const std::size_t ranges = (entries.size() + kRequirementsPerRange - 1) / kRequirementsPerRange;
+  util::parallel_for(ranges, util::thread_count_for(entries.size(), kRequirementsPerRange),
+                     [&](std::size_t range) {
+                       evidence::ContentHashes hashes;
+                       const std::size_t end =
+                           std::min(entries.size(), (range + 1) * kRequirementsPerRange);
+                       for (std::size_t at = range * kRequirementsPerRange; at < end; ++at) {
+                         judged[at] = judge.judge(entries[at]->first, entries[at]->second, hashes);
+                       }
+                     });
+  std::map<model::RequirementId, RequirementVerification> result;
+  for (std::size_t at = 0; at < entries.size(); ++at) {
+    result.emplace_hint(result.end(), entries[at]->first, std::move(judged[at]));  // id order
   }
   return result;
+}
+
+std::optional<RequirementVerification> verification_status_of(
+    const repository::RequirementSet<repository::Validated>& set,
+    std::span<const scan::SourceLink> links, const evidence::Evidence& evidence,
+    const model::RequirementId& id) {
+  const auto found = set.requirements.find(id);
+  if (found == set.requirements.end()) return std::nullopt;
+  evidence::ContentHashes hashes;
+  return Judge(set, links, evidence, /*indexed=*/false).judge(found->first, found->second, hashes);
 }
 
 std::map<model::NeedId, SatisfactionStatus> satisfaction_closure(

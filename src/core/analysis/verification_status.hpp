@@ -3,6 +3,7 @@
 // evidence, and whether each stakeholder need is satisfied by some requirement.
 
 #include <map>
+#include <optional>
 #include <span>
 
 #include "core/analysis/verification_records.hpp"
@@ -19,6 +20,13 @@ namespace vell::analysis {
 std::map<model::RequirementId, RequirementVerification> verification_status(
     const repository::RequirementSet<repository::Validated>& set,
     std::span<const scan::SourceLink> links, const evidence::Evidence& evidence);
+
+/// The record verification_status gives the requirement `id`, judged alone; nothing when the
+/// set has no such requirement.
+std::optional<RequirementVerification> verification_status_of(
+    const repository::RequirementSet<repository::Validated>& set,
+    std::span<const scan::SourceLink> links, const evidence::Evidence& evidence,
+    const model::RequirementId& id);
 
 /// Every need of the set, in identifier order: satisfied when some requirement lists it in
 /// `trace.satisfies`, whatever that requirement's own status.

@@ -119,6 +119,80 @@ TEST_F(Document, ReportOrderPutsUnconfiguredCategoriesLast) {
   EXPECT_EQ(ordered_ids(set_), analysis::testing::ids({"R-10", "R-2", "R-1", "R-0", "R-3"}));
 }
 
+// A set larger than several parts: requirements of configured and unconfigured categories
+// interleaved by id, titles with bars, odd spaces and non-ASCII text, activities with and
+// without evidence, and statuses that put some in "Needs attention".
+TEST_F(Document, PartsMadeOnSeveralThreadsMakeTheOneThreadDocument) {
+  set_.config.categories["SYS"] = category("System", 1);
+  set_.config.categories["SUB"] = category("Sub | system", 2);
+  set_.config.categories["EMPTY"] = category("Nothing here", 3);
+  const char* categories[] = {"SUB", "SYS", "UNKNOWN"};
+  using Kind = analysis::ActivityState::Kind;
+  for (int n = 0; n < 1500; ++n) {
+    const std::string id = "R-" + std::to_string(n);
+    model::Requirement requirement = analysis::testing::requirement(id.c_str());
+    requirement.category = categories[n % 3];
+    requirement.title = "Title " + std::to_string(n) + (n % 7 == 0 ? " a | b\u00a0\u00e9\t x" : "");
+    requirement.statement = "The system shall\r\n do " + std::to_string(n) + ".";
+    if (n > 0) requirement.trace.parents = analysis::testing::ids({"R-0"});
+    analysis::RequirementVerification verification;
+    if (n % 4 != 0) {
+      model::VerificationActivity activity;
+      activity.id = "VA-" + id;
+      activity.name = "check | " + id;
+      requirement.verification.activities = {activity};
+      const Kind kind = n % 5 == 0 ? Kind::kFailed : n % 5 == 1 ? Kind::kSuspect : Kind::kPassed;
+      verification.activities.emplace_back(activity.id, analysis::ActivityState{kind, {}});
+      verification.status = kind == Kind::kFailed    ? analysis::ClosureStatus::kFailed
+                            : kind == Kind::kSuspect ? analysis::ClosureStatus::kSuspect
+                                                     : analysis::ClosureStatus::kVerified;
+      if (kind == Kind::kSuspect) {
+        verification.suspect_reasons.push_back(
+            {analysis::SuspectReason::Kind::kRequirementChanged, {activity.id}});
+      }
+    }
+    statuses_.emplace(requirement.id, std::move(verification));
+    analysis::testing::add(set_, {std::move(requirement)});
+  }
+  const ReportInput input{.set = set_,
+                          .statuses = statuses_,
+                          .evidence = evidence_,
+                          .links = {},
+                          .head = std::nullopt,
+                          .uncommitted = false,
+                          .baseline = std::nullopt,
+                          .today = {2026, 7, 4}};
+  const std::string alone = render_report(input, 1);
+  EXPECT_NE(alone.find("## Needs attention"), std::string::npos);
+  EXPECT_NE(alone.find("_No requirements in this category._"), std::string::npos);
+  std::vector<std::string> parts;
+  render_report(
+      input,
+      [&](std::string_view part) {
+        parts.emplace_back(part);
+        return true;
+      },
+      4);
+  EXPECT_GT(parts.size(), 1u);
+  std::string joined;
+  for (const std::string& part : parts) {
+    // Each part ends a line, so that what shows it on a terminal never splits a character.
+    EXPECT_EQ(part.back(), '\n');
+    joined += part;
+  }
+  EXPECT_EQ(joined, alone);
+
+  std::size_t taken = 0;
+  render_report(
+      input,
+      [&](std::string_view) {
+        ++taken;
+        return false;
+      },
+      4);
+  EXPECT_EQ(taken, 1u);
+}
+
 TEST(SuspectText, EachReason) {
   using Kind = analysis::SuspectReason::Kind;
   EXPECT_EQ(suspect_text({Kind::kRequirementChanged, {"VA-1", "VA-2"}}),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,47 @@ TEST_F(VerificationStatus, ChangedParentMakesAVerifiedRequirementSuspectUntilRev
   evidence_.reviews.at(model::RequirementId("CHILD")).upstream = {
       {"PARENT", data().requirements.at(model::RequirementId("PARENT")).compute_content_hash()}};
   EXPECT_EQ(statuses().at("CHILD"), "Verified | VA-C=passed |");
+}
+
+// A set judged in ranges on several threads, each range with its own hashes: every record is
+// the one the requirement gets judged alone. Parents cross the ranges, and every kind of state
+// and reason occurs.
+TEST_F(VerificationStatus, TheWholeSetOnSeveralThreadsJudgesEachRequirementAsAlone) {
+  constexpr int kCount = 2000;
+  auto name = [](int n) { return "R-" + std::to_string(n); };
+  for (int n = 0; n < kCount; ++n) {
+    const std::string id = name(n);
+    const std::string parent = name((n * 7 + 3) % kCount);
+    model::Requirement requirement =
+        with_activities(id.c_str(), n % 9 == 0 ? std::nullopt : std::optional<std::string>("ok"),
+                        {{"VA-" + id}, {"VB-" + id, n % 4 == 0 ? "Passed" : "Failed"}});
+    if (n % 3 != 0) requirement.trace.parents = testing::ids({parent.c_str()});
+    testing::add(set_, {std::move(requirement)});
+  }
+  for (int n = 0; n < kCount; ++n) {
+    const std::string id = name(n);
+    const std::string activity = "VA-" + id;
+    if (n % 2 == 0) link(activity.c_str());
+    if (n % 5 != 4) record(activity.c_str(), id.c_str(), n % 7 != 0, n % 11 == 0, n % 13 != 0);
+    if (n % 6 == 0 && n % 5 != 4) {
+      evidence_.activity_evidence.at(activity).upstream = {
+          {name((n * 7 + 3) % kCount), n % 12 == 0 ? "v1:as-it-was" : "v1:other"}};
+    }
+    if (n % 22 == 0) review(id.c_str());
+  }
+  validated_.emplace(std::move(set_));
+  const auto all = verification_status(*validated_, links_, evidence_);
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(kCount));
+  std::set<std::string> seen;
+  for (const auto& [id, verification] : all) {
+    EXPECT_EQ(verification_status_of(*validated_, links_, evidence_, id), verification) << id;
+    seen.insert(std::string(closure_status_name(verification.status)));
+  }
+  for (const char* status : {"Verified", "Suspect", "Failed", "Gap"}) {
+    EXPECT_TRUE(seen.contains(status)) << status;
+  }
+  EXPECT_EQ(verification_status_of(*validated_, links_, evidence_, model::RequirementId("R-X")),
+            std::nullopt);
 }
 
 TEST(Satisfaction, ANeedIsSatisfiedOnceAnyRequirementListsIt) {
