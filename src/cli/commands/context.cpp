@@ -15,15 +15,9 @@
 #include "core/analysis/item_context.hpp"
 #include "core/analysis/verification_status.hpp"
 #include "core/repository/free_set.hpp"
-#include "core/validation/cycles.hpp"
 #include "core/validation/link_diagnostics.hpp"
-#include "core/validation/lint_requirements.hpp"
-#include "core/validation/need_rules.hpp"
-#include "core/validation/orphans.hpp"
-#include "core/validation/resolve_lines.hpp"
 #include "core/validation/validate.hpp"
 #include "util/json_writer.hpp"
-#include "util/parallel_for.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli::commands::context {
@@ -160,54 +154,8 @@ std::string briefing(const analysis::StakeholderContext& c, bool styled) {
   return std::move(out).text();
 }
 
-using ValidatedSet = repository::RequirementSet<repository::Validated>;
-
-// Below this many requirements, the checks on the whole set cost less than a thread.
-constexpr std::size_t kRequirementsForASideThread = 2048;
-
 bool about(const model::Diagnostic& finding, std::string_view id) {
   return finding.subject() && finding.subject()->id() == id;
-}
-
-void keep_about(std::vector<model::Diagnostic>& kept, std::vector<model::Diagnostic>&& findings,
-                std::string_view id) {
-  for (model::Diagnostic& finding : findings) {
-    if (about(finding, id)) kept.push_back(std::move(finding));
-  }
-}
-
-// validate's findings about the items named `id`, in its order and each at its line. The
-// checks still run over the whole set, as some look across items, but only these findings
-// are placed: placing every finding of the set read every item file again. The missing
-// directories and files name no item and are not looked for.
-model::Result<std::vector<model::Diagnostic>> findings_about(
-    const repository::RequirementSetData& set, std::vector<model::Diagnostic> load_findings,
-    std::string_view id) {
-  std::vector<model::Diagnostic> kept;
-  keep_about(kept, std::move(load_findings), id);
-  model::Result<std::vector<model::Diagnostic>> per_requirement;
-  std::vector<model::Diagnostic> whole_set;
-  auto requirement_rules = [&] { per_requirement = validation::lint_requirements(set); };
-  auto set_checks = [&] {
-    whole_set = validation::lint_needs(set);
-    if (set.config.validation.forbid_orphans) {
-      keep_about(whole_set, validation::orphan_findings(set), id);
-    }
-    if (set.config.validation.forbid_circular_traces) {
-      keep_about(whole_set, validation::cycle_findings(set), id);
-    }
-  };
-  if (set.requirements.size() < kRequirementsForASideThread) {
-    requirement_rules();
-    set_checks();
-  } else {
-    util::run_side_by_side(requirement_rules, set_checks);
-  }
-  if (!per_requirement) return util::unexpected(std::move(per_requirement).error());
-  keep_about(kept, std::move(*per_requirement), id);
-  keep_about(kept, std::move(whole_set), id);
-  validation::resolve_lines(kept, set);
-  return kept;
 }
 
 }  // namespace
@@ -215,14 +163,16 @@ model::Result<std::vector<model::Diagnostic>> findings_about(
 CommandResult run(const Context& ctx, const Args& args) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  std::vector<model::Diagnostic> load_findings = std::move(loaded->diagnostics);
-  auto validated = findings_about(*loaded, std::move(load_findings), args.id);
+  // Only the item's findings are shown, so only those are placed at their lines.
+  auto validated = validation::validate_about(std::move(*loaded), args.id);
   if (!validated) return util::unexpected(core_error(validated.error()));
-  std::vector<model::Diagnostic> findings = std::move(*validated);
-  ValidatedSet set = validation::validated_set(std::move(*loaded));
+  std::vector<model::Diagnostic> findings = std::move(validated->diagnostics);
+  auto& set = validated->set;
   auto inputs = load_links_and_evidence(set);
   if (!inputs) return util::unexpected(std::move(inputs).error());
-  keep_about(findings, validation::link_diagnostics(set, inputs->links), args.id);
+  for (model::Diagnostic& finding : validation::link_diagnostics(set, inputs->links)) {
+    if (about(finding, args.id)) findings.push_back(std::move(finding));
+  }
   show_paths(findings, ctx.options.repo_root);
   // Only the item's own record is shown, and it does not depend on the others'.
   std::map<model::RequirementId, analysis::RequirementVerification> statuses;

@@ -37,9 +37,9 @@ std::vector<model::Diagnostic> whole_set_findings(const repository::RequirementS
   return findings;
 }
 
-}  // namespace
-
-model::Result<Validation> validate(repository::RequirementSet<repository::Unvalidated> set) {
+// Every finding in validate's order, none placed yet.
+model::Result<std::vector<model::Diagnostic>> unplaced_findings(
+    repository::RequirementSet<repository::Unvalidated>& set) {
   std::vector<model::Diagnostic> findings = std::move(set.diagnostics);
   set.diagnostics.clear();
   model::Result<std::vector<model::Diagnostic>> per_requirement;
@@ -57,8 +57,28 @@ model::Result<Validation> validate(repository::RequirementSet<repository::Unvali
   if (!per_requirement) return util::unexpected(std::move(per_requirement).error());
   append(findings, std::move(*per_requirement));
   append(findings, std::move(whole_set));
-  resolve_lines(findings, set);
-  return Validation{validated_set(std::move(set)), std::move(findings)};
+  return findings;
+}
+
+}  // namespace
+
+model::Result<Validation> validate(repository::RequirementSet<repository::Unvalidated> set) {
+  auto findings = unplaced_findings(set);
+  if (!findings) return util::unexpected(std::move(findings).error());
+  resolve_lines(*findings, set);
+  return Validation{validated_set(std::move(set)), std::move(*findings)};
+}
+
+model::Result<Validation> validate_about(repository::RequirementSet<repository::Unvalidated> set,
+                                         std::string_view id) {
+  auto findings = unplaced_findings(set);
+  if (!findings) return util::unexpected(std::move(findings).error());
+  std::erase_if(*findings, [&](const model::Diagnostic& finding) {
+    return !finding.subject() || finding.subject()->id() != id;
+  });
+  // Placing every finding of a large set read its item files again; these few are cheap.
+  resolve_lines(*findings, set);
+  return Validation{validated_set(std::move(set)), std::move(*findings)};
 }
 
 repository::LoadOptions placing_load_options() {

@@ -2,6 +2,7 @@
 // Validation of a loaded set: every check that needs no source links, in one pass that
 // never stops at a finding.
 
+#include <string_view>
 #include <vector>
 
 #include "core/model/diagnostic.hpp"
@@ -23,6 +24,12 @@ struct Validation {
 /// the set kept when loaded with placing_load_options(), else from the file read again. Fails
 /// only when the identifier pattern cannot decide on an identifier (see lint_requirements).
 model::Result<Validation> validate(repository::RequirementSet<repository::Unvalidated> set);
+
+/// `validate` keeping only the findings about the item `id` (those whose subject it is), in
+/// the same order; only those are placed. The checks still run over the whole set, as some
+/// look across items.
+model::Result<Validation> validate_about(repository::RequirementSet<repository::Unvalidated> set,
+                                         std::string_view id);
 
 /// How to load a set so that `validate` places its findings from what loading kept instead
 /// of reading the item files again: the set keeps where each key a finding can name was
