@@ -251,6 +251,7 @@ class SplitWalk {
     std::shared_ptr<const Descent> descent;
     bool claimed = false;
     bool done = false;
+    std::size_t lister = 0;  // the thread that listed it: 0 is the calling one
     // What listing it gave.
     std::optional<ListFailure> failure;
     bool loop = false;
@@ -308,7 +309,8 @@ class SplitWalk {
   }
 
   // Runs a claimed task with `hold` unlocked for the listing, then queues its subdirectories.
-  void run_task(Task& task, std::unique_lock<std::mutex>& hold) {
+  void run_task(Task& task, std::size_t lister, std::unique_lock<std::mutex>& hold) {
+    task.lister = lister;
     hold.unlock();
     try {
       list(task);
@@ -334,7 +336,9 @@ class SplitWalk {
     }
     if (queue_.size() > idle_ && workers_.size() + 1 < options_.threads && !ended_) {
       try {
-        workers_.emplace_back([this] { work(); });
+        retired_.emplace_back();
+        const std::size_t index = workers_.size() + 1;
+        workers_.emplace_back([this, index] { work(index); });
       } catch (...) {
         // Fewer threads than asked for (the system refused one): the others do the work.
         options_.threads = workers_.size() + 1;
@@ -342,7 +346,7 @@ class SplitWalk {
     }
   }
 
-  void work() {
+  void work(std::size_t index) {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
       ++idle_;
@@ -353,22 +357,23 @@ class SplitWalk {
       queue_.pop();
       task.claimed = true;
       std::vector<std::unique_ptr<Task>> retired;
-      retired.swap(retired_);
+      retired.swap(retired_[index]);
       if (!retired.empty()) {
         hold.unlock();
         retired.clear();
         hold.lock();
       }
-      run_task(task, hold);
+      run_task(task, index, hold);
     }
   }
 
-  // Hands a taken task to the threads to free: what it holds was mostly allocated on theirs,
-  // and freeing into another thread's heap, entry by entry, would hold up the calling thread
-  // and contend with their allocations.
+  // Hands a taken task back to the thread that listed it, to free with its next directory:
+  // what it holds was allocated there, and freeing into another thread's heap, entry by
+  // entry, would hold up the calling thread and contend with that thread's allocations.
   void retire(std::unique_ptr<Task> task) {
+    if (task->lister == 0) return;
     const std::lock_guard<std::mutex> hold(lock_);
-    retired_.push_back(std::move(task));
+    retired_[task->lister].push_back(std::move(task));
   }
 
   // Waits until `task` is listed, listing it here when no thread has taken it up yet (then it
@@ -387,7 +392,7 @@ class SplitWalk {
       if (!task.claimed && !queue_.empty() && queue_.top() == &task) {
         queue_.pop();
         task.claimed = true;
-        run_task(task, hold);
+        run_task(task, 0, hold);
         continue;
       }
       awaited_ = &task;
@@ -439,8 +444,10 @@ class SplitWalk {
   bool ended_ = false;
   std::exception_ptr failure_;
   std::optional<WalkError> error_;
-  std::vector<std::thread> workers_;            // started with the lock held, joined by stop()
-  std::vector<std::unique_ptr<Task>> retired_;  // taken, for the threads to free
+  std::vector<std::thread> workers_;  // started with the lock held, joined by stop()
+  // Taken tasks, by the thread that listed them (none for the calling thread's own), for it
+  // to free.
+  std::vector<std::vector<std::unique_ptr<Task>>> retired_{1};
 };
 
 class FunctionVisitor final : public WalkVisitor {

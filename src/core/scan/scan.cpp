@@ -29,9 +29,12 @@ constexpr std::size_t kFilesPerBatch = 64;
 // Batches, per thread, that may be read ahead of the one whose links are gathered.
 constexpr std::size_t kBatchesAhead = 4;
 
-// Files listed by the walk, then the links found in them.
+// Files listed by the walk, then the links found in them. The paths lie end to end in one
+// text, so that the reading thread frees one block the walking thread allocated, not one per
+// file (freeing into another thread's heap contends with its allocations).
 struct FileBatch {
-  std::vector<std::string> files;
+  std::string paths;
+  std::vector<std::size_t> ends;  // where each path ends in `paths`
   std::vector<SourceLink> links;
 };
 
@@ -120,23 +123,27 @@ model::Result<std::vector<SourceLink>> scan(const fs::path& root,
     const std::function<void(const util::WalkEntry&)> visit = [&](const util::WalkEntry& entry) {
       if (!going || entry.type != util::EntryType::File || entry.is_link) return;
       if (!listed(entry.name, config.extensions)) return;
-      batch.files.push_back(entry.path.native());
-      if (batch.files.size() == kFilesPerBatch) going = publish(std::exchange(batch, {}));
+      batch.paths += entry.path.native();
+      batch.ends.push_back(batch.paths.size());
+      if (batch.ends.size() == kFilesPerBatch) going = publish(std::exchange(batch, {}));
     };
     for (const std::string& scan_path : config.paths) {
       util::walk_ignoring(scan_start(canonical, scan_path), options, visit);
     }
-    if (going && !batch.files.empty()) publish(std::move(batch));
+    if (going && !batch.ends.empty()) publish(std::move(batch));
   };
   const auto work = [&](FileBatch& batch) {
-    for (std::string& name : batch.files) {
-      const fs::path file(std::move(name));
+    std::size_t start = 0;
+    for (const std::size_t end : batch.ends) {
+      const fs::path file(batch.paths.substr(start, end - start));
+      start = end;
       auto text = util::read_file(file);
       if (!text || !util::is_valid_utf8(*text)) continue;
       std::vector<SourceLink> found = scan_text(util::relative_to_root(file, canonical), *text);
       std::move(found.begin(), found.end(), std::back_inserter(batch.links));
     }
-    batch.files = {};
+    batch.paths = {};
+    batch.ends = {};
   };
   const auto take = [&](FileBatch& batch) {
     std::move(batch.links.begin(), batch.links.end(), std::back_inserter(links));
