@@ -202,9 +202,9 @@ struct Descent {
 // A split walk on several threads. Each directory is a task: listed and judged by any thread,
 // its kept entries stored with the tasks of the subdirectories to enter, which are queued at
 // once. The calling thread goes through the tasks in walk order, taking the kept entries and
-// freeing each task once taken; the threads always list the queued directory that comes first
-// in walk order, so the one the calling thread waits for is never behind the others, and they
-// pause while too many entries wait to be taken.
+// handing each task back to be freed once taken; the threads always list the queued directory
+// that comes first in walk order, so the one the calling thread waits for is never behind the
+// others, and they pause while too many entries wait to be taken.
 class SplitWalk {
  public:
   SplitWalk(SplitWalkVisitor& visitor, WalkOptions options)

@@ -28,6 +28,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t kFilesPerBatch = 64;
 // Batches, per thread, that may be read ahead of the one whose links are gathered.
 constexpr std::size_t kBatchesAhead = 4;
+// Reading threads per thread listing directories: the walk has only to stay ahead of the
+// reading, and a thread more on it than that takes its time from the reading (measured on the
+// scan benchmark: one or two walking threads beside eight reading ones beat eight).
+constexpr std::size_t kReadersPerWalker = 4;
 
 // Files listed by the walk, then the links found in them. The paths lie end to end in one
 // text, so that the reading thread frees one block the walking thread allocated, not one per
@@ -111,7 +115,8 @@ model::Result<std::vector<SourceLink>> scan(const fs::path& root,
   const std::size_t threads = util::thread_count_for(0, 0);
   util::IgnoreWalkOptions options{
       std::move(globs).value(), canonical,
-      [](const fs::path& work_tree) { return git::global_excludes_file(work_tree); }, threads};
+      [](const fs::path& work_tree) { return git::global_excludes_file(work_tree); },
+      std::max<std::size_t>(1, threads / kReadersPerWalker)};
   // One thread walks (its directories listed on a few more), a pool reads and scans the files
   // it lists, batch by batch, while the walk goes on, and this thread gathers the links in
   // walk order. A file's path is kept as its text until a reading thread makes a path of it,
