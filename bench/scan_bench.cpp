@@ -4,6 +4,8 @@
 // with ripgrep's own threads and with -j1. Times are wall-clock, best of several rounds, with
 // the CPU time of each side shown too, since the machine may be busy with other work.
 //
+// `scan_bench --tree DIR` times the tree at DIR, writing it there first when DIR does not exist
+// yet, so that runs before and after a change compare on one tree.
 // `scan_bench --scan-only DIR` scans an existing tree once, for tracing the directories the
 // walk opens, e.g.
 //   strace -f -e trace=openat ./build/bench/scan_bench --scan-only DIR 2>&1 | grep -c node_modules
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,11 +181,17 @@ int main(int argc, char** argv) {
     std::printf("%zu links\n", links ? links->size() : 0);
     return links ? 0 : 1;
   }
-  vell::bench::ScratchDir scratch("vell-scan-bench");
-  const fs::path root = scratch.path();
-  const std::size_t bytes = generate(root);
-  std::printf("tree: %d source files (%.0f MB), %d more under ignored node_modules/ and target/\n",
-              kSourceFiles, static_cast<double>(bytes) / 1e6, kIgnoredFiles);
+  const bool kept = argc == 3 && std::string(argv[1]) == "--tree";
+  std::optional<vell::bench::ScratchDir> scratch;
+  if (!kept) scratch.emplace("vell-scan-bench");
+  const fs::path root = kept ? fs::path(argv[2]) : scratch->path();
+  if (!kept || !fs::exists(root)) {
+    const std::size_t bytes = generate(root);
+    std::printf(
+        "tree: %d source files (%.0f MB), %d more under ignored node_modules/ and "
+        "target/\n",
+        kSourceFiles, static_cast<double>(bytes) / 1e6, kIgnoredFiles);
+  }
 
   const Timing vell = time_vell(root);
   const Timing rg = time_rg(root, {"-n", "verifies"});
@@ -192,6 +201,7 @@ int main(int argc, char** argv) {
   print("rg -j1 -n", rg_j1);
   std::printf("ratio vell / rg -j1: %.2f wall, %.2f cpu (target: at most 2)\n",
               vell.wall / rg_j1.wall, vell.cpu / rg_j1.cpu);
-  std::printf("ratio vell / rg:     %.2f wall, %.2f cpu\n", vell.wall / rg.wall, vell.cpu / rg.cpu);
+  std::printf("ratio vell / rg:     %.2f wall, %.2f cpu (target: at most 1.2)\n",
+              vell.wall / rg.wall, vell.cpu / rg.cpu);
   return 0;
 }

@@ -5,9 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <queue>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +42,68 @@ EntryType type_of_mode(mode_t mode) {
   return EntryType::Other;
 }
 
+struct ListFailure {
+  WalkError::Kind kind;
+  int error_number;
+};
+
+// Reads every name of `dir` in bytewise order and closes it, so the depth of a tree is not
+// bounded by the number of open descriptors. A directory `on_descent` says is already on the
+// way down (a loop) is not read, and `loop` is set.
+template <class OnDescent>
+std::optional<ListFailure> list_directory(const std::filesystem::path& dir,
+                                          const OnDescent& on_descent, std::vector<Listed>& entries,
+                                          DirectoryId& id, bool& loop) {
+  std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
+  if (!handle) return ListFailure{WalkError::Kind::OpenDirectory, errno};
+  struct stat own {};
+  if (::fstat(::dirfd(handle.get()), &own) != 0) {
+    return ListFailure{WalkError::Kind::OpenDirectory, errno};
+  }
+  id = DirectoryId{own.st_dev, own.st_ino};
+  loop = on_descent(id);
+  if (loop) return std::nullopt;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(handle.get());
+    if (entry == nullptr) {
+      if (errno != 0) return ListFailure{WalkError::Kind::ReadEntry, errno};
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back(Listed{std::string(name), entry->d_type});
+  }
+  // std::string compares through char_traits<char>, which orders bytes as unsigned.
+  std::sort(entries.begin(), entries.end(),
+            [](const Listed& a, const Listed& b) { return a.name < b.name; });
+  return std::nullopt;
+}
+
+EntryType classify(const std::filesystem::path& path, unsigned char d_type, bool follow_links,
+                   bool& is_link) {
+  struct stat info {};
+  switch (d_type) {
+    case DT_REG:
+      return EntryType::File;
+    case DT_DIR:
+      return EntryType::Directory;
+    case DT_LNK:
+      is_link = true;
+      break;
+    case DT_UNKNOWN:
+      if (::lstat(path.c_str(), &info) != 0) return EntryType::Other;
+      is_link = S_ISLNK(info.st_mode);
+      if (!is_link) return type_of_mode(info.st_mode);
+      break;
+    default:
+      return EntryType::Other;
+  }
+  if (!follow_links) return EntryType::Symlink;
+  if (::stat(path.c_str(), &info) != 0) return EntryType::Symlink;
+  return type_of_mode(info.st_mode);
+}
+
 class Walk {
  public:
   Walk(WalkVisitor& visitor, WalkOptions options) : visitor_(visitor), options_(options) {}
@@ -55,7 +123,7 @@ class Walk {
     for (const Listed& listed : entries) {
       const std::filesystem::path path = dir / listed.name;
       bool is_link = false;
-      const EntryType type = classify(path, listed.d_type, is_link);
+      const EntryType type = classify(path, listed.d_type, options_.follow_links, is_link);
       const WalkStep step = visitor_.visit(WalkEntry{path, listed.name, type, is_link});
       if (step == WalkStep::Stop) return false;
       if (step == WalkStep::Prune || type != EntryType::Directory) continue;
@@ -74,56 +142,19 @@ class Walk {
  private:
   enum class Listing { Entered, Skipped, Ended };
 
-  // Reads every name first and closes the directory, so the depth of a tree is not bounded
-  // by the number of open descriptors. An entered directory goes on the descent.
+  // An entered directory goes on the descent.
   Listing list(const std::filesystem::path& dir, std::vector<Listed>& entries) {
-    std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
-    if (!handle) return fail(WalkError::Kind::OpenDirectory, dir, errno);
-    struct stat own {};
-    if (::fstat(::dirfd(handle.get()), &own) != 0) {
-      return fail(WalkError::Kind::OpenDirectory, dir, errno);
+    DirectoryId id{};
+    bool loop = false;
+    const auto on_descent = [this](const DirectoryId& seen) {
+      return std::find(stack_.begin(), stack_.end(), seen) != stack_.end();
+    };
+    if (auto failure = list_directory(dir, on_descent, entries, id, loop)) {
+      return fail(failure->kind, dir, failure->error_number);
     }
-    const DirectoryId id{own.st_dev, own.st_ino};
-    if (std::find(stack_.begin(), stack_.end(), id) != stack_.end()) return Listing::Skipped;
-    for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(handle.get());
-      if (entry == nullptr) {
-        if (errno != 0) return fail(WalkError::Kind::ReadEntry, dir, errno);
-        break;
-      }
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      entries.push_back(Listed{std::string(name), entry->d_type});
-    }
-    // std::string compares through char_traits<char>, which orders bytes as unsigned.
-    std::sort(entries.begin(), entries.end(),
-              [](const Listed& a, const Listed& b) { return a.name < b.name; });
+    if (loop) return Listing::Skipped;
     stack_.push_back(id);
     return Listing::Entered;
-  }
-
-  EntryType classify(const std::filesystem::path& path, unsigned char d_type, bool& is_link) {
-    struct stat info {};
-    switch (d_type) {
-      case DT_REG:
-        return EntryType::File;
-      case DT_DIR:
-        return EntryType::Directory;
-      case DT_LNK:
-        is_link = true;
-        break;
-      case DT_UNKNOWN:
-        if (::lstat(path.c_str(), &info) != 0) return EntryType::Other;
-        is_link = S_ISLNK(info.st_mode);
-        if (!is_link) return type_of_mode(info.st_mode);
-        break;
-      default:
-        return EntryType::Other;
-    }
-    if (!options_.follow_links) return EntryType::Symlink;
-    if (::stat(path.c_str(), &info) != 0) return EntryType::Symlink;
-    return type_of_mode(info.st_mode);
   }
 
   Listing fail(WalkError::Kind kind, const std::filesystem::path& dir, int error_number) {
@@ -137,6 +168,286 @@ class Walk {
   WalkOptions options_;
   std::vector<DirectoryId> stack_;  // the directories of the current descent
   std::optional<WalkError> error_;
+};
+
+// A split visitor on the one-thread walk: the scopes of the current descent on a stack, and
+// each entry taken as soon as it is judged.
+class SplitOnOneThread final : public WalkVisitor {
+ public:
+  explicit SplitOnOneThread(SplitWalkVisitor& split) : split_(split) {}
+
+  WalkStep visit(const WalkEntry& entry) override {
+    const WalkStep step = split_.judge(scopes_.back().get(), entry);
+    if (step == WalkStep::Continue) split_.take(entry);
+    return step;
+  }
+  void enter_directory(const std::filesystem::path& dir) override {
+    scopes_.push_back(
+        split_.enter_directory(scopes_.empty() ? nullptr : scopes_.back().get(), dir));
+  }
+  void leave_directory(const std::filesystem::path& /*dir*/) override { scopes_.pop_back(); }
+  WalkStep failed(const WalkError& error) override { return split_.failed(error); }
+
+ private:
+  SplitWalkVisitor& split_;
+  std::vector<std::shared_ptr<const WalkScope>> scopes_;
+};
+
+// The directories above one being listed by a split walk, innermost first, for finding loops.
+struct Descent {
+  DirectoryId id;
+  std::shared_ptr<const Descent> up;
+};
+
+// A split walk on several threads. Each directory is a task: listed and judged by any thread,
+// its kept entries stored with the tasks of the subdirectories to enter, which are queued at
+// once. The calling thread goes through the tasks in walk order, taking the kept entries and
+// handing each task back to be freed once taken; the threads always list the queued directory
+// that comes first in walk order, so the one the calling thread waits for is never behind the
+// others, and they pause while too many entries wait to be taken.
+class SplitWalk {
+ public:
+  SplitWalk(SplitWalkVisitor& visitor, WalkOptions options)
+      : visitor_(visitor), options_(options) {}
+  SplitWalk(const SplitWalk&) = delete;
+  SplitWalk& operator=(const SplitWalk&) = delete;
+  ~SplitWalk() { stop(); }
+
+  Expected<void, WalkError> run(const std::filesystem::path& root) {
+    Task top;
+    top.dir = root;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      queue_.push(&top);
+    }
+    try {
+      take_all(top);
+    } catch (...) {
+      // The threads still list directories of the tree `top` owns.
+      stop();
+      throw;
+    }
+    stop();
+    if (failure_) std::rethrow_exception(failure_);
+    if (error_) return unexpected(std::move(*error_));
+    return {};
+  }
+
+ private:
+  struct Task;
+
+  struct Kept {
+    std::filesystem::path path;
+    std::size_t name_size;
+    EntryType type;
+    bool is_link;
+    std::unique_ptr<Task> child;  // the directory's own task, when it is entered
+  };
+
+  struct Task {
+    std::filesystem::path dir;
+    std::vector<std::uint32_t> order;  // the index of each entry on the way down from the root
+    std::shared_ptr<const WalkScope> parent_scope;
+    std::shared_ptr<const Descent> descent;
+    bool claimed = false;
+    bool done = false;
+    std::size_t lister = 0;  // the thread that listed it: 0 is the calling one
+    // What listing it gave.
+    std::optional<ListFailure> failure;
+    bool loop = false;
+    std::vector<Kept> kept;
+    bool stops = false;  // an entry after the kept ones ended the walk
+  };
+
+  struct LaterInWalk {
+    bool operator()(const Task* a, const Task* b) const { return a->order > b->order; }
+  };
+
+  // Entries listed and not yet taken beyond which the threads wait for the calling thread.
+  static constexpr std::size_t kAhead = 8192;
+
+  // Lists and judges one directory; called without the lock.
+  void list(Task& task) {
+    std::vector<Listed> entries;
+    DirectoryId id{};
+    const auto on_descent = [&task](const DirectoryId& seen) {
+      for (const Descent* above = task.descent.get(); above != nullptr; above = above->up.get()) {
+        if (above->id == seen) return true;
+      }
+      return false;
+    };
+    task.failure = list_directory(task.dir, on_descent, entries, id, task.loop);
+    if (task.failure || task.loop) return;
+    const std::shared_ptr<const WalkScope> scope =
+        visitor_.enter_directory(task.parent_scope.get(), task.dir);
+    task.parent_scope.reset();
+    const auto descent = std::make_shared<const Descent>(Descent{id, std::move(task.descent)});
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const Listed& listed = entries[i];
+      std::filesystem::path path = task.dir / listed.name;
+      bool is_link = false;
+      const EntryType type = classify(path, listed.d_type, options_.follow_links, is_link);
+      const WalkStep step =
+          visitor_.judge(scope.get(), WalkEntry{path, listed.name, type, is_link});
+      if (step == WalkStep::Stop) {
+        task.stops = true;
+        break;
+      }
+      if (step == WalkStep::Prune) continue;
+      std::unique_ptr<Task> child;
+      if (type == EntryType::Directory) {
+        child = std::make_unique<Task>();
+        child->dir = path;
+        child->order = task.order;
+        child->order.push_back(static_cast<std::uint32_t>(i));
+        child->parent_scope = scope;
+        child->descent = descent;
+      }
+      task.kept.push_back(
+          Kept{std::move(path), listed.name.size(), type, is_link, std::move(child)});
+    }
+  }
+
+  // Runs a claimed task with `hold` unlocked for the listing, then queues its subdirectories.
+  void run_task(Task& task, std::size_t lister, std::unique_lock<std::mutex>& hold) {
+    task.lister = lister;
+    hold.unlock();
+    try {
+      list(task);
+    } catch (...) {
+      hold.lock();
+      if (!failure_) failure_ = std::current_exception();
+      ended_ = true;
+      task.done = true;
+      ready_.notify_all();
+      done_.notify_all();
+      return;
+    }
+    hold.lock();
+    for (Kept& kept : task.kept) {
+      if (kept.child) queue_.push(kept.child.get());
+    }
+    ahead_ += task.kept.size();
+    task.done = true;
+    if (&task == awaited_) done_.notify_one();
+    if (queue_.empty()) return;
+    for (std::size_t woken = 0; woken < idle_ && woken < queue_.size(); ++woken) {
+      ready_.notify_one();
+    }
+    if (queue_.size() > idle_ && workers_.size() + 1 < options_.threads && !ended_) {
+      try {
+        retired_.emplace_back();
+        const std::size_t index = workers_.size() + 1;
+        workers_.emplace_back([this, index] { work(index); });
+      } catch (...) {
+        // Fewer threads than asked for (the system refused one): the others do the work.
+        options_.threads = workers_.size() + 1;
+      }
+    }
+  }
+
+  void work(std::size_t index) {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      ++idle_;
+      ready_.wait(hold, [this] { return ended_ || (!queue_.empty() && ahead_ < kAhead); });
+      --idle_;
+      if (ended_) return;
+      Task& task = *queue_.top();
+      queue_.pop();
+      task.claimed = true;
+      std::vector<std::unique_ptr<Task>> retired;
+      retired.swap(retired_[index]);
+      if (!retired.empty()) {
+        hold.unlock();
+        retired.clear();
+        hold.lock();
+      }
+      run_task(task, index, hold);
+    }
+  }
+
+  // Hands a taken task back to the thread that listed it, to free with its next directory:
+  // what it holds was allocated there, and freeing into another thread's heap, entry by
+  // entry, would hold up the calling thread and contend with that thread's allocations.
+  void retire(std::unique_ptr<Task> task) {
+    if (task->lister == 0) return;
+    const std::lock_guard<std::mutex> hold(lock_);
+    retired_[task->lister].push_back(std::move(task));
+  }
+
+  // Waits until `task` is listed, listing it here when no thread has taken it up yet (then it
+  // is the first queued, being the first in walk order not yet taken). False once the walk has
+  // failed.
+  bool wait_for(Task& task) {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      if (failure_) return false;
+      if (task.done) {
+        const bool held_back = ahead_ >= kAhead;
+        ahead_ -= task.kept.size();
+        if (held_back && ahead_ < kAhead) ready_.notify_all();
+        return true;
+      }
+      if (!task.claimed && !queue_.empty() && queue_.top() == &task) {
+        queue_.pop();
+        task.claimed = true;
+        run_task(task, 0, hold);
+        continue;
+      }
+      awaited_ = &task;
+      done_.wait(hold);
+      awaited_ = nullptr;
+    }
+  }
+
+  // Takes a task's kept entries and its subdirectories' in walk order; false when the walk
+  // ends here.
+  bool take_all(Task& task) {
+    if (!wait_for(task)) return false;
+    if (task.failure) {
+      WalkError error{task.failure->kind, file_error(task.dir, task.failure->error_number)};
+      if (visitor_.failed(error) != WalkStep::Stop) return true;
+      error_ = std::move(error);
+      return false;
+    }
+    for (Kept& kept : task.kept) {
+      const std::string_view name =
+          std::string_view(kept.path.native()).substr(kept.path.native().size() - kept.name_size);
+      visitor_.take(WalkEntry{kept.path, name, kept.type, kept.is_link});
+      if (!kept.child) continue;
+      if (!take_all(*kept.child)) return false;
+      retire(std::move(kept.child));
+    }
+    return !task.stops;
+  }
+
+  void stop() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      ended_ = true;
+      ready_.notify_all();
+    }
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+  SplitWalkVisitor& visitor_;
+  WalkOptions options_;
+  std::mutex lock_;
+  std::condition_variable ready_;  // a directory queued, room ahead, or the end
+  std::condition_variable done_;   // a directory listed, or a failure
+  std::priority_queue<Task*, std::vector<Task*>, LaterInWalk> queue_;
+  std::size_t ahead_ = 0;          // entries listed and not yet taken
+  std::size_t idle_ = 0;           // threads waiting for a directory
+  const Task* awaited_ = nullptr;  // the directory the calling thread waits for
+  bool ended_ = false;
+  std::exception_ptr failure_;
+  std::optional<WalkError> error_;
+  std::vector<std::thread> workers_;  // started with the lock held, joined by stop()
+  // Taken tasks, by the thread that listed them (none for the calling thread's own), for it
+  // to free.
+  std::vector<std::vector<std::unique_ptr<Task>>> retired_{1};
 };
 
 class FunctionVisitor final : public WalkVisitor {
@@ -156,6 +467,16 @@ Expected<void, WalkError> walk_directory(const std::filesystem::path& root, Walk
   Walk walk(visitor, options);
   walk.descend(root);
   return std::move(walk).result();
+}
+
+Expected<void, WalkError> walk_directory(const std::filesystem::path& root,
+                                         SplitWalkVisitor& visitor, WalkOptions options) {
+  if (options.threads <= 1) {
+    SplitOnOneThread one_thread(visitor);
+    return walk_directory(root, one_thread, options);
+  }
+  SplitWalk walk(visitor, options);
+  return walk.run(root);
 }
 
 Expected<void, WalkError> walk_directory(const std::filesystem::path& root,

@@ -3,10 +3,14 @@
 // order, so the sequence of paths is sorted component by component and never depends on the
 // order the file system lists names in. A visitor sees every entry and may prune a directory
 // before it is listed; the hooks around each directory are where per-directory rules (ignore
-// files, say) come in.
+// files, say) come in. A visitor that judges each directory's entries from a state of that
+// directory alone (a `SplitWalkVisitor`) may have the walk spread over threads, and still takes
+// what it keeps in the same order.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "util/expected.hpp"
@@ -48,6 +52,10 @@ struct WalkError {
 struct WalkOptions {
   // When false, a link is yielded as Symlink and never entered.
   bool follow_links = true;
+  // The threads a split walk lists directories on, the calling thread counts as one; a thread
+  // is only started once there is a directory waiting for it. Everything the visitor takes or
+  // is told of comes in the same order for any number. The plain walk takes no notice.
+  std::size_t threads = 1;
 };
 
 class WalkVisitor {
@@ -64,11 +72,47 @@ class WalkVisitor {
   virtual WalkStep failed(const WalkError& /*error*/) { return WalkStep::Stop; }
 };
 
+// What a split walk's visitor keeps for one directory (the ignore rules in force there, say):
+// made when the directory has been listed and kept for as long as its subdirectories need it.
+class WalkScope {
+ public:
+  virtual ~WalkScope() = default;
+};
+
+// A visitor split in two: the per-directory half (`enter_directory`, `judge`) sees one
+// directory at a time through its scope and may run on several threads at once, for different
+// directories; the ordered half (`take`, `failed`) runs on the calling thread, in walk order.
+class SplitWalkVisitor {
+ public:
+  virtual ~SplitWalkVisitor() = default;
+  // The scope inside `dir`, a directory just listed, whose parent's scope is `parent` (null
+  // for the start). Any thread.
+  virtual std::shared_ptr<const WalkScope> enter_directory(const WalkScope* parent,
+                                                           const std::filesystem::path& dir) = 0;
+  // Decides an entry of the directory whose scope is `scope`: Continue keeps it (a directory
+  // is entered), Prune leaves it out and Stop ends the walk once everything kept before it has
+  // been taken. Any thread; on a split walk it may be asked about entries past a Stop.
+  virtual WalkStep judge(const WalkScope* scope, const WalkEntry& entry) = 0;
+  // Every kept entry, in walk order, on the calling thread.
+  virtual void take(const WalkEntry& entry) = 0;
+  // As WalkVisitor::failed, at the place in walk order of the directory that failed.
+  virtual WalkStep failed(const WalkError& /*error*/) { return WalkStep::Stop; }
+};
+
 // Walks below `root` (which is always entered, link or not). A directory already on the
 // current descent, reached again through a link, is a loop and is not entered again; any
 // other directory is entered under every path that reaches it.
 Expected<void, WalkError> walk_directory(const std::filesystem::path& root, WalkVisitor& visitor,
                                          WalkOptions options = {});
+
+// The same with a split visitor, on up to `options.threads` threads. With one, this is the walk
+// above; with more, directories are listed and judged as soon as their parents have been,
+// those first that come first in walk order, and the calling thread takes the kept entries in
+// order as they are ready (lending a hand with the directory it waits for), so what is listed
+// and not yet taken stays a bounded amount. An exception thrown by the visitor is thrown again
+// here once every thread has stopped.
+Expected<void, WalkError> walk_directory(const std::filesystem::path& root,
+                                         SplitWalkVisitor& visitor, WalkOptions options = {});
 
 // The same with a function as the visitor's `visit` and every other hook at its default.
 Expected<void, WalkError> walk_directory(const std::filesystem::path& root,

@@ -17,13 +17,13 @@ std::optional<std::string_view> path_below(std::string_view path, std::string_vi
 void IgnoreRules::push_directory(std::string dir, IgnoreFile dot_ignore, IgnoreFile gitignore,
                                  std::optional<IgnoreRepository> repository) {
   if (repository) repository_levels_.push_back(levels_.size());
-  levels_.push_back(
-      Level{std::move(dir), std::move(dot_ignore), std::move(gitignore), std::move(repository)});
+  levels_.push_back(std::make_shared<const Level>(
+      Level{std::move(dir), std::move(dot_ignore), std::move(gitignore), std::move(repository)}));
 }
 
 void IgnoreRules::pop_directory() {
   if (levels_.empty()) return;
-  if (levels_.back().repository) repository_levels_.pop_back();
+  if (levels_.back()->repository) repository_levels_.pop_back();
   levels_.pop_back();
 }
 
@@ -34,7 +34,7 @@ IgnoreMatch IgnoreRules::match(std::string_view path, bool is_dir) const {
   const std::size_t top =
       repository_levels_.empty() ? levels_.size() : repository_levels_.back();
   for (std::size_t i = levels_.size(); i-- > 0;) {
-    const Level& level = levels_[i];
+    const Level& level = *levels_[i];
     const bool git_rules = i >= top && !level.gitignore.empty();
     if (level.dot_ignore.empty() && !git_rules) continue;
     auto relative = path_below(path, level.dir);
@@ -44,7 +44,7 @@ IgnoreMatch IgnoreRules::match(std::string_view path, bool is_dir) const {
     if (auto m = level.gitignore.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;
   }
   if (repository_levels_.empty()) return IgnoreMatch::kNone;
-  const IgnoreRepository& repository = *levels_[top].repository;
+  const IgnoreRepository& repository = *levels_[top]->repository;
   auto relative = path_below(path, repository.root);
   if (!relative) return IgnoreMatch::kNone;
   if (auto m = repository.exclude.match(*relative, is_dir); m != IgnoreMatch::kNone) return m;

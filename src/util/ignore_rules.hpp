@@ -3,8 +3,11 @@
 // precedence: a deeper directory's files win over a shallower one's (within one directory
 // its ".ignore" over its ".gitignore"), then come the repository's exclude file and the
 // global excludes file. Directories are pushed on the way down and popped on the way back
-// up, so only the files along the current path are ever consulted.
+// up, so only the files along the current path are ever consulted. A copy shares the files
+// of the directories pushed, so that a walk on several threads keeps one set per directory
+// cheaply: its parent's copied, its own pushed.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +50,7 @@ class IgnoreRules {
     std::optional<IgnoreRepository> repository;
   };
 
-  std::vector<Level> levels_;
+  std::vector<std::shared_ptr<const Level>> levels_;
   std::vector<std::size_t> repository_levels_;  // indexes of the levels that start one
 };
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,26 +63,46 @@ fs::path lexically_resolved(const fs::path& path) {
   return resolved;
 }
 
-class IgnoreWalk final : public WalkVisitor {
+// The rules in force inside one directory.
+class IgnoreScope final : public WalkScope {
+ public:
+  explicit IgnoreScope(IgnoreRules in_force) : rules(std::move(in_force)) {}
+  const IgnoreRules rules;
+};
+
+// Judges entries from the rules of their directory alone, so directories may be listed on
+// several threads at once; each one's ignore files are read once, when it is entered, and
+// pushed onto a copy of its parent's rules.
+class IgnoreWalk final : public SplitWalkVisitor {
  public:
   IgnoreWalk(const fs::path& start, const IgnoreWalkOptions& options,
              const std::function<void(const WalkEntry&)>& visit)
-      : start_(start), at_(lexically_resolved(start)), options_(options), visit_(visit) {}
-
-  // The directories above the start, outermost first, so that their files count too.
-  void enter_ancestors() {
+      : start_(start), at_(lexically_resolved(start)), options_(options), visit_(visit) {
+    // The directories above the start, outermost first, so that their files count too.
     std::vector<fs::path> ancestors;
     for (fs::path dir = at_.parent_path(); !dir.empty(); dir = dir.parent_path()) {
       ancestors.push_back(dir);
       if (dir == dir.root_path()) break;
     }
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) enter_rules(*it, *it);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+      enter_rules(above_start_, *it, *it);
+    }
+  }
+
+  std::shared_ptr<const WalkScope> enter_directory(const WalkScope* parent,
+                                                   const fs::path& dir) override {
+    IgnoreRules rules =
+        parent == nullptr ? above_start_ : static_cast<const IgnoreScope*>(parent)->rules;
+    std::string mapped;
+    enter_rules(rules, dir, fs::path(std::string(rule_path(dir, mapped))));
+    return std::make_shared<const IgnoreScope>(std::move(rules));
   }
 
   // Keeps or skips one entry, before anything below it is listed.
-  WalkStep visit(const WalkEntry& entry) override {
+  WalkStep judge(const WalkScope* scope, const WalkEntry& entry) override {
     const bool is_dir = entry.type == EntryType::Directory && !entry.is_link;
-    const std::string_view path = rule_path(entry.path);
+    std::string mapped;
+    const std::string_view path = rule_path(entry.path, mapped);
     // A path outside the globs' base is matched whole: a glob without a "/" still finds its
     // name, an anchored one cannot match.
     std::string_view relative = path;
@@ -93,37 +114,34 @@ class IgnoreWalk final : public WalkVisitor {
     if (!relative.empty()) {
       const IgnoreMatch forced = options_.overrides.match(relative, is_dir);
       if (forced == IgnoreMatch::kWhitelist) return WalkStep::Prune;
-      if (forced == IgnoreMatch::kIgnore) return keep(entry);
+      if (forced == IgnoreMatch::kIgnore) return WalkStep::Continue;
     }
-    const IgnoreMatch ruled = rules_.match(path, is_dir);
+    const IgnoreMatch ruled = static_cast<const IgnoreScope*>(scope)->rules.match(path, is_dir);
     if (ruled == IgnoreMatch::kIgnore) return WalkStep::Prune;
     if (entry.name.starts_with('.') && ruled != IgnoreMatch::kWhitelist) return WalkStep::Prune;
-    return keep(entry);
+    return WalkStep::Continue;
   }
 
-  void enter_directory(const fs::path& dir) override {
-    enter_rules(dir, fs::path(std::string(rule_path(dir))));
-  }
-
-  void leave_directory(const fs::path& /*dir*/) override { rules_.pop_directory(); }
+  void take(const WalkEntry& entry) override { visit_(entry); }
 
   WalkStep failed(const WalkError& /*error*/) override { return WalkStep::Continue; }
 
  private:
-  // Where the rules see a walked path: below the start's resolved place. Views `path` or a
-  // buffer kept until the next call.
-  std::string_view rule_path(const fs::path& path) {
+  // Where the rules see a walked path: below the start's resolved place. Views `path` or
+  // `mapped`, which it fills when the two differ.
+  std::string_view rule_path(const fs::path& path, std::string& mapped) const {
     if (start_ == at_) return path.native();
     auto rest = path_below(path.native(), start_.native());
     if (!rest) return at_.native();  // the start itself
-    mapped_ = at_.native();
-    if (!mapped_.ends_with('/')) mapped_ += '/';
-    mapped_ += *rest;
-    return mapped_;
+    mapped = at_.native();
+    if (!mapped.ends_with('/')) mapped += '/';
+    mapped += *rest;
+    return mapped;
   }
 
-  // Pushes the rules of the directory read at `dir`, which the rules see at `seen_as`.
-  void enter_rules(const fs::path& dir, const fs::path& seen_as) {
+  // Pushes onto `rules` those of the directory read at `dir`, which the rules see at
+  // `seen_as`.
+  void enter_rules(IgnoreRules& rules, const fs::path& dir, const fs::path& seen_as) const {
     std::optional<IgnoreRepository> repository;
     const fs::path dot_git = dir / ".git";
     if (entry_exists(dot_git) || entry_exists(dir / ".jj")) {
@@ -137,23 +155,17 @@ class IgnoreWalk final : public WalkVisitor {
         }
       }
     }
-    const bool git_rules = repository || rules_.in_repository();
-    rules_.push_directory(seen_as.native(), read_ignore_file(dir / ".ignore"),
-                          git_rules ? read_ignore_file(dir / ".gitignore") : IgnoreFile(),
-                          std::move(repository));
-  }
-
-  WalkStep keep(const WalkEntry& entry) {
-    visit_(entry);
-    return WalkStep::Continue;
+    const bool git_rules = repository || rules.in_repository();
+    rules.push_directory(seen_as.native(), read_ignore_file(dir / ".ignore"),
+                         git_rules ? read_ignore_file(dir / ".gitignore") : IgnoreFile(),
+                         std::move(repository));
   }
 
   const fs::path start_;
-  const fs::path at_;    // the start, resolved
-  std::string mapped_;  // the last path rule_path() built
+  const fs::path at_;  // the start, resolved
   const IgnoreWalkOptions& options_;
   const std::function<void(const WalkEntry&)>& visit_;
-  IgnoreRules rules_;
+  IgnoreRules above_start_;  // the rules of the directories above the start
 };
 
 }  // namespace
@@ -171,8 +183,7 @@ void walk_ignoring(const fs::path& start, const IgnoreWalkOptions& options,
     return;
   }
   IgnoreWalk walk(start, options, visit);
-  walk.enter_ancestors();
-  (void)walk_directory(start, walk, WalkOptions{.follow_links = false});
+  (void)walk_directory(start, walk, WalkOptions{.follow_links = false, .threads = options.threads});
 }
 
 }  // namespace vell::util

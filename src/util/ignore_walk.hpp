@@ -8,6 +8,7 @@
 // globs come before all of that. Links are never followed, and a skipped directory is pruned
 // before it is listed.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,6 +29,10 @@ struct IgnoreWalkOptions {
   /// caller's git configuration says; nothing when there is none.
   std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>
       global_excludes_file;
+  /// The threads directories are listed on, and their ignore files read, the calling thread
+  /// counting as one: `visit` still runs on the calling thread, in the same order for any
+  /// number, while `global_excludes_file` may be called on any of them.
+  std::size_t threads = 1;
 };
 
 /// Calls `visit` for every entry below `start` that the rules keep, and for `start` itself

@@ -1,14 +1,17 @@
 #include "core/scan/scan.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "core/git/excludes_file.hpp"
 #include "core/scan/scan_text.hpp"
 #include "util/file_error.hpp"
 #include "util/ignore_walk.hpp"
+#include "util/ordered_pipeline.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path.hpp"
 #include "util/read_file.hpp"
@@ -20,8 +23,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A thread for this many files: scanning one takes about as long as starting a thread.
-constexpr std::size_t kFilesPerThread = 32;
+// Files read and scanned as one piece of work: scanning one takes about as long as starting
+// a thread, and a batch more than a few.
+constexpr std::size_t kFilesPerBatch = 64;
+// Batches, per thread, that may be read ahead of the one whose links are gathered.
+constexpr std::size_t kBatchesAhead = 4;
+// Reading threads per thread listing directories: the walk has only to stay ahead of the
+// reading, and a thread more on it than that takes its time from the reading (measured on the
+// scan benchmark: one or two walking threads beside eight reading ones beat eight).
+constexpr std::size_t kReadersPerWalker = 4;
+
+// Files listed by the walk, then the links found in them. The paths lie end to end in one
+// text, so that the reading thread frees one block the walking thread allocated, not one per
+// file (freeing into another thread's heap contends with its allocations).
+struct FileBatch {
+  std::string paths;
+  std::vector<std::size_t> ends;  // where each path ends in `paths`
+  std::vector<SourceLink> links;
+};
 
 // Every configured pattern is an exclusion: the walker's "!" form of it.
 model::Result<util::IgnoreFile> exclusion_globs(const std::vector<std::string>& patterns) {
@@ -65,11 +84,10 @@ bool listed(std::string_view name, const std::vector<std::string>& extensions) {
 }
 
 // The links in order, each distinct link once.
-std::vector<SourceLink> sorted_unique(std::vector<std::vector<SourceLink>>& by_file) {
+std::vector<SourceLink> sorted_unique(std::vector<SourceLink>& found) {
   std::vector<SourceLink*> order;
-  for (std::vector<SourceLink>& links : by_file) {
-    for (SourceLink& link : links) order.push_back(&link);
-  }
+  order.reserve(found.size());
+  for (SourceLink& link : found) order.push_back(&link);
   std::stable_sort(order.begin(), order.end(),
                    [](const SourceLink* a, const SourceLink* b) { return *a < *b; });
   std::vector<SourceLink> links;
@@ -94,28 +112,50 @@ model::Result<std::vector<SourceLink>> scan(const fs::path& root,
   if (!globs) return util::unexpected(std::move(globs).error());
 
   if (config.extensions.empty()) return std::vector<SourceLink>();
+  const std::size_t threads = util::thread_count_for(0, 0);
   util::IgnoreWalkOptions options{
       std::move(globs).value(), canonical,
-      [](const fs::path& work_tree) { return git::global_excludes_file(work_tree); }};
-  // The walk lists the files; reading and scanning them, most of the work, runs on a few
-  // threads. Each file's links stay where scan_text made them until the final order is
-  // known, so every link moves once.
-  std::vector<fs::path> files;
-  const std::function<void(const util::WalkEntry&)> visit = [&](const util::WalkEntry& entry) {
-    if (entry.type != util::EntryType::File || entry.is_link) return;
-    if (listed(entry.name, config.extensions)) files.push_back(entry.path);
+      [](const fs::path& work_tree) { return git::global_excludes_file(work_tree); },
+      std::max<std::size_t>(1, threads / kReadersPerWalker)};
+  // One thread walks (its directories listed on a few more), a pool reads and scans the files
+  // it lists, batch by batch, while the walk goes on, and this thread gathers the links in
+  // walk order. A file's path is kept as its text until a reading thread makes a path of it,
+  // and only the links outlive their batch.
+  std::vector<SourceLink> links;
+  const auto produce = [&](const std::function<bool(FileBatch &&)>& publish) {
+    FileBatch batch;
+    bool going = true;
+    const std::function<void(const util::WalkEntry&)> visit = [&](const util::WalkEntry& entry) {
+      if (!going || entry.type != util::EntryType::File || entry.is_link) return;
+      if (!listed(entry.name, config.extensions)) return;
+      batch.paths += entry.path.native();
+      batch.ends.push_back(batch.paths.size());
+      if (batch.ends.size() == kFilesPerBatch) going = publish(std::exchange(batch, {}));
+    };
+    for (const std::string& scan_path : config.paths) {
+      util::walk_ignoring(scan_start(canonical, scan_path), options, visit);
+    }
+    if (going && !batch.ends.empty()) publish(std::move(batch));
   };
-  for (const std::string& scan_path : config.paths) {
-    util::walk_ignoring(scan_start(canonical, scan_path), options, visit);
-  }
-  std::vector<std::vector<SourceLink>> by_file(files.size());
-  util::parallel_for(files.size(), util::thread_count_for(files.size(), kFilesPerThread),
-                     [&](std::size_t i) {
-                       auto text = util::read_file(files[i]);
-                       if (!text || !util::is_valid_utf8(*text)) return;
-                       by_file[i] = scan_text(util::relative_to_root(files[i], canonical), *text);
-                     });
-  return sorted_unique(by_file);
+  const auto work = [&](FileBatch& batch) {
+    std::size_t start = 0;
+    for (const std::size_t end : batch.ends) {
+      const fs::path file(batch.paths.substr(start, end - start));
+      start = end;
+      auto text = util::read_file(file);
+      if (!text || !util::is_valid_utf8(*text)) continue;
+      std::vector<SourceLink> found = scan_text(util::relative_to_root(file, canonical), *text);
+      std::move(found.begin(), found.end(), std::back_inserter(batch.links));
+    }
+    batch.paths = {};
+    batch.ends = {};
+  };
+  const auto take = [&](FileBatch& batch) {
+    std::move(batch.links.begin(), batch.links.end(), std::back_inserter(links));
+  };
+  util::run_ordered_pipeline(util::PipelineStages<FileBatch>{produce, work, take}, threads,
+                             kBatchesAhead * threads);
+  return sorted_unique(links);
 }
 
 }  // namespace vell::scan

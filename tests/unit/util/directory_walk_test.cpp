@@ -1,4 +1,5 @@
-// The directory walker: its order, links and loops, pruning and stopping, and failures.
+// The directory walker: its order, links and loops, pruning and stopping, and failures; the
+// split walk on several threads against the one-thread walk.
 
 #include "util/directory_walk.hpp"
 
@@ -6,17 +7,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/scratch_dir.hpp"
+#include "support/too_long_path.hpp"
 
 namespace vell::util {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::ScratchDir;
+using test_support::TooLongPath;
 
 const char* type_name(EntryType type) {
   switch (type) {
@@ -155,6 +162,135 @@ TEST(DirectoryWalk, UnreadableDirectoryEndsTheWalkUnlessTheVisitorSkipsIt) {
     EXPECT_EQ(recorder.log, expected);
   }
   ::chmod((dir / "locked").c_str(), 0700);
+}
+
+// Takes entries and failures into one log, in the order the walk hands them over. The scope
+// is the directory's own path, so an entry judged under another directory's scope shows.
+class SplitRecorder : public SplitWalkVisitor {
+ public:
+  explicit SplitRecorder(const fs::path& root) : root_(root) {}
+
+  struct Dir : WalkScope {
+    explicit Dir(fs::path at) : path(std::move(at)) {}
+    fs::path path;
+  };
+
+  std::shared_ptr<const WalkScope> enter_directory(const WalkScope* parent,
+                                                   const fs::path& dir) override {
+    if ((parent == nullptr) != (dir == root_)) misplaced = true;
+    if (parent != nullptr && static_cast<const Dir*>(parent)->path != dir.parent_path()) {
+      misplaced = true;
+    }
+    return std::make_shared<const Dir>(dir);
+  }
+  WalkStep judge(const WalkScope* scope, const WalkEntry& entry) override {
+    if (static_cast<const Dir*>(scope)->path / entry.name != entry.path) misplaced = true;
+    const std::string path = rel(entry.path);
+    if (std::find(prune.begin(), prune.end(), path) != prune.end()) return WalkStep::Prune;
+    return path == stop_at ? WalkStep::Stop : WalkStep::Continue;
+  }
+  void take(const WalkEntry& entry) override {
+    log.push_back(rel(entry.path) + " " + type_name(entry.type) + (entry.is_link ? " @" : ""));
+  }
+  WalkStep failed(const WalkError& error) override {
+    log.push_back("failed " + rel(error.error.path) + ": " + error.error.message);
+    return skip_failures ? WalkStep::Continue : WalkStep::Stop;
+  }
+
+  std::vector<std::string> log;
+  std::vector<std::string> prune;
+  std::string stop_at;
+  bool skip_failures = true;
+  std::atomic<bool> misplaced{false};
+
+ private:
+  std::string rel(const fs::path& path) const { return path.lexically_relative(root_).string(); }
+  fs::path root_;
+};
+
+// A tree with what makes walks differ: hundreds of directories at several depths, so that
+// many threads take part, non-ASCII and non-UTF-8 names, names that sort differently as whole
+// paths and as components, links to files, to siblings and back up, a dangling link, a FIFO,
+// and a directory that cannot be listed.
+void write_messy_tree(const ScratchDir& dir) {
+  for (int a = 0; a < 12; ++a) {
+    for (int b = 0; b < 15; ++b) {
+      const std::string inner = "m" + std::to_string(a) + "/d" + std::to_string(b);
+      dir.write(inner + "/f.rs", "");
+      dir.write(inner + "/g-" + std::to_string(b % 3), "");
+      if (b % 4 == 0) dir.write(inner + "/deeper/x/y", "");
+    }
+  }
+  for (const char* name : {"a-b", "a/b", "a/c/d", "B", ".hidden/x", "\xC3\xA9t\xC3\xA9/n",
+                           "bad-\xFF/n", "m3/d7/\xE6\x97\xA5\xE6\x9C\xAC/z"}) {
+    dir.write(name, "");
+  }
+  fs::create_directory_symlink(dir / "m1", dir / "m2/d3/to-sibling");
+  fs::create_directory_symlink(dir / "m4", dir / "m4/d2/up");
+  fs::create_symlink(dir / "a/b", dir / "m5/file-link");
+  fs::create_symlink(dir / "missing", dir / "m6/dangling");
+  ASSERT_EQ(::mkfifo((dir / "m7/fifo").c_str(), 0600), 0);
+}
+
+std::vector<std::string> split_log(const fs::path& root, std::size_t threads,
+                                   const std::function<void(SplitRecorder&)>& set_up,
+                                   bool& walked) {
+  SplitRecorder recorder(root);
+  set_up(recorder);
+  walked = walk_directory(root, recorder, WalkOptions{.threads = threads}).has_value();
+  EXPECT_FALSE(recorder.misplaced) << threads << " threads";
+  return recorder.log;
+}
+
+TEST(DirectoryWalk, SplitWalkOnManyThreadsTakesWhatTheOneThreadWalkTakes) {
+  ScratchDir dir;
+  write_messy_tree(dir);
+  const TooLongPath too_long(dir / "m9/d4", "chain");
+  struct Case {
+    const char* name;
+    std::function<void(SplitRecorder&)> set_up;
+  };
+  const Case cases[] = {
+      {"everything", [](SplitRecorder&) {}},
+      {"pruned",
+       [](SplitRecorder& r) {
+         r.prune = {"m1", "m4/d2", "m8/d0/f.rs", "a"};
+       }},
+      {"stopped", [](SplitRecorder& r) { r.stop_at = "m6/d11/g-2"; }},
+      {"failure ends it", [](SplitRecorder& r) { r.skip_failures = false; }},
+  };
+  for (const Case& c : cases) {
+    bool one_walked = false;
+    const std::vector<std::string> one = split_log(dir.path(), 1, c.set_up, one_walked);
+    for (int round = 0; round < 5; ++round) {
+      for (std::size_t threads : {2, 8}) {
+        bool walked = false;
+        EXPECT_EQ(split_log(dir.path(), threads, c.set_up, walked), one)
+            << c.name << ", " << threads << " threads";
+        EXPECT_EQ(walked, one_walked) << c.name;
+      }
+    }
+    EXPECT_GT(one.size(), 500u) << c.name;
+  }
+  // What the one-thread walk took, in the places that make it messy.
+  bool walked = false;
+  const std::vector<std::string> all = split_log(
+      dir.path(), 1, [](SplitRecorder&) {}, walked);
+  const auto has = [&all](const std::string& line) {
+    return std::find(all.begin(), all.end(), line) != all.end();
+  };
+  EXPECT_TRUE(walked);
+  EXPECT_TRUE(has("m2/d3/to-sibling/d14/f.rs file"));
+  EXPECT_TRUE(has("m4/d2/up dir @"));
+  EXPECT_FALSE(has("m4/d2/up/d0 dir"));
+  EXPECT_TRUE(has("bad-\xFF/n file"));
+  EXPECT_TRUE(has("m6/dangling link @"));
+  const auto failure = std::find_if(all.begin(), all.end(), [](const std::string& line) {
+    return line.starts_with("failed m9/d4/chain/");
+  });
+  ASSERT_NE(failure, all.end());
+  EXPECT_TRUE(failure->ends_with(": File name too long (os error 36)")) << *failure;
+  EXPECT_EQ(*std::next(failure), "m9/d4/deeper dir");
 }
 
 }  // namespace
