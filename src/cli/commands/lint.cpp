@@ -58,15 +58,7 @@ util::Expected<void, CommandError> print_report(const Context& ctx, std::size_t 
     return {};
   }
   util::JsonWriter writer;
-  writer.begin_object();
-  writer.key("errors");
-  writer.integer(errors);
-  writer.key("warnings");
-  writer.integer(diagnostics.size() - errors);
-  writer.key("checked");
-  writer.integer(checked);
-  writer.key("diagnostics");
-  writer.begin_array();
+  begin_lint_report(writer, errors, checked, diagnostics.size());
   for (const auto& diagnostic : diagnostics) model::write_json(writer, diagnostic);
   writer.end_array();
   writer.end_object();

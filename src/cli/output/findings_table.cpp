@@ -247,19 +247,24 @@ bool report_cannot_fail(std::span<const model::Diagnostic> diagnostics) {
   });
 }
 
-void stream_lint_report(std::size_t errors, std::size_t checked,
-                        std::span<const model::Diagnostic> diagnostics,
-                        const std::function<void(std::string_view)>& print_part) {
-  util::JsonWriter writer;
+void begin_lint_report(util::JsonWriter& writer, std::size_t errors, std::size_t checked,
+                       std::size_t findings) {
   writer.begin_object();
   writer.key("errors");
   writer.integer(errors);
   writer.key("warnings");
-  writer.integer(diagnostics.size() - errors);
+  writer.integer(findings - errors);
   writer.key("checked");
   writer.integer(checked);
   writer.key("diagnostics");
   writer.begin_array();
+}
+
+void stream_lint_report(std::size_t errors, std::size_t checked,
+                        std::span<const model::Diagnostic> diagnostics,
+                        const std::function<void(std::string_view)>& print_part) {
+  util::JsonWriter writer;
+  begin_lint_report(writer, errors, checked, diagnostics.size());
   if (diagnostics.empty()) {
     writer.end_array();
     writer.end_object();

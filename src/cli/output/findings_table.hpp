@@ -13,6 +13,7 @@
 
 #include "cli/output/output.hpp"
 #include "core/model/diagnostic.hpp"
+#include "util/json_writer.hpp"
 
 namespace vell::cli {
 
@@ -45,6 +46,10 @@ FindingCounts lint_table(const Output& out, std::span<const model::Diagnostic> d
 // Whether lint's JSON report of these findings cannot fail: no path it writes is other than
 // UTF-8. Only such a report may be printed in parts, since a failure prints nothing.
 bool report_cannot_fail(std::span<const model::Diagnostic> diagnostics);
+
+// Opens lint's JSON report: its counts, then the findings' array, left open.
+void begin_lint_report(util::JsonWriter& writer, std::size_t errors, std::size_t checked,
+                       std::size_t findings);
 
 // Lint's JSON report ({errors, warnings, checked, diagnostics}, the findings in their JSON form)
 // and a line break, handed to `print_part` in order a part at a time as it is made (the
