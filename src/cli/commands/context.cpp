@@ -154,10 +154,6 @@ std::string briefing(const analysis::StakeholderContext& c, bool styled) {
   return std::move(out).text();
 }
 
-bool about(const model::Diagnostic& finding, std::string_view id) {
-  return finding.subject() && finding.subject()->id() == id;
-}
-
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
@@ -170,8 +166,9 @@ CommandResult run(const Context& ctx, const Args& args) {
   auto& set = validated->set;
   auto inputs = load_links_and_evidence(set);
   if (!inputs) return util::unexpected(std::move(inputs).error());
+  // The briefing keeps only the findings about its item.
   for (model::Diagnostic& finding : validation::link_diagnostics(set, inputs->links)) {
-    if (about(finding, args.id)) findings.push_back(std::move(finding));
+    findings.push_back(std::move(finding));
   }
   show_paths(findings, ctx.options.repo_root);
   // Only the item's own record is shown, and it does not depend on the others'.
