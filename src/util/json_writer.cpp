@@ -143,6 +143,11 @@ void JsonWriter::string(std::string_view text) {
   append_json_string(out_, text);
 }
 
+void JsonWriter::quoted_string(std::string_view json_string) {
+  before_value();
+  out_ += json_string;
+}
+
 void JsonWriter::path(std::string_view raw_bytes) {
   if (!is_valid_utf8(raw_bytes)) fail("path contains invalid UTF-8 characters");
   string(raw_bytes);

@@ -38,6 +38,9 @@ class JsonWriter {
 
   // Writes a string value; invalid UTF-8 is written lossily (U+FFFD).
   void string(std::string_view text);
+  // Writes a string value already quoted and escaped by append_json_string, so that a long text
+  // written into many documents is escaped once.
+  void quoted_string(std::string_view json_string);
   // Writes a file path given as raw bytes; invalid UTF-8 fails the whole document.
   void path(std::string_view raw_bytes);
   // Writes a signed or unsigned integer value.

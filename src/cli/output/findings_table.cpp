@@ -160,37 +160,12 @@ void append_finding_json(std::string& text, const model::Diagnostic& diagnostic,
   constexpr int kEntryDepth = 2;
   util::JsonWriter entry(util::JsonStyle::kPretty, kEntryDepth);
   const auto quoted = shared.find(&diagnostic.message());
-  const auto& location = diagnostic.location();
-  const bool placeable = !location || location->line.has_value() == location->column.has_value();
-  if (quoted == shared.end() || !placeable) {
+  if (quoted == shared.end()) {
     model::write_json(entry, diagnostic);
-    text += entry.finish().value_or(std::string());
-    return;
+  } else {
+    model::write_json(entry, diagnostic, quoted->second);
   }
-  // The same finding with an empty message, whose quotes then take the quoted message.
-  auto blank = model::Diagnostic::make(diagnostic.code(), std::string());
-  if (!blank) return;
-  if (diagnostic.subject()) blank->subject(*diagnostic.subject());
-  if (location && location->line) {
-    blank->at(location->path, *location->line, *location->column);
-  } else if (location) {
-    blank->file(location->path);
-  }
-  model::write_json(entry, *blank);
-  const std::string written = entry.finish().value_or(std::string());
-  // Severity and code come before the message and never hold a quote.
-  constexpr std::string_view kEmptyMessage = "\"message\": \"\"";
-  const std::size_t at = written.find(kEmptyMessage);
-  if (at == std::string::npos) {
-    util::JsonWriter whole(util::JsonStyle::kPretty, kEntryDepth);
-    model::write_json(whole, diagnostic);
-    text += whole.finish().value_or(std::string());
-    return;
-  }
-  const std::size_t quotes_at = at + kEmptyMessage.size() - 2;
-  text.append(written, 0, quotes_at);
-  text += quoted->second;
-  text.append(written, quotes_at + 2);
+  text += entry.finish().value_or(std::string());
 }
 
 }  // namespace

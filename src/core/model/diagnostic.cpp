@@ -106,11 +106,16 @@ void write_json(util::JsonWriter& out, const Location& location) {
   out.end_object();
 }
 
-void write_json(util::JsonWriter& out, const Diagnostic& diagnostic) {
+namespace {
+
+template <class WriteMessage>
+void write_diagnostic(util::JsonWriter& out, const Diagnostic& diagnostic,
+                      const WriteMessage& write_message) {
   out.begin_object();
   out.entry("severity", severity_name(diagnostic.severity()));
   out.entry("code", diagnostic.code());
-  out.entry("message", diagnostic.message());
+  out.key("message");
+  write_message();
   out.key("subject");
   if (diagnostic.subject()) {
     write_json(out, *diagnostic.subject());
@@ -124,6 +129,17 @@ void write_json(util::JsonWriter& out, const Diagnostic& diagnostic) {
     out.null();
   }
   out.end_object();
+}
+
+}  // namespace
+
+void write_json(util::JsonWriter& out, const Diagnostic& diagnostic) {
+  write_diagnostic(out, diagnostic, [&] { out.string(diagnostic.message()); });
+}
+
+void write_json(util::JsonWriter& out, const Diagnostic& diagnostic,
+                std::string_view quoted_message) {
+  write_diagnostic(out, diagnostic, [&] { out.quoted_string(quoted_message); });
 }
 
 }  // namespace vell::model

@@ -115,5 +115,9 @@ void write_json(util::JsonWriter& out, const Location& location);
 
 /// Writes a finding as {severity, code, message, subject, location}; the field path is omitted.
 void write_json(util::JsonWriter& out, const Diagnostic& diagnostic);
+/// The same with the message given already quoted and escaped (`util::append_json_string`),
+/// for a long message that many findings share.
+void write_json(util::JsonWriter& out, const Diagnostic& diagnostic,
+                std::string_view quoted_message);
 
 }  // namespace vell::model
