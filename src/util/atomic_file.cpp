@@ -1,16 +1,14 @@
 #include "util/atomic_file.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -19,6 +17,8 @@
 
 #include "util/file_descriptor.hpp"
 #include "util/parallel_for.hpp"
+#include "util/signal_cleanup.hpp"
+#include "util/temporary_files.hpp"
 #include "util/write_in_place.hpp"
 
 namespace vell::util {
@@ -27,8 +27,6 @@ namespace {
 // Unnamed files a batch keeps open; the files after them are named from the start, for each
 // unnamed one holds a descriptor until its rename, and the process has only so many.
 constexpr std::size_t kUnnamedKept = 32;
-constexpr std::string_view kMark = ".vell-";
-constexpr std::string_view kSuffix = ".tmp";
 
 Unexpected<FileError> os_failure(const std::filesystem::path& path, int error_number) {
   return unexpected(file_error(path, error_number));
@@ -70,152 +68,43 @@ int link_descriptor(int fd, const std::filesystem::path& name) {
   return linked == 0 ? 0 : errno;
 }
 
-// A small file under /proc, which reports no size, read whole.
-std::optional<std::string> read_proc_file(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  std::string text;
-  char buffer[1024];
-  while (true) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
+// Removes the temporaries of ended writers from `directory`.
+void sweep(const std::filesystem::path& directory, const ThisWriter& self) {
+  if (!self.known) return;
+  const FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) remove_ended_writers_temporaries(dir.get(), self);
 }
 
-template <class Number>
-std::optional<Number> parse_number(std::string_view text, int base = 10) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+// Makes the directory's entries durable; the data is already safe, so a failure here is not
+// worth reporting.
+void sync_directory(const std::filesystem::path& directory) {
+  const FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
 }
 
-// When the process `pid` started, in clock ticks since boot: with the pid, it tells a running
-// process from a later one that reuses its pid.
-std::optional<unsigned long long> start_time_of(long pid) {
-  const auto stat = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return std::nullopt;
-  // The command name in parentheses may hold spaces; the start time is the 20th field after it.
-  const std::size_t name_end = stat->rfind(')');
-  if (name_end == std::string::npos) return std::nullopt;
-  std::string_view rest = std::string_view(*stat).substr(name_end + 1);
-  for (int field = 0; field < 20; ++field) {
-    const std::size_t begin = rest.find_first_not_of(' ');
-    if (begin == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(begin);
-    const std::size_t end = std::min(rest.find(' '), rest.size());
-    if (field == 19) return parse_number<unsigned long long>(rest.substr(0, end));
-    rest.remove_prefix(end);
-  }
-  return std::nullopt;
+// The file system cannot give a file a second name.
+bool links_unsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// The process that names a temporary: its machine and pid namespace (as one hash, for a pid
-// means something only there), its pid and its start time.
-struct Writer {
-  std::uint32_t host = 0;
-  long pid = 0;
-  unsigned long long start = 0;
-};
-
-// This process as its temporaries name it; nothing without /proc, and then no leftover is
-// ever judged, since no writer's state can be seen.
-std::optional<Writer> this_writer() {
-  const auto boot = read_proc_file("/proc/sys/kernel/random/boot_id");
-  char name_space[128];
-  const ssize_t length = ::readlink("/proc/self/ns/pid", name_space, sizeof name_space);
-  const long pid = static_cast<long>(::getpid());
-  const auto start = start_time_of(pid);
-  if (!boot || length <= 0 || !start) return std::nullopt;
-  std::uint32_t host = 0x811c9dc5U;  // FNV-1a
-  for (const char c : *boot + std::string(name_space, static_cast<std::size_t>(length))) {
-    host = (host ^ static_cast<unsigned char>(c)) * 0x01000193U;
+// Puts the named temporary in place under `path`, unless `path` exists; 0 or the errno.
+int name_exclusively(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+  if (::link(temporary.c_str(), path.c_str()) == 0) {
+    ::unlink(temporary.c_str());
+    return 0;
   }
-  return Writer{host, pid, *start};
-}
-
-// ".vell-<host><pid>-<start>-<number>.tmp", in hexadecimal, the host 8 digits: hidden, never
-// a "*.toml" item file, telling the sweep which process made it, and short enough for the
-// file system to keep the name inline (the target's name would make it half as long again,
-// and renaming over many files measurably slower).
-std::string temporary_name(const Writer& writer, std::uint32_t number) {
-  char name[64];
-  std::snprintf(name, sizeof name, ".vell-%08x%lx-%llx-%x.tmp", static_cast<unsigned>(writer.host),
-                static_cast<unsigned long>(writer.pid), writer.start,
-                static_cast<unsigned>(number));
-  return name;
-}
-
-// The writer a name made by temporary_name records; nothing for any other name.
-std::optional<Writer> writer_of(std::string_view name) {
-  if (name.size() < kMark.size() + kSuffix.size() || !name.starts_with(kMark) ||
-      !name.ends_with(kSuffix)) {
-    return std::nullopt;
+  if (!links_unsupported(errno)) return errno;
+  // vfat, say, has no second names but can refuse to rename over an existing file.
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
   }
-  std::string_view rest = name.substr(kMark.size(), name.size() - kMark.size() - kSuffix.size());
-  std::string_view parts[3];  // host and pid, start, number
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::size_t dash = i < 2 ? rest.find('-') : rest.size();
-    if (dash == std::string_view::npos) return std::nullopt;
-    parts[i] = rest.substr(0, dash);
-    rest = rest.substr(std::min(dash + 1, rest.size()));
-    const auto hex_digit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
-    if (parts[i].empty() || parts[i].size() > 16 ||
-        !std::all_of(parts[i].begin(), parts[i].end(), hex_digit)) {
-      return std::nullopt;
-    }
-  }
-  constexpr std::size_t kHostDigits = 8;
-  if (parts[0].size() <= kHostDigits) return std::nullopt;
-  const auto host = parse_number<std::uint32_t>(parts[0].substr(0, kHostDigits), 16);
-  const auto pid = parse_number<long>(parts[0].substr(kHostDigits), 16);
-  const auto start = parse_number<unsigned long long>(parts[1], 16);
-  if (!host || !pid || !start) return std::nullopt;
-  return Writer{*host, *pid, *start};
-}
-
-// Removes from the directory `dir` the temporaries whose writer, a process of this machine
-// and pid namespace, no longer runs: what a killed writer left. A temporary of a running writer (this
-// process included), of another machine or namespace, or of a writer whose state cannot be
-// read stays, so a write in progress is never disturbed.
-void remove_leftovers(const FileDescriptor& dir, const Writer& self) {
-  const int listing = ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0);
-  if (listing < 0) return;
-  DIR* stream = ::fdopendir(listing);
-  if (stream == nullptr) {
-    ::close(listing);
-    return;
-  }
-  std::vector<std::pair<std::string, Writer>> found;
-  while (const dirent* entry = ::readdir(stream)) {
-    if (entry->d_name[0] != '.') continue;
-    const auto writer = writer_of(entry->d_name);
-    if (writer && writer->host == self.host) found.emplace_back(entry->d_name, *writer);
-  }
-  ::closedir(stream);
-  // A killed batch leaves many temporaries of one writer: ask about each writer once.
-  std::vector<std::pair<Writer, bool>> running;
-  for (const auto& leftover : found) {
-    const std::string& name = leftover.first;
-    const Writer& writer = leftover.second;
-    auto known = std::find_if(running.begin(), running.end(), [&](const auto& seen) {
-      return seen.first.pid == writer.pid && seen.first.start == writer.start;
-    });
-    if (known == running.end()) {
-      const bool alive = (writer.pid == self.pid && writer.start == self.start) ||
-                         start_time_of(writer.pid) == writer.start;
-      known = running.insert(running.end(), {writer, alive});
-    }
-    if (known->second) continue;
-    struct stat info {};
-    if (::fstatat(dir.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode)) {
-      ::unlinkat(dir.get(), name.c_str(), 0);
-    }
-  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  // A file system that can do neither: what a rename can promise, the file appearing whole,
+  // with the name checked just before.
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -233,9 +122,13 @@ struct ReplaceBatch::State {
   // Gives the unnamed new bytes of `entry` a temporary name beside their target.
   int give_name(Pending& entry) {
     const std::filesystem::path directory = directory_of(entry.target);
+    cleanup.watch(directory);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::filesystem::path name = directory / temporary_name(writer, number++);
-      const int error = link_descriptor(entry.unnamed.get(), name);
+      const std::filesystem::path name = directory / temporary_name(self.writer, number++);
+      int error = EINTR;
+      if (!cleanup.naming([&] { error = link_descriptor(entry.unnamed.get(), name); })) {
+        return EINTR;
+      }
       if (error == EEXIST) continue;
       if (error != 0) return error;
       entry.temporary = name;
@@ -248,9 +141,15 @@ struct ReplaceBatch::State {
   // A new named temporary for `entry` in `directory`, its target's.
   Expected<FileDescriptor, int> create_named(Pending& entry,
                                              const std::filesystem::path& directory) {
+    cleanup.watch(directory);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::filesystem::path name = directory / temporary_name(writer, number++);
-      FileDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      const std::filesystem::path name = directory / temporary_name(self.writer, number++);
+      FileDescriptor fd;
+      if (!cleanup.naming([&] {
+            fd.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+          })) {
+        return unexpected(EINTR);
+      }
       if (fd.get() < 0 && errno == EEXIST) continue;
       if (fd.get() < 0) return unexpected(errno);
       entry.temporary = name;
@@ -260,11 +159,10 @@ struct ReplaceBatch::State {
   }
 
   std::vector<Pending> pending;
-  const std::optional<Writer> own = this_writer();
-  const bool known_writer = own.has_value();
-  // Where this process cannot be told apart (no /proc), the names keep the pattern with a
-  // host of 0, which no sweep takes for its own, and this batch removes nothing.
-  const Writer writer = own.value_or(Writer{0, static_cast<long>(::getpid()), 0});
+  // Where this process cannot be told apart (no /proc), the names carry a host of 0, which
+  // no sweep takes for its own, and this batch removes nothing.
+  const ThisWriter self = this_writer();
+  SignalCleanup cleanup{self.writer};
   const bool unnamed_files = unnamed_files_linkable();
   // A random start keeps two batches of one process apart (a name already taken is skipped),
   // a small one keeps the names short.
@@ -380,15 +278,13 @@ Expected<void, FileError> ReplaceBatch::commit() {
   // directories goes. A temporary a killed run leaves is then always for a file still to be
   // written (it would have renamed the temporary otherwise), so the next run to write that
   // file removes it, even when that run is killed in turn after its renames.
-  auto sweep = [&] {
-    if (!state.known_writer) return;
-    parallel_for(directories.size(), thread_count_for(directories.size(), 1), [&](std::size_t i) {
-      const FileDescriptor dir(::open(directories[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (dir.get() >= 0) remove_leftovers(dir, state.writer);
-    });
+  auto sweep_directories = [&] {
+    if (!state.self.known) return;
+    parallel_for(directories.size(), thread_count_for(directories.size(), 1),
+                 [&](std::size_t i) { sweep(directories[i], state.self); });
   };
   Expected<void, FileError> synced;
-  run_side_by_side([&] { synced = sync_data(); }, sweep);
+  run_side_by_side([&] { synced = sync_data(); }, sweep_directories);
   if (!synced) return synced;
   // Each rename is atomic on its own; an unnamed file gets its temporary name just before,
   // so it is seen under that name only for that moment. Most of a rename's cost is the file
@@ -421,10 +317,7 @@ Expected<void, FileError> ReplaceBatch::commit() {
   });
   // Make the renames (and the removals above) durable, each directory once; the data is
   // already safe, so a failure here is not worth reporting.
-  for (const std::filesystem::path& directory : directories) {
-    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) ::fsync(fd.get());
-  }
+  for (const std::filesystem::path& directory : directories) sync_directory(directory);
   const auto first_error = std::find_if(errors.begin(), errors.end(), [](int e) { return e != 0; });
   if (first_error != errors.end()) {
     const std::size_t i = static_cast<std::size_t>(first_error - errors.begin());
@@ -441,13 +334,64 @@ Expected<void, FileError> replace_file_atomically(const std::filesystem::path& p
   return batch.commit();
 }
 
+namespace {
+
+Expected<void, FileError> create_through_named_temporary(const std::filesystem::path& path,
+                                                         std::string_view bytes,
+                                                         const ThisWriter& self) {
+  const std::filesystem::path directory = directory_of(path);
+  SignalCleanup cleanup(self.writer);
+  cleanup.watch(directory);
+  // Written under a temporary name and put in place under its own only once whole and
+  // durable: a writer killed meanwhile leaves at most a temporary, which the next write into
+  // the directory removes, never a file under the name that would fail to load and refuse
+  // every later creation with "File exists".
+  std::uint32_t number = std::random_device()() & 0xffffU;
+  FileDescriptor fd;
+  std::filesystem::path temporary;
+  for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+    temporary = directory / temporary_name(self.writer, number++);
+    int error = 0;
+    if (!cleanup.naming([&] {
+          // 0666 before the creation mask, as any file a user's tool makes: the mask decides.
+          fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+          error = errno;
+        })) {
+      return os_failure(path, EINTR);
+    }
+    if (fd.get() < 0 && error != EEXIST) return os_failure(path, error);
+  }
+  if (fd.get() < 0) return os_failure(path, EEXIST);
+  int error = write_all(fd.get(), bytes);
+  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+  if (int close_error = fd.close_now(); error == 0) error = close_error;
+  if (error == 0) error = name_exclusively(temporary, path);
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return os_failure(path, error);
+  }
+  sync_directory(directory);
+  return {};
+}
+
+}  // namespace
+
+namespace detail {
+
+Expected<void, FileError> create_file_through_named_temporary(const std::filesystem::path& path,
+                                                              std::string_view bytes) {
+  const ThisWriter self = this_writer();
+  sweep(directory_of(path), self);
+  return create_through_named_temporary(path, bytes, self);
+}
+
+}  // namespace detail
+
 Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,
                                                   std::string_view bytes) {
   const std::filesystem::path directory = directory_of(path);
-  if (const auto writer = this_writer()) {
-    const FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) remove_leftovers(dir, *writer);
-  }
+  const ThisWriter self = this_writer();
+  sweep(directory, self);
   // Written unnamed and then linked in under its name, the file appears whole; the link
   // fails when the name exists, as an exclusive open would.
   if (unnamed_files_linkable()) {
@@ -455,8 +399,13 @@ Expected<void, FileError> create_file_exclusively(const std::filesystem::path& p
     FileDescriptor fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd.get() >= 0) {
       if (int error = write_all(fd.get(), bytes); error != 0) return os_failure(path, error);
+      // Durable before it appears, as a replacement is.
+      if (::fsync(fd.get()) != 0) return os_failure(path, errno);
       const int error = link_descriptor(fd.get(), path);
-      if (error == 0) return {};
+      if (error == 0) {
+        sync_directory(directory);
+        return {};
+      }
       if (error != EPERM && error != EOPNOTSUPP && error != ENOENT) {
         return os_failure(path, error);
       }
@@ -464,16 +413,7 @@ Expected<void, FileError> create_file_exclusively(const std::filesystem::path& p
       return os_failure(path, errno);
     }
   }
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return os_failure(path, errno);
-  int error = write_all(fd.get(), bytes);
-  if (int close_error = fd.close_now(); error == 0) error = close_error;
-  if (error != 0) {
-    // Leaving a partial file would make every retry fail with "File exists".
-    ::unlink(path.c_str());
-    return os_failure(path, error);
-  }
-  return {};
+  return create_through_named_temporary(path, bytes, self);
 }
 
 Expected<void, FileError> write_whole_file(const std::filesystem::path& path,

@@ -5,11 +5,14 @@
 // New bytes wait in unnamed files (O_TMPFILE) where the system has them, so a process killed
 // while writing them leaves nothing: a new file is linked in whole under its name, a
 // replacement gets a temporary name just before its rename. A batch keeps only its first few
-// files unnamed (each holds a descriptor) and names the others from the start. Temporary
-// names are hidden and made by this helper alone (".vell-<host><pid>-<start>-<n>.tmp",
-// naming the process that writes); every write into a directory also removes the
-// temporaries there whose process no longer runs, so what a killed one left goes with the
-// next write. New files get mode 0666 less the creation mask; a replaced file keeps its mode.
+// files unnamed (each holds a descriptor) and names the others from the start; where the file
+// system has no unnamed files (FUSE, NFS, vfat), every file is written under a temporary name.
+// Either way the new bytes are durable before they appear under the file's name. Temporary
+// names are hidden and name the process that writes (util/temporary_files.hpp). An interrupt,
+// SIGTERM or SIGHUP removes the process's temporaries before it ends (util/signal_cleanup.hpp);
+// what a killed writer left goes with the next write into its directory, which removes the
+// temporaries there whose writer has ended. New files get mode 0666 less the creation mask; a
+// replaced file keeps its mode.
 
 #include <cstddef>
 #include <filesystem>
@@ -60,6 +63,13 @@ class ReplaceBatch {
 // exists. The file appears whole or not at all.
 Expected<void, FileError> create_file_exclusively(const std::filesystem::path& path,
                                                   std::string_view bytes);
+
+namespace detail {
+// create_file_exclusively as on a file system without unnamed files, for the tests of a
+// machine whose file systems all have them.
+Expected<void, FileError> create_file_through_named_temporary(const std::filesystem::path& path,
+                                                              std::string_view bytes);
+}  // namespace detail
 
 // Writes a whole file without ever leaving half of it: an existing file is replaced
 // atomically, a missing one is created exclusively.

@@ -1,5 +1,6 @@
-"""Commands killed with SIGKILL at random moments, as a crash or an impatient `kill -9` would
-end them, and what such a kill may leave behind."""
+"""Commands killed at random moments, with SIGKILL as a crash or an impatient `kill -9` would
+end them, or with the signals a terminal, a CI runner or `timeout` sends, and what such a kill
+may leave behind."""
 
 import os
 import signal
@@ -44,20 +45,28 @@ def writing_in(pid, folder):
     return False
 
 
-def run_killed(argv, after, env, cwd=None, writing_below=None):
-    """Runs argv and kills it with SIGKILL `after` seconds in, unless it ended before; then
-    waits for the programs it started (git, say), which go on after it dies. With
-    `writing_below`, the seconds count from the moment it opens a file below that folder for
-    writing. Returns its exit status, negative when killed."""
+def default_signal_actions():
+    """In the child before it runs: the actions a command run from a terminal starts with
+    (a parent may have left SIGINT or SIGHUP ignored, which the child would inherit)."""
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
+
+
+def run_killed(argv, after, env, cwd=None, writing_below=None, with_signal=signal.SIGKILL):
+    """Runs argv and kills it with `with_signal` (SIGKILL unless told) `after` seconds in,
+    unless it ended before; then waits for it and the programs it started (git, say), which go
+    on after it dies. With `writing_below`, the seconds count from the moment it opens a file
+    below that folder for writing. Returns its exit status, negative when killed."""
     process = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
+                               stderr=subprocess.DEVNULL, start_new_session=True,
+                               preexec_fn=default_signal_actions)
     if writing_below is not None:
         while process.poll() is None and not writing_in(process.pid, writing_below):
             pass
     try:
         process.wait(timeout=after)
     except subprocess.TimeoutExpired:
-        process.send_signal(signal.SIGKILL)
+        process.send_signal(with_signal)
         process.wait()
     deadline = time.monotonic() + 120
     while process_group_alive(process.pid):

@@ -3,6 +3,10 @@
 import json
 import os
 import re
+import resource
+import shutil
+import signal
+import subprocess
 
 import pytest
 
@@ -176,3 +180,54 @@ def test_add_reports_a_requirements_dir_outside_the_root_whole(vell, repo, tmp_p
     expected = str(outside / "SYS" / "REQ-SYS-0001.toml")
     assert json.loads(result.stdout)["path"] == expected
     assert os.path.isfile(expected)
+
+
+@pytest.fixture
+def repo_without_unnamed_files(tmp_path):
+    """The repository on a FUSE mount (bindfs) of a folder: a file system that cannot create
+    a file without a name (O_TMPFILE), as FUSE, NFS and vfat cannot."""
+    if shutil.which("bindfs") is None or shutil.which("fusermount") is None:
+        pytest.skip("bindfs is not installed")
+    real, mount = tmp_path / "real", tmp_path / "mount"
+    real.mkdir()
+    mount.mkdir()
+    mounted = subprocess.run(["bindfs", "--no-allow-other", str(real), str(mount)],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        pytest.skip(f"cannot mount a FUSE file system here: {mounted.stderr.strip()}")
+    try:
+        try:
+            os.close(os.open(mount, os.O_TMPFILE | os.O_WRONLY, 0o600))
+            pytest.skip("this FUSE mount can create unnamed files")
+        except OSError:
+            pass
+        yield authoring_repo(mount, "requirements")
+    finally:
+        subprocess.run(["fusermount", "-u", str(mount)], check=False)
+
+
+def file_size_limit(limit):
+    """In the child before it runs: it dies by SIGXFSZ, as a kill would end it, once a file it
+    writes grows past `limit` bytes."""
+    def limit_writes():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+    return limit_writes
+
+
+def test_add_killed_while_writing_leaves_no_file_on_a_file_system_without_unnamed_files(
+        vell, repo_without_unnamed_files):
+    repo = repo_without_unnamed_files
+    killed = subprocess.run([os.environ["VELL_BIN"], *BASE, *ACTIVITIES], cwd=repo,
+                            capture_output=True, preexec_fn=file_size_limit(100))
+    assert killed.returncode == -signal.SIGXFSZ, killed.stderr
+    # Nothing under the name: no half file that fails to load and refuses the next `add`.
+    assert not (repo / REQ_PATH).exists()
+    assert all(name.startswith(".") for name in os.listdir(repo / ".vell/requirements/SYS"))
+
+    again = vell(*BASE, *ACTIVITIES, cwd=repo)
+    assert again.returncode == 0, again.stderr
+    assert (repo / REQ_PATH).read_text(encoding="utf-8") == golden("REQ-SYS-0001.toml")
+    # The killed run's temporary went with this write into the folder.
+    assert os.listdir(repo / ".vell/requirements/SYS") == ["REQ-SYS-0001.toml"]
+    assert vell("lint", cwd=repo).returncode == 0

@@ -6,6 +6,7 @@ import datetime
 import json
 import os
 import random
+import signal
 import subprocess
 
 from interrupted import entries, run_killed, timed
@@ -33,7 +34,9 @@ def utc_today():
     return datetime.datetime.now(datetime.timezone.utc).date().isoformat()
 
 
-def test_a_killed_baseline_leaves_each_file_old_or_stamped_and_a_rerun_commits_them_all(vell, tmp_path):
+def requirements_repo(tmp_path):
+    """10,000 requirements stamped long ago, committed; their folder, their file names, the
+    git environment and a function that runs git in the repository."""
     home = tmp_path / "home"
     home.mkdir()
     root = tmp_path / "repo"
@@ -42,7 +45,6 @@ def test_a_killed_baseline_leaves_each_file_old_or_stamped_and_a_rerun_commits_t
         f"requirements/REQ-SYS-{n:04d}.toml": requirement(n, "2020-01-01", "Nobody")
         for n in range(1, REQUIREMENTS + 1)})
     folder = root / ".vell" / "requirements"
-    names = entries(folder)
 
     def git(*args):
         return subprocess.run(["git", *args], cwd=root, env=env, check=True, capture_output=True,
@@ -53,13 +55,19 @@ def test_a_killed_baseline_leaves_each_file_old_or_stamped_and_a_rerun_commits_t
     git("config", "gc.auto", "0")
     git("add", "-A")
     git("commit", "-qm", "requirements")
+    return root, folder, entries(folder), env, git
+
+
+def stamped(date, by):
+    return {f"REQ-SYS-{n:04d}.toml": requirement(n, date, by).encode()
+            for n in range(1, REQUIREMENTS + 1)}
+
+
+def test_a_killed_baseline_leaves_each_file_old_or_stamped_and_a_rerun_commits_them_all(vell, tmp_path):
+    root, folder, names, env, git = requirements_repo(tmp_path)
 
     def texts():
         return {name: (folder / name).read_bytes() for name in names}
-
-    def stamped(date, by):
-        return {f"REQ-SYS-{n:04d}.toml": requirement(n, date, by).encode()
-                for n in range(1, REQUIREMENTS + 1)}
 
     def baseline(version):
         return vell("--repo-root", str(root), "baseline", version, env=dict(env, NO_COLOR="1"))
@@ -98,6 +106,56 @@ def test_a_killed_baseline_leaves_each_file_old_or_stamped_and_a_rerun_commits_t
         # Everything stamped is in the tagged commit, and no temporary lies about.
         assert git("status", "--porcelain", "--untracked-files=all") == "", version
         old = now
+
+
+SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
+SIGNALLED_RUNS = 4
+
+
+def test_a_baseline_ended_by_a_signal_leaves_each_file_old_or_stamped_and_nothing_else(vell, tmp_path):
+    """Ctrl-C, a CI runner's SIGTERM or a closed terminal's SIGHUP at any moment: the run ends
+    by that signal, and what it had begun to write is gone with it, so neither `git status`
+    nor `git add -A` sees a temporary, without waiting for another run."""
+    root, folder, names, env, git = requirements_repo(tmp_path)
+
+    def texts():
+        return {name: (folder / name).read_bytes() for name in names}
+
+    def baseline(version):
+        return vell("--repo-root", str(root), "baseline", version, env=dict(env, NO_COLOR="1"))
+
+    git("config", "user.name", "Ann")
+    result, full_run = timed(lambda: baseline("1.0.0"))
+    assert result.returncode == 0, result.stderr
+    old = texts()
+    rng = random.Random(20261217)
+    for number, with_signal in enumerate(SIGNALS):
+        version, by = f"1.1.{number}", f"Ann {number}"
+        git("config", "user.name", by)
+        argv = [os.environ["VELL_BIN"], "--repo-root", str(root), "baseline", version]
+        dates = {utc_today()}
+        for run in range(SIGNALLED_RUNS):
+            if git("tag", "-l", f"vell/{version}"):
+                break  # a run got as far as the tag
+            where = f"{version}, {with_signal.name}, run {run}"
+            status = run_killed(argv, rng.uniform(0, full_run), env, with_signal=with_signal)
+            assert status in (-with_signal, 0), f"{where}: exit status {status}"
+            dates.add(utc_today())
+            new = [stamped(date, by) for date in dates]
+            extra = entries(folder) - names
+            assert not extra, f"{where}: {len(extra)} left behind, such as {sorted(extra)[:3]}"
+            assert entries(folder) == names, where
+            for name, text in texts().items():
+                assert text == old[name] or any(text == n[name] for n in new), (
+                    f"{where}: {name} is neither old nor stamped")
+            untracked = [line for line in git("status", "--porcelain", "--untracked-files=all")
+                         .splitlines() if line.startswith("??")]
+            assert untracked == [], f"{where}: {untracked[:3]}"
+        if not git("tag", "-l", f"vell/{version}"):
+            again = baseline(version)
+            assert again.returncode == 0, f"{version}: {again.stderr}"
+        assert git("status", "--porcelain", "--untracked-files=all") == "", version
+        old = texts()
 
 
 def test_a_baseline_stopped_by_git_is_finished_by_running_it_again(vell, tmp_path):

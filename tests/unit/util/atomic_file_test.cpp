@@ -1,6 +1,8 @@
 #include "util/atomic_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +24,7 @@
 #include "support/scratch_dir.hpp"
 #include "util/parallel_for.hpp"
 #include "util/read_file.hpp"
+#include "util/temporary_files.hpp"
 
 namespace vell::util {
 namespace {
@@ -360,8 +363,9 @@ TEST_F(AtomicFileTest, AWriterKilledWhileWritingLeavesFilesWholeAndNothingAfterT
 }
 
 // A temporary's name says which process made it: the next write removes those of a process
-// that has ended, and nothing a running process (this one included) is writing, nothing made
-// on another machine or in another pid namespace, and nothing this helper did not name.
+// that has ended (killed, or of an earlier boot of this machine), and nothing a running
+// process (this one included) is writing, nothing made on another machine or in another pid
+// namespace, and nothing this helper did not name.
 TEST_F(AtomicFileTest, TheNextWriteRemovesOnlyTheTemporariesOfWritersThatHaveEnded) {
   constexpr std::size_t kFiles = 40;
   auto file = [&](std::size_t i) { return dir_ / ("b" + std::to_string(i) + ".toml"); };
@@ -380,29 +384,39 @@ TEST_F(AtomicFileTest, TheNextWriteRemovesOnlyTheTemporariesOfWritersThatHaveEnd
     if (name.front() == '.') dead.push_back(name);
   }
   ASSERT_FALSE(dead.empty());
-  // ".vell-<8 hex digits of the host><pid>-<start>-<number>.tmp", in hexadecimal
-  const std::string& sample = dead.front();
-  ASSERT_TRUE(sample.starts_with(".vell-") && sample.ends_with(".tmp")) << sample;
-  const std::string host = sample.substr(6, 8);
-  std::string elsewhere = sample;
-  elsewhere[6] = elsewhere[6] == '0' ? '1' : '0';
-  const std::string dead_writer = sample.substr(0, sample.rfind('-'));
+  const auto dead_writer = writer_of(dead.front());
+  ASSERT_TRUE(dead_writer.has_value()) << dead.front();
+  const ThisWriter self = this_writer();
+  ASSERT_TRUE(self.known);
+  EXPECT_EQ(dead_writer->host, self.writer.host);
+  EXPECT_EQ(dead_writer->boot, self.writer.boot);
+
+  auto named = [](TemporaryWriter writer, auto&& change) {
+    change(writer);
+    return temporary_name(writer, 7);
+  };
+  const std::string dead_prefix = temporary_prefix(*dead_writer);
   const std::vector<std::string> kept_apart = {
-      elsewhere,
+      named(*dead_writer, [](TemporaryWriter& w) { w.host ^= 1; }),  // another machine
       ".b1.toml.tmp12345-0",
-      dead_writer + "-x.tmp",
-      ".b2.toml" + dead_writer + "-1.tmp",
+      dead_prefix + "x.tmp",
+      ".b2.toml" + dead_prefix + "1.tmp",
   };
   for (const std::string& name : kept_apart) {
     ASSERT_TRUE(create_file_exclusively(dir_ / name, "someone else's").has_value()) << name;
   }
-  fs::create_directory(dir_ / (dead_writer + "-fffff.tmp"));
-  // This process's pid with another start time: a process that reused the pid of one that
-  // ended.
-  char reused[64];
-  std::snprintf(reused, sizeof reused, ".vell-%s%x-1-1.tmp", host.c_str(),
-                static_cast<unsigned>(::getpid()));
-  ASSERT_TRUE(create_file_exclusively(dir_ / reused, "dead").has_value());
+  fs::create_directory(dir_ / (dead_prefix + "fffff.tmp"));
+  const std::vector<std::string> ended = {
+      // This process's pid with another start time: a process that reused the pid of one
+      // that ended.
+      named(self.writer, [](TemporaryWriter& w) { w.start += 1; }),
+      // This machine before a power cut, whose writer may have had any pid, this one's too.
+      named(self.writer, [](TemporaryWriter& w) { w.boot ^= 1; }),
+      named(*dead_writer, [](TemporaryWriter& w) { w.boot ^= 0x8000; }),
+  };
+  for (const std::string& name : ended) {
+    ASSERT_TRUE(create_file_exclusively(dir_ / name, "dead").has_value()) << name;
+  }
 
   ReplaceBatch live;
   for (std::size_t i = 0; i < kFiles; ++i) ASSERT_TRUE(live.add(file(i), "live").has_value());
@@ -410,12 +424,112 @@ TEST_F(AtomicFileTest, TheNextWriteRemovesOnlyTheTemporariesOfWritersThatHaveEnd
   ASSERT_TRUE(replace_file_atomically(dir_ / "next.toml", "next").has_value());
   std::set<std::string> expected = before;
   for (const std::string& name : dead) expected.erase(name);
-  expected.erase(reused);
+  for (const std::string& name : ended) expected.erase(name);
   expected.insert("next.toml");
   EXPECT_EQ(names(), expected);
 
   ASSERT_TRUE(live.commit().has_value());
   for (std::size_t i = 0; i < kFiles; ++i) EXPECT_EQ(contents(file(i)), "live");
+}
+
+// What the system says of a writer's process decides, and only a process the system says is
+// gone, or that is another process under a reused pid, counts as ended.
+TEST(TemporaryWriterTest, AWriterHasEndedOnlyWhenTheSystemSaysSo) {
+  const TemporaryWriter self{0x1234abcdU, 0x0042, 100, 5000};
+  const TemporaryWriter other{0x1234abcdU, 0x0042, 200, 7000};
+  struct Case {
+    const char* what;
+    TemporaryWriter writer;
+    ProcessFacts facts;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"this process", self, {true, 5000}, false},
+      {"a running process", other, {true, 7000}, false},
+      {"a process whose /proc entry is hidden", other, {true, std::nullopt}, false},
+      {"a process the system will not describe", other, {std::nullopt, std::nullopt}, false},
+      {"a pid that names no process", other, {false, std::nullopt}, true},
+      {"a pid reused by a later process", other, {true, 9000}, true},
+      {"this pid at another start", {self.host, self.boot, 100, 4000}, {true, 5000}, true},
+      {"an earlier boot of this machine", {self.host, 0x0041, 200, 7000}, {}, true},
+      {"an earlier boot, this pid", {self.host, 0x0041, 100, 5000}, {}, true},
+      {"another machine or namespace", {0x1234abceU, 0x0042, 200, 7000}, {false, {}}, false},
+      {"another machine's earlier boot", {0x1234abceU, 0x0041, 200, 7000}, {false, {}}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(writer_has_ended(c.writer, self, c.facts), c.ended) << c.what;
+  }
+}
+
+TEST(TemporaryWriterTest, NamesSayWhoWroteThemAndNothingElseReadsAsOne) {
+  const TemporaryWriter writer{0x00ab12cdU, 0x0f00, 0x1c2d3, 0x7777aa};
+  const std::string name = temporary_name(writer, 0x2a);
+  EXPECT_EQ(name, ".vell-00ab12cd0f001c2d3-7777aa-2a.tmp");
+  EXPECT_TRUE(name.starts_with(temporary_prefix(writer)));
+  EXPECT_EQ(writer_of(name), writer);
+  for (const char* other :
+       {".vell-00ab12cd0f00-7777aa-2a.tmp", ".vell-00ab12cd0f001c2d3-7777aa.tmp",
+        ".vell-00AB12CD0f001c2d3-7777aa-2a.tmp", "vell-00ab12cd0f001c2d3-1-2.tmp",
+        ".vell-00ab12cd0f001c2d3-7777aa-2a.toml", ".vell-00ab12cd0f001c2d3--2a.tmp"}) {
+    EXPECT_FALSE(writer_of(other).has_value()) << other;
+  }
+}
+
+// Another user's writer under a /proc mounted with hidepid: the sweeping process cannot read
+// its entry and may not signal it, but the system says it exists, so its temporary stays.
+TEST_F(AtomicFileTest, TheSweepKeepsTheTemporaryOfAWriterItMayNotSee) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount /proc and change user";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  const fs::path file = dir_ / "REQ-1.toml";
+  ASSERT_TRUE(create_file_exclusively(file, "old").has_value());
+  const ThisWriter self = this_writer();
+  ASSERT_TRUE(self.known);
+  // This process, alive, as the writer of a temporary in the folder.
+  const std::string live = temporary_name(self.writer, 0xbeef);
+  ASSERT_TRUE(create_file_exclusively(dir_ / live, "mine").has_value());
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // 2: could not set up the hidden /proc (the test is skipped); 0 or 1: the sweep ran.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("proc", "/proc", "proc", 0, "hidepid=2") != 0 || ::setgid(65534) != 0 ||
+        ::setuid(65534) != 0) {
+      ::_exit(2);
+    }
+    const std::string own_entry = "/proc/" + std::to_string(self.writer.pid);
+    if (::access(own_entry.c_str(), F_OK) == 0) ::_exit(2);
+    ::_exit(replace_file_atomically(dir_ / "next.toml", "next").has_value() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot mount a /proc with hidepid here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(contents(dir_ / "next.toml"), "next");
+  EXPECT_EQ(contents(dir_ / live), "mine");
+}
+
+// Where the file system has no unnamed files, a new file is written under a temporary name and
+// put in place whole: killed while writing, the writer leaves nothing under the file's name,
+// the next write removes its temporary, and a later creation of that name succeeds.
+TEST_F(AtomicFileTest, WithoutUnnamedFilesANewFileKilledWhileWrittenLeavesNothingUnderItsName) {
+  const fs::path file = dir_ / "REQ-SYS-0001.toml";
+  ASSERT_TRUE(killed_while_writing(
+      [&] { (void)detail::create_file_through_named_temporary(file, std::string(8192, 'x')); },
+      1024));
+  EXPECT_FALSE(fs::exists(file));
+  for (const std::string& name : names()) {
+    EXPECT_TRUE(name.front() == '.' && name.ends_with(".tmp")) << name;
+  }
+  ASSERT_TRUE(detail::create_file_through_named_temporary(file, "whole").has_value());
+  EXPECT_EQ(contents(file), "whole");
+  EXPECT_EQ(names(), std::set<std::string>{"REQ-SYS-0001.toml"});
+  const auto again = detail::create_file_through_named_temporary(file, "second");
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().message, "File exists (os error 17)");
+  EXPECT_EQ(contents(file), "whole");
+  EXPECT_EQ(names(), std::set<std::string>{"REQ-SYS-0001.toml"});
 }
 
 }  // namespace
