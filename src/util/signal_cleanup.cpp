@@ -53,9 +53,10 @@ bool starts_with(const char* name, const char* prefix, std::size_t length) {
   return std::strncmp(name, prefix, length) == 0;
 }
 
-bool ends_with_tmp(const char* name) {
+bool ends_with_suffix(const char* name) {
   const std::size_t length = std::strlen(name);
-  return length >= 4 && std::strcmp(name + length - 4, ".tmp") == 0;
+  const std::size_t suffix = std::strlen(kTemporarySuffix);
+  return length >= suffix && std::strcmp(name + length - suffix, kTemporarySuffix) == 0;
 }
 
 // The entry layout the getdents64 system call fills in.
@@ -85,7 +86,7 @@ void remove_own_temporaries(int watched_fd) {
         const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
         at += entry->d_reclen;
         if (!starts_with(entry->d_name, handling.prefix, handling.prefix_length) ||
-            !ends_with_tmp(entry->d_name)) {
+            !ends_with_suffix(entry->d_name)) {
           continue;
         }
         if (::unlinkat(dir, entry->d_name, 0) == 0) removed = true;

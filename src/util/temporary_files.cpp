@@ -21,7 +21,7 @@ namespace vell::util {
 namespace {
 
 constexpr std::string_view kMark = ".vell-";
-constexpr std::string_view kSuffix = ".tmp";
+constexpr std::string_view kSuffix = kTemporarySuffix;
 constexpr std::size_t kHostDigits = 8;
 constexpr std::size_t kBootDigits = 4;
 
@@ -125,7 +125,7 @@ std::string temporary_prefix(const TemporaryWriter& writer) {
 // files measurably slower).
 std::string temporary_name(const TemporaryWriter& writer, std::uint32_t number) {
   char suffix[16];
-  std::snprintf(suffix, sizeof suffix, "%x.tmp", static_cast<unsigned>(number));
+  std::snprintf(suffix, sizeof suffix, "%x%s", static_cast<unsigned>(number), kTemporarySuffix);
   return temporary_prefix(writer) + suffix;
 }
 

@@ -15,6 +15,9 @@
 
 namespace vell::util {
 
+/// What every temporary name ends with.
+inline constexpr char kTemporarySuffix[] = ".tmp";
+
 struct TemporaryWriter {
   std::uint32_t host = 0;
   std::uint16_t boot = 0;
