@@ -12,18 +12,7 @@ namespace {
 
 constexpr const char* kRunCliDoc =
     "run_cli(argv)\n--\n\nRun the vell command line with `argv` (`argv[0]` is the program name) "
-    "and return its exit\ncode. Runs in-process and releases the GIL while it works.\n"
-    "\n"
-    "    import vell\n"
-    "\n"
-    "    code = vell.run_cli([\"vell\", \"coverage\", \"--strict\"])\n"
-    "\n"
-    "`argv` holds the arguments of the `vell` program (`vell help` lists the commands) and\n"
-    "the output goes to the process's standard output and error, as the program's would.\n"
-    "The repository is the current directory unless `--repo-root` names another. The exit\n"
-    "code is 0 for success, 1 for findings (lint errors, failed or suspect verification,\n"
-    "stale evidence), 2 for a usage error and 3 for a configuration, I/O or git failure; a\n"
-    "failed command never raises. `python3 -m vell ARGS...` runs the same from a shell.";
+    "and return its exit\ncode. Runs in-process and releases the GIL while it works.";
 
 // Each item as the bytes the operating system would pass, so that arguments that came from
 // sys.argv with undecodable bytes reach the command line unchanged.

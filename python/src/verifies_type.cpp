@@ -120,31 +120,9 @@ PyObject* verifies_call(PyObject* self, PyObject* args, PyObject* kwargs) {
   return Py_NewRef(target);
 }
 
-// What `help(vell.verifies)` shows, after the text signature the interpreter takes from the
-// first lines. The interpreter copies it when it makes the class.
-constexpr char kVerifiesDoc[] =
-    "verifies(activity_id, *, case=None)\n--\n\n"
-    "Mark a test as verifying a requirement's verification activity.\n"
-    "\n"
-    "    from vell import verifies\n"
-    "\n"
-    "    @verifies(\"VA-SYS-0001-01\")\n"
-    "    def test_greets_by_name():\n"
-    "        assert greet(\"Ada\") == \"Hello, Ada!\"\n"
-    "\n"
-    "`vell scan` finds the decorator in the test's source text; after the tests ran with\n"
-    "JUnit output (`python3 -m pytest --junitxml=report.xml`), `vell verify --results\n"
-    "report.xml` records their results as the activities' evidence and `vell coverage`\n"
-    "shows each requirement's status. For one case of a parameterised test, give its\n"
-    "parameter id: `@verifies(\"VA-SYS-0001-02\", case=\"empty\")` answers `test_x[empty]`.\n"
-    "\n"
-    "Creating the decorator (when the test module is imported) looks the activity up in\n"
-    "the requirement files of the repository found by walking up from the current\n"
-    "directory to `.vell/config.toml`: it raises ValueError when no requirement defines\n"
-    "the activity and RuntimeError when the requirements cannot be searched. Applied to a\n"
-    "test, it sets `__doc__` to a Markdown text quoting the requirement and the activity,\n"
-    "`__vell_verifies__` to the activity id and, with a case, `__vell_case__` to the case,\n"
-    "and returns the test itself.";
+// The signature line, the "--" line and an empty line: the interpreter takes the text
+// signature from it and copies it when it makes the class.
+constexpr char kVerifiesDoc[] = "verifies(activity_id, *, case=None)\n--\n\n";
 
 PyObject* create_type() {
   static PyType_Slot slots[] = {
@@ -157,7 +135,14 @@ PyObject* create_type() {
   static PyType_Spec spec = {
       "vell.verifies", static_cast<int>(sizeof(VerifiesObject)), 0, Py_TPFLAGS_DEFAULT, slots,
   };
-  return PyType_FromSpec(&spec);
+  PyObject* type = PyType_FromSpec(&spec);
+  if (type == nullptr) return nullptr;
+  // The doc slot carries only the text signature; the class itself has no documentation.
+  if (PyObject_SetAttrString(type, "__doc__", Py_None) != 0) {
+    Py_DECREF(type);
+    return nullptr;
+  }
+  return type;
 }
 
 }  // namespace

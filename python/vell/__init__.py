@@ -2,8 +2,7 @@
 
 ``run_cli(argv)`` runs the command line in-process and returns its exit code;
 ``verifies(activity_id, *, case=None)`` declares which verification activity a
-test verifies. ``help(vell.run_cli)`` and ``help(vell.verifies)`` show how to use
-each.
+test verifies.
 """
 
 from vell._vell import run_cli, verifies

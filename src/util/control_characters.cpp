@@ -15,4 +15,8 @@ void append_escaped_character(std::string& out, char32_t code_point) {
   fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<std::uint32_t>(code_point));
 }
 
+void append_escaped_byte(std::string& out, unsigned char byte) {
+  fmt::format_to(std::back_inserter(out), "\\x{:02x}", byte);
+}
+
 }  // namespace vell::util

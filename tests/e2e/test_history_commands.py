@@ -1,5 +1,6 @@
 """`diff`, `log` and `baseline` over a git repository the tests build."""
 
+import datetime
 import json
 
 import pytest
@@ -141,3 +142,48 @@ def test_baseline_with_an_existing_tag_changes_nothing(vell, repo, dry_run):
     assert (result.returncode, result.stdout) == (3, "")
     assert "vell/1.0.0" in result.stderr
     assert snapshot(repo) == before
+
+
+def utc_today():
+    return datetime.datetime.now(datetime.timezone.utc).date().isoformat()
+
+
+def test_a_baseline_commits_its_stamps_and_never_the_users_edits(vell, repo):
+    """Two baselines on one day: what the first stamped is committed, so the second stamps only
+    a requirement added since. A statement edited and a stamped file written since, neither
+    committed, stay out of both later commits, and the tags go on without them."""
+    day = utc_today()
+    repo.commit("first")
+    assert run(vell, repo, "baseline", "1.0.0").returncode == 0
+    folder = repo.root / ".vell" / "requirements" / "SYS"
+    repo.write("requirements/SYS/REQ-SYS-0003.toml", requirement("REQ-SYS-0003", "Log", "The system shall log."))
+    repo.commit("a new requirement")
+    boot = folder / "REQ-SYS-0001.toml"
+    edited = boot.read_text().replace("The system shall boot.", "The system shall boot in 2 s.")
+    boot.write_text(edited)
+    # Not in HEAD, and already carrying this baseline's stamp.
+    stamped_copy = (folder / "REQ-SYS-0002.toml").read_text().replace("REQ-SYS-0002", "REQ-SYS-0004")
+    (folder / "REQ-SYS-0004.toml").write_text(stamped_copy)
+    left_alone = " M .vell/requirements/SYS/REQ-SYS-0001.toml\n?? .vell/requirements/SYS/REQ-SYS-0004.toml\n"
+
+    second = run(vell, repo, "--json", "baseline", "1.0.1")
+    if utc_today() != day:
+        pytest.skip("the UTC date changed during the test, so every file was stamped again")
+    assert second.returncode == 0, second.stderr
+    assert json.loads(second.stdout)["stamped"] == [".vell/requirements/SYS/REQ-SYS-0003.toml"]
+    assert repo.git("log", "-1", "--format=%s").strip() == "baseline: stamp requirements at 1.0.1"
+    assert repo.git("show", "--name-only", "--format=", "HEAD") == ".vell/requirements/SYS/REQ-SYS-0003.toml\n"
+    assert repo.git("rev-parse", "vell/1.0.1^{commit}") == repo.git("rev-parse", "HEAD")
+    assert repo.git("status", "--porcelain") == left_alone
+    assert boot.read_text() == edited
+
+    head = repo.git("rev-parse", "HEAD")
+    third = run(vell, repo, "--json", "baseline", "1.0.2")
+    if utc_today() != day:
+        pytest.skip("the UTC date changed during the test, so every file was stamped again")
+    assert third.returncode == 0, third.stderr
+    assert json.loads(third.stdout)["stamped"] == []
+    assert repo.git("rev-parse", "HEAD") == head
+    assert repo.git("rev-parse", "vell/1.0.2^{commit}") == head
+    assert repo.git("status", "--porcelain") == left_alone
+    assert boot.read_text() == edited

@@ -1,7 +1,6 @@
 """The `vell` Python package: run_cli and the verifies decorator."""
 
 import inspect
-import pydoc
 import threading
 
 import pytest
@@ -50,26 +49,27 @@ def test_run_cli_refuses_anything_but_a_sequence_of_str(vell_py, argv):
         vell_py.run_cli(argv)
 
 
-def test_run_cli_signature(vell_py):
-    assert str(inspect.signature(vell_py.run_cli)) == "(argv)"
-    assert vell_py.run_cli.__doc__.startswith(
-        "Run the vell command line with `argv` (`argv[0]` is the program name) and return its "
-        "exit\ncode. Runs in-process and releases the GIL while it works.\n"
-    )
+# The documentation texts the module gives the interpreter, and what the interpreter makes of
+# them: the signature line before "--" becomes the text signature, the rest the docstring.
+RUN_CLI_TEXT = (
+    "Run the vell command line with `argv` (`argv[0]` is the program name) and return its exit\n"
+    "code. Runs in-process and releases the GIL while it works."
+)
 
 
 @pytest.mark.parametrize(
-    "member, shown",
+    "member, text_signature, doc",
     [
-        ("verifies", ["verifies(activity_id, *, case=None)", "from vell import verifies",
-                      '@verifies("VA-', "vell verify --results"]),
-        ("run_cli", ["run_cli(argv)", "vell.run_cli([", "exit"]),
+        ("run_cli", "(argv)", RUN_CLI_TEXT),
+        # Nothing follows the signature: the class has no documentation.
+        ("verifies", "(activity_id, *, case=None)", None),
     ],
 )
-def test_help_shows_what_each_member_does_and_how_to_use_it(vell_py, member, shown):
-    text = pydoc.render_doc(getattr(vell_py, member), renderer=pydoc.plaintext)
-    for part in shown:
-        assert part in text, text
+def test_documentation_texts_are_the_signature_and_nothing_more(vell_py, member, text_signature, doc):
+    member = getattr(vell_py, member)
+    assert member.__text_signature__ == text_signature
+    assert member.__doc__ == doc
+    assert str(inspect.signature(member)) == text_signature
 
 
 def test_eight_threads_run_independent_command_lines(vell_py, capfd, tmp_path):

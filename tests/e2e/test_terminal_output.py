@@ -107,3 +107,19 @@ def test_styles_stay_while_the_text_is_shown(repo):
     code, out, err = run(["--json", "search", "Boot"], repo, env, on_terminal=True)
     assert code == 0
     assert b"\\u001b]0;owned\\u0007 now" in out and b"\\u{" not in out
+
+
+def test_a_raw_c1_byte_in_a_file_name_reaches_a_terminal_only_as_text(repo):
+    """A file name is bytes, not text: a lone 9B byte in it is CSI to an 8-bit terminal, so
+    the terminal is shown `\\x9b`; a pipe is given the name byte for byte."""
+    folder = os.fsencode(repo / ".vell" / "requirements" / "SYS")
+    with open(folder + b"/REQ-SYS-0002\x9b2J.toml", "wb") as file:
+        file.write(requirement("REQ-SYS-0002", "Stop", "The system shall stop.").encode())
+    env = plain_env()
+    piped = run(["lint"], repo, env, on_terminal=False)
+    shown = run(["lint"], repo, env, on_terminal=True)
+    assert piped[0] == shown[0] == 1
+    assert b" .vell/requirements/SYS/REQ-SYS-0002\x9b2J.toml:1 " in piped[1]
+    assert shown[1] == piped[1].replace(b"\x9b", b"\\x9b")
+    assert b"\x9b" not in shown[1]
+    assert piped[2] == shown[2] == b""

@@ -146,6 +146,25 @@ def test_json_report_and_the_missing_commit_warning(vell, repo):
     assert [c["kind"] for c in report["changes"]] == ["added", "added"]
 
 
+def test_a_reported_file_with_dot_dot_still_names_its_file(vell, repo):
+    """GoogleTest names the file through an include directory that ends in `..`; a result of
+    the same test from another file is still left out."""
+    (repo / "dotdot.xml").write_text(
+        '<testsuite name="Calc">'
+        f'<testcase classname="Calc" name="Adds" file="{repo}/tests/gtest/../calc_test.cc"/>'
+        '<testcase classname="Calc" name="Adds" file="tests\\gtest\\..\\..\\other\\calc_test.cc">'
+        '<failure message="other file"/></testcase>'
+        '</testsuite>')
+    done = vell("--repo-root", str(repo), "--json", "verify", "--results", str(repo / "dotdot.xml"),
+                env=plain_env())
+    assert done.returncode == 0, done.stderr
+    report = json.loads(done.stdout)
+    assert report["activities"] == {
+        "VA-SYS-0001-02": {"tests": ["tests/calc_test.cc::Adds"], "any_failed": False, "missing": []}}
+    assert [(c["id"], c["kind"], c["outcome"]) for c in report["changes"]] == [
+        ("VA-SYS-0001-02", "added", "passed")]
+
+
 def test_real_runners(vell, repo, tmp_path):
     """pytest --junitxml over a decorated test and a GoogleTest binary's XML output."""
     commit_all(repo)

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,35 +38,6 @@ util::Expected<void, CommandError> commit_stamped(const std::filesystem::path& r
   for (const auto& file : files) add.push_back(shown_path(file, root).string());
   if (auto added = git(root, add); !added) return added;
   return git(root, {"commit", "-m", "baseline: stamp requirements at " + name});
-}
-
-// The requirement files this baseline commits, in id order: those the stamping changed now,
-// and those that already carried the same stamp but differ from HEAD. A run of the same
-// baseline that was killed, or stopped by a failing git, after stamping left the latter; a
-// run that stamps nothing new must still commit them, or its tag would name a commit without
-// them.
-util::Expected<std::vector<std::filesystem::path>, CommandError> files_to_commit(
-    const LoadedSet& set, const std::vector<std::filesystem::path>& stamped_now) {
-  if (stamped_now.size() == set.requirement_paths.size()) return stamped_now;
-  // Without a commit yet, no file is committed.
-  std::set<std::string> differing;
-  const bool committed = set.git.head_commit().has_value();
-  if (committed) {
-    auto changed = set.git.changed_files_since("HEAD");
-    if (!changed) return util::unexpected(core_error(changed.error()));
-    differing.insert(changed->begin(), changed->end());
-  }
-  std::vector<std::filesystem::path> files;
-  std::size_t next = 0;  // stamped_now is in id order too
-  for (const auto& [id, path] : set.requirement_paths) {
-    if (next < stamped_now.size() && stamped_now[next].native() == path) {
-      files.push_back(stamped_now[next++]);
-    } else if (!committed ||
-               differing.count(shown_path(path, set.root).lexically_normal().string()) != 0) {
-      files.emplace_back(path);
-    }
-  }
-  return files;
 }
 
 util::Expected<void, CommandError> print_json(const Context& ctx, const std::string& tag,
@@ -122,10 +92,11 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (args.dry_run) {
     for (const auto& [id, path] : set.requirement_paths) stamped.push_back(path);
   } else {
-    auto changed = set.stamp_baseline(*by, utc_date(std::chrono::system_clock::now()));
+    const util::Date today = utc_date(std::chrono::system_clock::now());
+    auto changed = set.stamp_baseline(*by, today);
     if (!changed) return util::unexpected(core_error(changed.error()));
-    auto files = files_to_commit(set, *changed);
-    if (!files) return util::unexpected(std::move(files).error());
+    auto files = set.baseline_commit_files(*by, today, *changed);
+    if (!files) return util::unexpected(core_error(files.error()));
     stamped = std::move(*files);
     if (!stamped.empty()) {
       if (auto committed = commit_stamped(set.root, stamped, name->str()); !committed) {

@@ -22,8 +22,9 @@ void print_ignoring_errors(Stream stream, std::string_view text);
 void print_json(Stream stream, std::string_view document);
 
 // `text` as a terminal is given it: every control character but tab and line feed shown as
-// `\u{1b}`, so that what a repository holds cannot move the cursor, retitle the window or
-// otherwise drive the terminal; the style sequences vell writes itself pass unchanged.
+// `\u{1b}`, and a byte 80 to 9F that is no part of a valid character as `\x9b`, so that what
+// a repository holds cannot move the cursor, retitle the window or otherwise drive the
+// terminal; the style sequences vell writes itself pass unchanged.
 std::string terminal_text(std::string_view text);
 
 // The message of a failed write: "failed printing to <stream>: <text> (os error <n>)".

@@ -190,8 +190,12 @@ bool is_rs_integration_test(const std::filesystem::path& path) {
 
 bool same_file(std::string_view reported, const std::filesystem::path& link_path) {
   // Both component lists are walked from their ends, pairwise, without being collected.
-  // Reported components split at '/' and '\\'; empty ones and "." count for neither.
+  // Reported components split at '/' and '\\'; empty ones and "." count for neither. A
+  // runner joins an include directory ending in ".." with the file's name, so each ".." of
+  // the reported name takes away the component before it; walking backwards, a ".." is
+  // owed until a component pays it, and the ones nothing pays stay as ".." at the front.
   std::size_t reported_end = reported.size();
+  std::size_t owed = 0;
   auto previous_reported = [&]() -> std::optional<std::string_view> {
     while (reported_end != std::string_view::npos) {
       std::size_t separator = std::string_view::npos;
@@ -204,9 +208,18 @@ bool same_file(std::string_view reported, const std::filesystem::path& link_path
       const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
       const std::string_view part = reported.substr(start, reported_end - start);
       reported_end = separator;
-      if (!part.empty() && part != ".") return part;
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        ++owed;
+      } else if (owed > 0) {
+        --owed;
+      } else {
+        return part;
+      }
     }
-    return std::nullopt;
+    if (owed == 0) return std::nullopt;
+    --owed;
+    return std::string_view("..");
   };
   auto link_part = link_path.end();
   auto previous_link = [&]() -> std::optional<std::string_view> {

@@ -63,7 +63,8 @@ std::map<std::string, ActivityRun> match_results(const std::vector<scan::SourceL
 std::optional<std::string> combined_hash(const std::vector<const scan::SourceLink*>& links);
 
 /// Whether the reported file names the link's file: the shorter of the two component lists
-/// is the tail of the longer (reported components split at '/' and '\').
+/// is the tail of the longer (reported components split at '/' and '\', each ".." taking
+/// away the component before it; one with nothing before it stays).
 bool same_file(std::string_view reported, const std::filesystem::path& link_path);
 
 /// Whether `word` occurs in `text` not touching a letter, digit or '_' on either side.

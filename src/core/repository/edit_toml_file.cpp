@@ -12,23 +12,26 @@
 
 namespace vell::repository {
 
+util::Expected<std::string, toml::Error> edit_text(std::string text, const DocumentEdit& edit) {
+  auto document = toml::EditDocument::parse(std::move(text));
+  if (!document) return util::unexpected(std::move(document).error());
+  if (auto edited = edit(*document); !edited) return util::unexpected(std::move(edited).error());
+  return std::string(document->text());
+}
+
 model::Result<std::optional<std::string>> edited_text(const std::filesystem::path& path,
                                                       const DocumentEdit& edit) {
   auto text = util::read_text_file(path);
   if (!text) {
     return util::unexpected(model::io_error(path, text.error()));
   }
-  auto document = toml::EditDocument::parse(*text);
-  if (!document) {
-    return util::unexpected(model::VellError(
-        model::errors::TomlEdit{path, model::Cause{document.error().message, {}}}));
-  }
-  if (auto edited = edit(*document); !edited) {
+  auto edited = edit_text(*text, edit);
+  if (!edited) {
     return util::unexpected(
         model::VellError(model::errors::TomlEdit{path, model::Cause{edited.error().message, {}}}));
   }
-  if (document->text() == *text) return std::optional<std::string>();
-  return std::optional<std::string>(document->text());
+  if (*edited == *text) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(*edited));
 }
 
 model::Result<bool> edit_toml_file(const std::filesystem::path& path, const DocumentEdit& edit) {
@@ -84,6 +87,18 @@ model::Result<std::vector<std::filesystem::path>> edit_toml_files(
 DocumentEdit content_hash_edit(std::string hash) {
   return [value = toml::FreeValue{std::move(hash)}](toml::EditDocument& document) {
     return document.set("content_hash", value);
+  };
+}
+
+DocumentEdit baseline_stamp_edit(std::string_view approver, const util::Date& date) {
+  toml::DateTime day;
+  day.kind = toml::DateTimeKind::kLocalDate;
+  day.date = {date.year, date.month, date.day};
+  return [date_value = toml::FreeValue(day),
+          approver_value = toml::FreeValue(std::string(approver))](toml::EditDocument& document) {
+    if (auto made = document.ensure_table({"approval"}); !made) return made;
+    if (auto set = document.set_in({"approval"}, "baselined_at", date_value); !set) return set;
+    return document.set_in({"approval"}, "baselined_by", approver_value);
   };
 }
 

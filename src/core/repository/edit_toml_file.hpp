@@ -13,12 +13,16 @@
 
 #include "core/model/vell_error.hpp"
 #include "toml/editor.hpp"
+#include "util/date.hpp"
 #include "util/expected.hpp"
 
 namespace vell::repository {
 
 /// An edit applied to a whole document; its error ends the edit and nothing is written.
 using DocumentEdit = std::function<util::Expected<void, toml::Error>(toml::EditDocument&)>;
+
+/// `text` after `edit`; the error of parsing it or of the edit otherwise.
+util::Expected<std::string, toml::Error> edit_text(std::string text, const DocumentEdit& edit);
 
 /// The text of the file at `path` after `edit`, or nothing when the edit changes nothing.
 /// `Io` or `TomlEdit` on failure.
@@ -37,6 +41,11 @@ model::Result<std::vector<std::filesystem::path>> edit_toml_files(
 
 /// The edit that sets the top-level `content_hash` of a requirement or need file.
 DocumentEdit content_hash_edit(std::string hash);
+
+/// The edit that stamps a requirement file for a baseline: `approval.baselined_at` set to the
+/// date (a TOML local date) and `approval.baselined_by` to the approver, the table made when
+/// the file has none.
+DocumentEdit baseline_stamp_edit(std::string_view approver, const util::Date& date);
 
 /// Sets the top-level `content_hash` of a requirement or need file; true when it changed.
 model::Result<bool> write_content_hash(const std::filesystem::path& path, std::string_view hash);

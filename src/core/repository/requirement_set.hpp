@@ -142,6 +142,16 @@ class RequirementSet : public RequirementSetData {
   /// file and in the set; returns the paths whose text changed, in id order.
   model::Result<std::vector<std::filesystem::path>> stamp_baseline(
       std::string_view approver, const util::Date& date) requires std::same_as<State, Unvalidated>;
+  /// The requirement files a baseline stamped by `approver` on `date` commits, in id order:
+  /// those `stamped` names (what stamp_baseline returned), and each other one whose text is
+  /// HEAD's text of it with this stamp applied, which an earlier run of the same baseline,
+  /// killed or stopped by git after stamping, left uncommitted. A file with any other change
+  /// since HEAD, or not in HEAD, stays out, so that a baseline never commits a change of the
+  /// user's. Without a commit on HEAD yet, every requirement file.
+  model::Result<std::vector<std::filesystem::path>> baseline_commit_files(
+      std::string_view approver, const util::Date& date,
+      const std::vector<std::filesystem::path>& stamped)
+      const requires std::same_as<State, Unvalidated>;
 };
 
 extern template class RequirementSet<Unvalidated>;

@@ -1,8 +1,11 @@
 // The edits a loaded set makes to its own item files: appending an activity, rewriting stale
-// content hashes and stamping a baseline.
+// content hashes and stamping a baseline (with the files the baseline commits).
 
+#include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,18 +14,9 @@
 #include "core/repository/stale_items.hpp"
 #include "util/date.hpp"
 #include "util/parallel_for.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::repository {
-namespace {
-
-toml::FreeValue bare_date(const util::Date& date) {
-  toml::DateTime value;
-  value.kind = toml::DateTimeKind::kLocalDate;
-  value.date = {date.year, date.month, date.day};
-  return toml::FreeValue(value);
-}
-
-}  // namespace
 
 template <class State>
 model::Result<std::filesystem::path> RequirementSet<State>::append_activity(
@@ -87,13 +81,7 @@ model::Result<std::vector<StaleHash>> RequirementSet<State>::rehash(
 template <class State>
 model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::stamp_baseline(
     std::string_view approver, const util::Date& date) requires std::same_as<State, Unvalidated> {
-  const toml::FreeValue date_value = bare_date(date);
-  const toml::FreeValue approver_value{std::string(approver)};
-  const DocumentEdit stamp = [&](toml::EditDocument& document) {
-    if (auto made = document.ensure_table({"approval"}); !made) return made;
-    if (auto set = document.set_in({"approval"}, "baselined_at", date_value); !set) return set;
-    return document.set_in({"approval"}, "baselined_by", approver_value);
-  };
+  const DocumentEdit stamp = baseline_stamp_edit(approver, date);
   std::vector<std::pair<std::filesystem::path, DocumentEdit>> edits;
   edits.reserve(requirements.size());
   for (const auto& [id, requirement] : requirements) {
@@ -109,11 +97,84 @@ model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::stamp_b
   return changed;
 }
 
+template <class State>
+model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::baseline_commit_files(
+    std::string_view approver, const util::Date& date,
+    const std::vector<std::filesystem::path>& stamped)
+    const requires std::same_as<State, Unvalidated> {
+  if (stamped.size() == requirement_paths.size()) return stamped;
+  const std::optional<git::CommitHash> head = git.head_commit();
+  if (!head) {
+    // Nothing is committed yet: every requirement file goes into the first commit.
+    std::vector<std::filesystem::path> all;
+    all.reserve(requirement_paths.size());
+    for (const auto& [id, path] : requirement_paths) all.emplace_back(path);
+    return all;
+  }
+  auto files = git.item_files_at_commit(*head, requirements_dir);
+  if (!files) return util::unexpected(std::move(files).error());
+  // The loader's path of a file below the directory is `requirements_dir / path`, joined as
+  // text; only the files whose bytes differ from HEAD are worth looking at.
+  const std::string joined = (requirements_dir / "x").native();
+  const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
+  std::unordered_map<std::string, const git::ItemFileAtRevision*> changed_since_head;
+  for (const git::ItemFileAtRevision& file : *files) {
+    if (!file.same_in_working_tree) {
+      changed_since_head.insert_or_assign(std::string(prefix) + file.path, &file);
+    }
+  }
+
+  // Each requirement file in id order, with the place among `at_head` of the text HEAD holds
+  // for it when it may differ from HEAD by this stamp alone (kStampedNow for one stamped now).
+  constexpr std::size_t kStampedNow = static_cast<std::size_t>(-1);
+  std::vector<std::pair<const std::string*, std::size_t>> candidates;
+  std::vector<const git::ItemFileAtRevision*> at_head;
+  std::size_t next = 0;  // stamped is in id order too
+  for (const auto& [id, path] : requirement_paths) {
+    if (next < stamped.size() && stamped[next].native() == path) {
+      candidates.emplace_back(&path, kStampedNow);
+      ++next;
+    } else if (const auto found = changed_since_head.find(path);
+               found != changed_since_head.end()) {
+      candidates.emplace_back(&path, at_head.size());
+      at_head.push_back(found->second);
+    }
+  }
+
+  // HEAD's text with this stamp applied; nothing where it does not parse or take the stamp.
+  const DocumentEdit stamp = baseline_stamp_edit(approver, date);
+  const git::ItemReader<std::string> stamp_head_text =
+      [&stamp](std::string_view text) -> std::optional<std::string> {
+    auto edited = edit_text(std::string(text), stamp);
+    if (!edited) return std::nullopt;
+    return std::move(*edited);
+  };
+  auto stamped_head = git.read_item_files(std::span<const git::ItemFileAtRevision* const>(at_head),
+                                          stamp_head_text);
+  if (!stamped_head) return util::unexpected(std::move(stamped_head).error());
+
+  std::vector<std::filesystem::path> commit;
+  for (const auto& [path, place] : candidates) {
+    if (place != kStampedNow) {
+      const std::optional<std::string>& expected = (*stamped_head)[place];
+      if (!expected) continue;
+      auto text = util::read_file(*path);
+      if (!text) return util::unexpected(model::io_error(*path, text.error()));
+      if (*text != *expected) continue;
+    }
+    commit.emplace_back(*path);
+  }
+  return commit;
+}
+
 template model::Result<std::filesystem::path> RequirementSet<Unvalidated>::append_activity(
     const model::RequirementId&, const model::VerificationActivity&) const;
 template std::vector<StaleHash> RequirementSet<Unvalidated>::stale_hashes(bool) const;
 template model::Result<std::vector<StaleHash>> RequirementSet<Unvalidated>::rehash(bool);
 template model::Result<std::vector<std::filesystem::path>>
 RequirementSet<Unvalidated>::stamp_baseline(std::string_view, const util::Date&);
+template model::Result<std::vector<std::filesystem::path>>
+RequirementSet<Unvalidated>::baseline_commit_files(std::string_view, const util::Date&,
+                                                   const std::vector<std::filesystem::path>&) const;
 
 }  // namespace vell::repository

@@ -179,6 +179,29 @@ TEST(MatchResultsTest, SameFileComparesComponentTails) {
   }
 }
 
+TEST(MatchResultsTest, SameFileResolvesDotDotInTheReportedFile) {
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      // An include directory ending in ".." joined with the file's name.
+      {"/src/tests/gtest/../test_api.h", "tests/test_api.h", true},
+      {"tests\\gtest\\..\\test_api.h", "tests/test_api.h", true},
+      {"tests/gtest/./../test_api.h", "tests/test_api.h", true},
+      {"a/b/../../tests/test_x.py", "tests/test_x.py", true},
+      {"/src/tests/gtest/../test_api.h", "tests/gtest/test_api.h", false},
+      {"tests/gtest/../../other/test_api.h", "tests/test_api.h", false},
+      {"tests/test_api.h/..", "tests/test_api.h", false},
+      {"gtest/..", "t.py", false},
+      // A ".." with nothing before it stays, and meets only a ".." of the link.
+      {"../test_api.h", "tests/test_api.h", false},
+      {"a/../../t.py", "x/t.py", false},
+      {"a/../../t.py", "../t.py", true},
+      {"..\\..\\t.py", "../../t.py", true},
+      {"../t.py", "t.py", true},
+  };
+  for (const auto& [reported, path, same] : cases) {
+    EXPECT_EQ(same_file(reported, path), same) << reported << " vs " << path;
+  }
+}
+
 TEST(MatchResultsTest, ContainsWordNeedsNonWordNeighbours) {
   const std::tuple<const char*, const char*, bool> cases[] = {
       {"tests.test_api.TestX x", "test_api", true}, {"my_test_api", "test_api", false},
