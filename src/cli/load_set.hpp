@@ -31,8 +31,9 @@ util::Expected<LoadedSet, CommandError> load_set(const Context& ctx,
 // file of `set` did not load; nothing otherwise. For a command that loads its set another way.
 void warn_unloaded_files(const Context& ctx, const repository::RequirementSetData& set);
 
-// On standard error, the evidence records that recording left in place only because an item
-// file did not load (`Evidence::kept_unloaded`); nothing when there are none.
+// On standard error, the evidence records that recording test runs (verify) left in place
+// only because an item file did not load (`Evidence::kept_unloaded`); nothing when there are
+// none. A review removes no record, so it keeps none from removal either.
 void warn_kept_records(const Context& ctx, std::size_t kept);
 
 }  // namespace vell::cli

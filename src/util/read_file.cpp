@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,7 +37,62 @@ Expected<void, int> wait_for_input(int fd, const ReadCancel* cancel) {
   }
 }
 
+// How long before a reading a file's last change must lie for its stamp to prove it unchanged
+// later: beyond the coarsest time stamps of the usual file systems.
+constexpr std::int64_t kSettledNs = 3'000'000'000;
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+std::optional<FileStamp> stamp_of(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return FileStamp{.device = static_cast<std::uint64_t>(info.st_dev),
+                   .inode = static_cast<std::uint64_t>(info.st_ino),
+                   .size = static_cast<std::uint64_t>(info.st_size),
+                   .modified_ns = nanoseconds(info.st_mtim),
+                   .changed_ns = nanoseconds(info.st_ctim)};
+}
+
+std::int64_t now_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now);
+}
+
+// Reads what is left of `input` into one string.
+Expected<std::string, FileError> read_rest(FileInput& input, const std::filesystem::path& path) {
+  // Reading straight into the string, sized one byte past the file, takes a regular file in
+  // one read and sees its end with the next.
+  const std::size_t expected = input.size_hint();
+  std::string bytes(expected > 0 ? expected + 1 : kChunk, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(2 * bytes.size());
+    auto got = input.read(bytes.data() + filled, bytes.size() - filled);
+    if (!got) return unexpected(file_error(path, got.error()));
+    if (*got == 0) break;
+    filled += *got;
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+Expected<std::string, FileError> checked_text(Expected<std::string, FileError> bytes,
+                                              const std::filesystem::path& path) {
+  if (bytes && !is_valid_utf8(*bytes)) {
+    return unexpected(FileError{path, std::string(kNotUtf8Message), EILSEQ});
+  }
+  return bytes;
+}
+
 }  // namespace
+
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return stamp_of(info);
+}
 
 ReadCancel::ReadCancel() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -64,6 +120,12 @@ Expected<FileInput, int> FileInput::open(const std::filesystem::path& path, Wait
   return FileInput(fd, waiting, cancel, size, awaits_writer);
 }
 
+std::optional<FileStamp> FileInput::stamp() const {
+  struct stat info {};
+  if (::fstat(fd_.get(), &info) != 0) return std::nullopt;
+  return stamp_of(info);
+}
+
 Expected<std::size_t, int> FileInput::read(char* out, std::size_t capacity) {
   while (true) {
     if (cancel_ != nullptr && cancel_->cancelled()) return unexpected(ECANCELED);
@@ -87,28 +149,25 @@ Expected<std::size_t, int> FileInput::read(char* out, std::size_t capacity) {
 Expected<std::string, FileError> read_file(const std::filesystem::path& path) {
   auto input = FileInput::open(path, Waiting::kNever);
   if (!input) return unexpected(file_error(path, input.error()));
-  // Reading straight into the string, sized one byte past the file, takes a regular file in
-  // one read and sees its end with the next.
-  const std::size_t expected = input->size_hint();
-  std::string bytes(expected > 0 ? expected + 1 : kChunk, '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(2 * bytes.size());
-    auto got = input->read(bytes.data() + filled, bytes.size() - filled);
-    if (!got) return unexpected(file_error(path, got.error()));
-    if (*got == 0) break;
-    filled += *got;
-  }
-  bytes.resize(filled);
-  return bytes;
+  return read_rest(*input, path);
 }
 
 Expected<std::string, FileError> read_text_file(const std::filesystem::path& path) {
-  auto bytes = read_file(path);
-  if (bytes && !is_valid_utf8(*bytes)) {
-    return unexpected(FileError{path, std::string(kNotUtf8Message), EILSEQ});
+  return checked_text(read_file(path), path);
+}
+
+Expected<StampedText, FileError> read_stamped_text_file(const std::filesystem::path& path) {
+  const std::int64_t began = now_ns();
+  auto input = FileInput::open(path, Waiting::kNever);
+  if (!input) return unexpected(file_error(path, input.error()));
+  const std::optional<FileStamp> before = input->stamp();
+  auto text = checked_text(read_rest(*input, path), path);
+  if (!text) return unexpected(std::move(text).error());
+  StampedText read{std::move(*text), std::nullopt};
+  if (before && before->changed_ns + kSettledNs <= began && input->stamp() == before) {
+    read.stamp = before;
   }
-  return bytes;
+  return read;
 }
 
 }  // namespace vell::util

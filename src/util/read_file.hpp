@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,22 @@ class ReadCancel {
   FileDescriptor wake_;
 };
 
+/// What tells a state of a file from a later one short of reading it again: the file (device
+/// and inode), its size, and the times of its last modification and of its last change.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+/// The stamp of the regular file at `path` (through a symlink: its target) as it is now;
+/// absent when there is none or it cannot be looked at.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+
 /// A file opened for reading front to back; faults are errno values.
 class FileInput {
  public:
@@ -57,6 +75,8 @@ class FileInput {
   Expected<std::size_t, int> read(char* out, std::size_t capacity);
   /// The size of a regular file when it was opened; 0 for anything else.
   std::size_t size_hint() const { return size_hint_; }
+  /// The stamp of the open file as it is now; absent for anything but a regular file.
+  std::optional<FileStamp> stamp() const;
 
  private:
   FileInput(int fd, Waiting waiting, const ReadCancel* cancel, std::size_t size_hint,
@@ -82,5 +102,19 @@ inline constexpr std::string_view kNotUtf8Message = "file content is not valid U
 
 // Reads the whole file as text, never waiting; content that is not valid UTF-8 is an error.
 Expected<std::string, FileError> read_text_file(const std::filesystem::path& path);
+
+// A file's text, with what proves later that the file is still the one read.
+struct StampedText {
+  std::string text;
+  // Present only when an equal stamp taken later proves the file unchanged since the reading:
+  // a regular file, the same before and after the read, last changed well before the reading
+  // began. Times on disk are coarse (a clock tick, on some file systems a second or two), so
+  // a file changed just before, during or after the reading could keep its stamp through a
+  // change; one settled before cannot, as any change stamps the file with a later time.
+  std::optional<FileStamp> stamp;
+};
+
+// As read_text_file, with the stamp of the file read.
+Expected<StampedText, FileError> read_stamped_text_file(const std::filesystem::path& path);
 
 }  // namespace vell::util

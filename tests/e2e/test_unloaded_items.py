@@ -1,6 +1,6 @@
 """Item files that do not load: every command but `lint` says so on standard error instead of
-letting them vanish, `verify` and `review` remove no evidence that a lost file may account for,
-and `coverage --strict` cannot pass."""
+letting them vanish, `verify` removes no evidence that a lost file may account for and says
+what it kept (`review` removes none anyway), and `coverage --strict` cannot pass."""
 
 import json
 import os
@@ -98,12 +98,14 @@ def recorded_repo(tmp_path):
     (repo.root / "tests").mkdir()
     (repo.root / "tests" / "test_system.py").write_text(TESTS)
     (repo.root / "results.xml").write_text(RESULTS)
+    # Recorded against a commit, as evidence usually is. A fixed date gives two such
+    # repositories the same commits.
+    repo.commit("requirements", date="2025-03-04T05:06:07+00:00")
     recorded = run(repo, "verify", "--results", "results.xml")
     assert recorded.returncode == 0, recorded.stdout + recorded.stderr
     reviewed = run(repo, "review", "REQ-SYS-0002", "--note", "still holds")
     assert reviewed.returncode == 0, reviewed.stdout + reviewed.stderr
-    # A fixed date gives two such repositories the same commits.
-    repo.commit("requirements with evidence", date="2025-03-04T05:06:07+00:00")
+    repo.commit("evidence", date="2025-03-04T05:06:07+00:00")
     settled = run(repo, "coverage", "--strict")
     assert (settled.returncode, settled.stderr) == (0, ""), settled.stdout
     (repo.root / BROKEN).write_text(BROKEN_TEXT)
@@ -151,10 +153,11 @@ def test_verify_still_records_what_it_can_see(repo):
     assert after["review"] == before["review"]
 
 
-def test_review_keeps_the_evidence_and_says_so(repo):
+def test_review_keeps_the_evidence_without_a_word_of_keeping(repo):
+    """A review removes no record, so it keeps none from removal: only the files are named."""
     before = evidence_of(repo)
     done = run(repo, "review", "REQ-SYS-0001")
-    assert (done.returncode, done.stderr) == (0, ONE_FILE + KEPT_TWO), done.stdout
+    assert (done.returncode, done.stderr) == (0, ONE_FILE), done.stdout
     assert "Review recorded" in done.stdout
     after = evidence_of(repo)
     assert after["activity"] == before["activity"]
@@ -163,7 +166,7 @@ def test_review_keeps_the_evidence_and_says_so(repo):
 
     written = (repo.root / EVIDENCE).read_bytes()
     dry = run(repo, "--json", "review", "REQ-SYS-0001", "--dry-run")
-    assert (dry.returncode, dry.stderr) == (0, JSON_ONE_FILE + JSON_KEPT_TWO)
+    assert (dry.returncode, dry.stderr) == (0, JSON_ONE_FILE)
     assert json.loads(dry.stdout)["written"] is False
     assert (repo.root / EVIDENCE).read_bytes() == written
 

@@ -3,6 +3,7 @@ repositories with real test sources, and with results written by real runners.""
 
 import json
 import os
+import re
 import shutil
 import subprocess
 
@@ -163,6 +164,44 @@ def test_a_reported_file_with_dot_dot_still_names_its_file(vell, repo):
         "VA-SYS-0001-02": {"tests": ["tests/calc_test.cc::Adds"], "any_failed": False, "missing": []}}
     assert [(c["id"], c["kind"], c["outcome"]) for c in report["changes"]] == [
         ("VA-SYS-0001-02", "added", "passed")]
+
+
+def test_records_made_before_the_first_commit_take_it_on_the_next_run(vell, repo):
+    results = str(repo / "results.xml")
+    first = verify(vell, repo, "--results", results)
+    assert first.returncode == 0, first.stderr
+    assert "run `vell verify` again after committing" in first.stderr
+    assert b"commit = " not in (repo / EVIDENCE).read_bytes()
+
+    commit_all(repo)
+    head = subprocess.run(["git", "rev-parse", "HEAD"], cwd=repo, capture_output=True, text=True,
+                          check=True).stdout.strip()
+    uncommitted = (repo / EVIDENCE).read_bytes()
+    # Only a commit to store: nothing changed, so --check has nothing to fail for.
+    check = verify(vell, repo, "--results", results, "--check")
+    assert (check.returncode, check.stderr) == (0, ""), check.stdout
+    assert "Evidence is up to date" in check.stdout
+    assert (repo / EVIDENCE).read_bytes() == uncommitted
+
+    again = vell("--repo-root", str(repo), "--json", "verify", "--results", results, env=plain_env())
+    assert (again.returncode, again.stderr) == (0, ""), again.stdout
+    report = json.loads(again.stdout)
+    assert (report["changes"], report["written"], report["up_to_date"], report["commit"]) == (
+        [], True, True, head)
+    text = (repo / EVIDENCE).read_text()
+    assert text.count(f'commit = "{head}"') == 2, text
+
+    (repo / EVIDENCE).write_bytes(uncommitted)
+    shown = verify(vell, repo, "--results", results)
+    assert (shown.returncode, shown.stderr) == (0, ""), shown.stdout
+    assert "Evidence changes" not in shown.stdout
+    assert "Evidence recorded" in shown.stdout
+    assert re.search(r"└─ changes +0\n$", shown.stdout), shown.stdout
+    assert (repo / EVIDENCE).read_text() == text
+
+    settled = verify(vell, repo, "--results", results)
+    assert "Evidence is up to date" in settled.stdout
+    assert (repo / EVIDENCE).read_text() == text
 
 
 def test_real_runners(vell, repo, tmp_path):

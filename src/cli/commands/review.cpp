@@ -58,7 +58,8 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (!set.requirements.contains(id)) {
     return util::unexpected(CommandError::usage("no requirement with ID `" + args.id + "`"));
   }
-  auto inputs = load_links_and_evidence(set);
+  auto inputs =
+      load_links_and_evidence(set, args.dry_run ? EvidenceUse::kRead : EvidenceUse::kChange);
   if (!inputs) return util::unexpected(std::move(inputs).error());
   evidence::Evidence& evidence = inputs->evidence;
 
@@ -74,15 +75,15 @@ CommandResult run(const Context& ctx, const Args& args) {
       return util::unexpected(core_error(saved.error()));
     }
   }
+  // What follows reads no file: other writers need not wait for the printing.
+  inputs->lock.release();
   const auto after = analysis::verification_status(set, inputs->links, evidence).at(id);
   const bool still_suspect =
       std::any_of(after.suspect_reasons.begin(), after.suspect_reasons.end(),
                   [](const SuspectReason& r) { return r.kind == SuspectReason::Kind::kRequirementChanged; });
 
   if (ctx.options.json) {
-    auto printed = print_json(ctx, *review, cleared, !args.dry_run);
-    if (printed) warn_kept_records(ctx, evidence.kept_unloaded);
-    return exit_zero_after(std::move(printed));
+    return exit_zero_after(print_json(ctx, *review, cleared, !args.dry_run));
   }
 
   const bool styled = ctx.out.styled();
@@ -99,7 +100,6 @@ CommandResult run(const Context& ctx, const Args& args) {
   ctx.out.text("\n");
   const SuccessDetail details[] = {{"requirement", args.id}, {"file", std::string(kEvidenceFile)}};
   ctx.out.success(args.dry_run ? "Dry run: review not written" : "Review recorded", details);
-  warn_kept_records(ctx, evidence.kept_unloaded);
   return ExitCode{0};
 }
 

@@ -29,20 +29,9 @@ void put(std::map<Key, Value>& records, Key key, Value value) {
   }
 }
 
-}  // namespace
-
-std::filesystem::path evidence_path(const std::filesystem::path& root) {
-  return root / ".vell" / "evidence.toml";
-}
-
-model::Result<Evidence> Evidence::load(const std::filesystem::path& root) {
-  const std::filesystem::path path = evidence_path(root);
-  auto text = util::read_text_file(path);
-  if (!text) {
-    if (text.error().code == ENOENT) return Evidence{};
-    return util::unexpected(io_error(path, text.error()));
-  }
-  auto file = toml::read_document<EvidenceFile>(*text);
+// The evidence in `text`, read from `path`.
+model::Result<Evidence> parse(const std::filesystem::path& path, std::string_view text) {
+  auto file = toml::read_document<EvidenceFile>(text);
   if (!file) {
     return util::unexpected(
         model::VellError(model::errors::TomlParse{path, model::Cause{file.error().render(), {}}}));
@@ -62,6 +51,57 @@ model::Result<Evidence> Evidence::load(const std::filesystem::path& root) {
     put(evidence.reviews, std::move(id), std::move(review));
   }
   return evidence;
+}
+
+}  // namespace
+
+std::filesystem::path evidence_path(const std::filesystem::path& root) {
+  return root / ".vell" / "evidence.toml";
+}
+
+model::Result<util::DirectoryLock> lock_evidence(const std::filesystem::path& root) {
+  const std::filesystem::path folder = root / ".vell";
+  auto lock = util::DirectoryLock::acquire(folder);
+  if (lock) return std::move(*lock);
+  const int code = lock.error().code;
+  // Without a `.vell/` folder there is no file to keep and the save fails on its own. Where
+  // the file system refuses locks (some network file systems), writers go on unlocked as
+  // they would without this lock, rather than failing every command that records evidence.
+  if (code == ENOENT || code == ENOTDIR || util::DirectoryLock::is_unsupported(lock.error())) {
+    return util::DirectoryLock{};
+  }
+  return util::unexpected(io_error(folder, lock.error()));
+}
+
+model::Result<Evidence> Evidence::load(const std::filesystem::path& root) {
+  const std::filesystem::path path = evidence_path(root);
+  auto text = util::read_text_file(path);
+  if (!text) {
+    if (text.error().code == ENOENT) return Evidence{};
+    return util::unexpected(io_error(path, text.error()));
+  }
+  return parse(path, *text);
+}
+
+StampedEvidence Evidence::load_stamped(const std::filesystem::path& root) {
+  const std::filesystem::path path = evidence_path(root);
+  auto read = util::read_stamped_text_file(path);
+  if (!read) {
+    if (read.error().code == ENOENT) return {Evidence{}, std::nullopt};
+    return {util::unexpected(io_error(path, read.error())), std::nullopt};
+  }
+  return {parse(path, read->text), read->stamp};
+}
+
+model::Result<Evidence> Evidence::load_current(const std::filesystem::path& root,
+                                               StampedEvidence earlier) {
+  // Writers replace the file whole, renaming a new one over it, which brings another inode
+  // or a later change time; and a stamp is only given to a file settled before its reading.
+  // So an equal stamp means nothing has written the file since.
+  if (earlier.stamp && earlier.evidence && util::file_stamp(evidence_path(root)) == earlier.stamp) {
+    return std::move(earlier.evidence);
+  }
+  return load(root);
 }
 
 std::string Evidence::render(std::string_view written_by) const {

@@ -1,6 +1,8 @@
 #pragma once
 // The evidence file `.vell/evidence.toml` in memory: loaded whole, changed by recording, and
-// saved whole through an atomic replacement, so an interrupted save leaves the old file.
+// saved whole through an atomic replacement, so an interrupted save leaves the old file. A
+// command that changes it holds the file's lock from reading it to replacing it, so that two
+// writers never both start from one state of the file and one loses what the other wrote.
 
 #include <cstddef>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include "core/evidence/records.hpp"
 #include "core/model/ids.hpp"
 #include "core/model/vell_error.hpp"
+#include "util/directory_lock.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::repository {
 struct Validated;
@@ -34,18 +38,33 @@ inline constexpr std::string_view kEvidenceHeader =
 /// `.vell/evidence.toml` under the repository root.
 std::filesystem::path evidence_path(const std::filesystem::path& root);
 
+/// Waits for and takes the exclusive lock on the evidence file under `root`, held until the
+/// lock goes: taken before reading the file for a change and kept until it is replaced. Other
+/// writers take the same lock; readers need none, as the file is only ever replaced whole.
+/// Holds nothing where there is no `.vell/` folder (the save reports that) or its file system
+/// offers no locks. Fails with Io.
+model::Result<util::DirectoryLock> lock_evidence(const std::filesystem::path& root);
+
+struct StampedEvidence;
+
 struct Evidence {
   std::map<std::string, ActivityEvidence> activity_evidence;  // by activity identifier
   std::map<model::RequirementId, Review> reviews;             // by requirement
   bool dirty = false;  // changed in a way no reported change shows
-  // What the last apply or review left in place only because an item file of the set did not
-  // load and may be the one that accounts for it: records of activities no loaded requirement
-  // defines and reviews of requirements that did not load. Zero when every item file loaded.
+  // What the last apply left in place only because an item file of the set did not load and
+  // may be the one that accounts for it: records of activities no loaded requirement defines
+  // and reviews of requirements that did not load. Zero when every item file loaded.
   std::size_t kept_unloaded = 0;
 
   /// Reads the file under `root`; a missing file is empty evidence. Fails with Io,
   /// TomlParse or UnsupportedSchemaVersion.
   static model::Result<Evidence> load(const std::filesystem::path& root);
+  /// As load, with the stamp of the file read.
+  static StampedEvidence load_stamped(const std::filesystem::path& root);
+  /// The evidence the file under `root` holds now: `earlier` when the file is provably the
+  /// one it was read from, else the file read again.
+  static model::Result<Evidence> load_current(const std::filesystem::path& root,
+                                              StampedEvidence earlier);
 
   /// The file's whole text: the header line, then the records in identifier order.
   std::string render(std::string_view written_by) const;
@@ -56,9 +75,9 @@ struct Evidence {
 
   /// Records the runs (by activity) against the requirements that define their activities,
   /// drops records of undefined activities and reviews of removed requirements, and returns
-  /// the reported changes in activity order. `commit` goes into every record made. While an
-  /// item file of the set did not load, nothing is dropped: what would have been is counted
-  /// in `kept_unloaded` instead.
+  /// the reported changes in activity order. `commit` goes into every record made, and into a
+  /// kept record that names none (silently, as `dirty`). While an item file of the set did
+  /// not load, nothing is dropped: what would have been is counted in `kept_unloaded` instead.
   std::vector<EvidenceChange> apply(const ValidatedSet& set,
                                     const std::map<std::string, ActivityRun>& runs,
                                     const std::optional<std::string>& commit);
@@ -68,11 +87,18 @@ struct Evidence {
                                     const std::optional<std::string>& commit);
 
   /// Stores a review of the requirement's current wording and upstream, replacing an earlier
-  /// one; nothing when the set has no such requirement. Counts in `kept_unloaded` the records
-  /// the set cannot account for while an item file of it did not load.
+  /// one; nothing when the set has no such requirement. Removes nothing, so it keeps nothing
+  /// from removal either: `kept_unloaded` is left as it is.
   std::optional<Review> review(const ValidatedSet& set, const model::RequirementId& id,
                                std::string date, std::optional<std::string> commit,
                                std::optional<std::string> note);
+};
+
+/// The evidence as read ahead of the moment it is needed, with what proves later that the
+/// file has not changed since.
+struct StampedEvidence {
+  model::Result<Evidence> evidence;
+  std::optional<util::FileStamp> stamp;  // absent: nothing proves it; the file is read again
 };
 
 }  // namespace vell::evidence

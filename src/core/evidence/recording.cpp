@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_set>
 
 #include "core/evidence/evidence_store.hpp"
 #include "core/evidence/recording_basis.hpp"
@@ -24,25 +23,6 @@ bool differs(const ActivityEvidence& a, const ActivityEvidence& b) {
     return true;
   }
   return !a.upstream.empty() && !b.upstream.empty() && a.upstream != b.upstream;
-}
-
-// Records of activities no requirement of the set defines and reviews of requirements not in
-// it: what the set cannot account for.
-std::size_t unaccounted(const Evidence& evidence, const ValidatedSet& set) {
-  std::unordered_set<std::string_view> defined;
-  for (const auto& [id, requirement] : set.requirements) {
-    for (const model::VerificationActivity& activity : requirement.verification.activities) {
-      defined.insert(activity.id);
-    }
-  }
-  std::size_t count = 0;
-  for (const auto& [activity, record] : evidence.activity_evidence) {
-    if (!defined.contains(activity)) ++count;
-  }
-  for (const auto& [requirement, review] : evidence.reviews) {
-    if (!set.requirements.contains(requirement)) ++count;
-  }
-  return count;
 }
 
 }  // namespace
@@ -105,11 +85,20 @@ std::vector<EvidenceChange> Evidence::apply(RecordingBasis& basis,
     } else if (differs(*previous, next)) {
       changes.push_back(Updated{*previous, next});
       existing->second = std::move(next);
-    } else if (previous->tests_hash != next.tests_hash ||
-               (previous->upstream.empty() && !next.upstream.empty())) {
-      existing->second.tests_hash = next.tests_hash;
-      existing->second.upstream = next.upstream;
-      dirty = true;
+    } else {
+      ActivityEvidence& kept = existing->second;
+      if (kept.tests_hash != next.tests_hash || (kept.upstream.empty() && !next.upstream.empty())) {
+        kept.tests_hash = std::move(next.tests_hash);
+        kept.upstream = std::move(next.upstream);
+        dirty = true;
+      }
+      // A kept record keeps the commit it was recorded against; one recorded before there
+      // was any commit takes this run's, or running verify again after committing could never
+      // name the commit.
+      if (!kept.commit && next.commit) {
+        kept.commit = std::move(next.commit);
+        dirty = true;
+      }
     }
   }
 
@@ -154,9 +143,6 @@ std::vector<EvidenceChange> Evidence::apply(RecordingBasis& basis,
 std::optional<Review> Evidence::review(const ValidatedSet& set, const model::RequirementId& id,
                                        std::string date, std::optional<std::string> commit,
                                        std::optional<std::string> note) {
-  // A review removes nothing; while an item file did not load, what it leaves in place that
-  // the set cannot account for is counted all the same, so the caller can say why it stays.
-  kept_unloaded = set.unloaded_files == 0 ? 0 : unaccounted(*this, set);
   auto found = set.requirements.find(id);
   if (found == set.requirements.end()) return std::nullopt;
   Review stored;

@@ -12,11 +12,13 @@
 namespace vell::evidence {
 namespace {
 
-// What the set's side of the run gives: the set, then the evidence and HEAD read after it,
-// and what recording will need of the set, worked out while the results are still read.
+// What the set's side of the run gives: the set, then HEAD and the evidence read ahead after
+// it, and what recording will need of the set, worked out while the results are still read.
+// The evidence read ahead only tells which of that work recording will skip: what is recorded
+// is the file as it is once the results are matched.
 struct SetSide {
   std::optional<model::Result<ValidatedSet>> set;
-  std::optional<model::Result<Evidence>> evidence;
+  std::optional<StampedEvidence> evidence;
   std::optional<std::string> commit;
   std::optional<RecordingBasis> basis;
 };
@@ -116,10 +118,12 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
           stop_reading.cancel();
           return;
         }
-        set_side.evidence.emplace(Evidence::load(root));
+        set_side.evidence.emplace(Evidence::load_stamped(root));
         if (auto head = (*set_side.set)->git.head_commit()) set_side.commit = head->str();
         set_side.basis.emplace(**set_side.set);
-        if (*set_side.evidence) set_side.basis->prepare(**set_side.evidence, results_done);
+        if (const auto& ahead = set_side.evidence->evidence) {
+          set_side.basis->prepare(*ahead, results_done);
+        }
       },
       [&] {
         scan_and_match(root, scan_config, request.result_files, load_failed, stop_reading,
@@ -133,11 +137,13 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
   if (!links) return util::unexpected(std::move(links).error());
   model::Result<MatchedResults>& matched = *result_side.matched;
   if (!matched) return util::unexpected(std::move(matched).error());
-  model::Result<Evidence>& evidence = *set_side.evidence;
-  if (!evidence) return util::unexpected(std::move(evidence).error());
 
-  auto run = record_results(*set_side.basis, *links, std::move(*matched), std::move(*evidence),
-                            std::move(set_side.commit), request.mode, request.written_by);
+  // Only now, with the results read and matched, is the evidence loaded for recording (and,
+  // when the run may write, locked until it is saved): a review or another verify that wrote
+  // the file while the results were still coming is kept.
+  auto run =
+      record_results(*set_side.basis, *links, std::move(*matched), std::move(set_side.evidence),
+                     std::move(set_side.commit), request.mode, request.written_by);
   if (!run) return util::unexpected(std::move(run).error());
   return Verification(std::move(*links), std::move(*run));
 }

@@ -2,11 +2,14 @@
 // `vell verify` on a repository whose configuration is read: the set's items load while the
 // source tree is scanned and the result files are read and matched beside them, as neither
 // needs the other (the reading starts at once, the matching once the scan is done); once the
-// set is there, the evidence file and HEAD are read and what recording needs of the set
-// (hashes, upstream snapshots) is worked out, still beside the matching. Failures keep the
-// order a run one step after the other would give, and a failed load or scan stops the
-// reading of the results at once: its error waits neither for the end of a large file nor
-// for the writer of a pipe.
+// set is there, HEAD is read and what recording needs of the set (hashes, upstream snapshots)
+// is worked out, still beside the matching, with an early reading of the evidence file as a
+// guide to what can be skipped. The evidence that is recorded in and saved is loaded only once
+// the results are matched, under the file's lock when the run may write, so that nothing
+// written meanwhile (a review, another verify) is lost; the early reading stands in for it
+// only when the file is provably unchanged. Failures keep the order a run one step after the
+// other would give, and a failed load or scan stops the reading of the results at once: its
+// error waits neither for the end of a large file nor for the writer of a pipe.
 
 #include <filesystem>
 #include <functional>
@@ -46,9 +49,9 @@ struct Verification {
 using SetLoader = std::function<model::Result<ValidatedSet>()>;
 
 /// Runs `load_set` while the source tree under `root` is scanned with `scan_config` and the
-/// request's result files are read and matched; then records and saves as verify_results
-/// does. The first failure in the order load, scan, result files, evidence file, save is the
-/// error, whatever finished first.
+/// request's result files are read and matched; then loads the evidence, records and saves
+/// as record_results does. The first failure in the order load, scan, result files, evidence
+/// file, save is the error, whatever finished first.
 model::Result<Verification> verify_repository(const std::filesystem::path& root,
                                               const config::ScanConfig& scan_config,
                                               const SetLoader& load_set,

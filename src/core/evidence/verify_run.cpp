@@ -38,22 +38,37 @@ model::Result<MatchedResults> match_result_files(
 
 model::Result<VerifyRun> record_results(RecordingBasis& basis,
                                         const std::vector<scan::SourceLink>& links,
-                                        MatchedResults matched, Evidence evidence,
+                                        MatchedResults matched,
+                                        std::optional<StampedEvidence> earlier,
                                         std::optional<std::string> commit, VerifyMode mode,
                                         std::string_view written_by) {
+  const std::filesystem::path& root = basis.set().root;
+  // A run that may write reads the file under the lock and saves before letting go of it:
+  // another writer's save lands either before the reading or after the saving.
+  util::DirectoryLock lock;
+  if (mode == VerifyMode::kWrite) {
+    auto taken = lock_evidence(root);
+    if (!taken) return util::unexpected(std::move(taken).error());
+    lock = std::move(*taken);
+  }
+  auto evidence =
+      earlier ? Evidence::load_current(root, std::move(*earlier)) : Evidence::load(root);
+  if (!evidence) return util::unexpected(std::move(evidence).error());
+
   VerifyRun run;
   run.test_results = matched.test_results;
   run.runs = std::move(matched.runs);
   run.commit = std::move(commit);
-  run.changes = evidence.apply(basis, run.runs, run.commit);
-  run.kept_unloaded = evidence.kept_unloaded;
+  run.changes = evidence->apply(basis, run.runs, run.commit);
+  run.kept_unloaded = evidence->kept_unloaded;
 
-  if (mode == VerifyMode::kWrite && (!run.changes.empty() || evidence.dirty)) {
-    if (auto saved = evidence.save(basis.set().root, written_by); !saved) {
+  if (mode == VerifyMode::kWrite && (!run.changes.empty() || evidence->dirty)) {
+    if (auto saved = evidence->save(root, written_by); !saved) {
       return util::unexpected(std::move(saved).error());
     }
     run.written = true;
   }
+  lock.release();
 
   for (const scan::SourceLink& link : links) {
     if (!link.test_name) {
@@ -71,13 +86,11 @@ model::Result<VerifyRun> verify_results(const ValidatedSet& set,
                                         VerifyMode mode, std::string_view written_by) {
   auto matched = match_result_files(links, result_files);
   if (!matched) return util::unexpected(std::move(matched).error());
-  auto evidence = Evidence::load(set.root);
-  if (!evidence) return util::unexpected(std::move(evidence).error());
   std::optional<std::string> commit;
   if (auto head = set.git.head_commit()) commit = head->str();
   RecordingBasis basis(set);
-  return record_results(basis, links, std::move(*matched), std::move(*evidence), std::move(commit),
-                        mode, written_by);
+  return record_results(basis, links, std::move(*matched), std::nullopt, std::move(commit), mode,
+                        written_by);
 }
 
 }  // namespace vell::evidence

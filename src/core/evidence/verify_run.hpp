@@ -1,7 +1,7 @@
 #pragma once
 // The work of `vell verify` once the source tree is scanned, in two stages: reading the result
-// files and matching them to the links, which needs nothing of the set, then recording the runs
-// in the evidence and saving it when asked to and something changed.
+// files and matching them to the links, which needs nothing of the set, then loading the
+// evidence, recording the runs in it and saving it when asked to and something changed.
 
 #include <cstddef>
 #include <filesystem>
@@ -54,16 +54,20 @@ model::Result<MatchedResults> match_result_files(
     const std::vector<std::filesystem::path>& result_files,
     const util::ReadCancel* cancel = nullptr);
 
-/// The recording stage: records the runs in `evidence` against `commit`, saves it under the
-/// set's root when `mode` is kWrite and a change was made (reported or not), and lists the
-/// links that have no test or no result. The run's lists point into `links`.
+/// The recording stage: loads the evidence under the set's root (`earlier`, read ahead, only
+/// when the file is provably the one it was read from), records the runs in it against
+/// `commit`, saves it when `mode` is kWrite and a change was made (reported or not), and lists
+/// the links that have no test or no result. With kWrite the evidence file's lock is held from
+/// the loading to the saving, so what another writer saved meanwhile is kept. The run's lists
+/// point into `links`.
 model::Result<VerifyRun> record_results(RecordingBasis& basis,
                                         const std::vector<scan::SourceLink>& links,
-                                        MatchedResults matched, Evidence evidence,
+                                        MatchedResults matched,
+                                        std::optional<StampedEvidence> earlier,
                                         std::optional<std::string> commit, VerifyMode mode,
                                         std::string_view written_by);
 
-/// Both stages in turn, with the evidence loaded under the set's root and HEAD as the commit.
+/// Both stages in turn, with HEAD as the commit.
 model::Result<VerifyRun> verify_results(const ValidatedSet& set,
                                         const std::vector<scan::SourceLink>& links,
                                         const std::vector<std::filesystem::path>& result_files,

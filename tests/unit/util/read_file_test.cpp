@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/scratch_dir.hpp"
+#include "util/atomic_file.hpp"
 
 namespace vell::util {
 namespace {
@@ -152,6 +153,40 @@ TEST(ReadTextFile, RefusesInvalidUtf8) {
   EXPECT_EQ(bad.error().code, EILSEQ);
   EXPECT_EQ(bad.error().path, dir / "bad.toml");
   EXPECT_EQ(read_text_file(dir / "missing").error().code, ENOENT);
+}
+
+TEST(FileStamp, TellsAReplacedFileAndOnlyVouchesForASettledOne) {
+  ScratchDir dir;
+  dir.write("evidence.toml", "schema_version = 1\n");
+  const auto first = file_stamp(dir / "evidence.toml");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(file_stamp(dir / "evidence.toml"), first);
+  // Same size, new file renamed over it.
+  ASSERT_TRUE(replace_file_atomically(dir / "evidence.toml", "schema_version = 2\n"));
+  EXPECT_NE(file_stamp(dir / "evidence.toml"), first);
+  EXPECT_FALSE(file_stamp(dir / "missing"));
+  EXPECT_FALSE(file_stamp(dir.path())) << "no regular file";
+
+  // Just written: a change in the same tick could keep its stamp, so none is given.
+  const auto fresh = read_stamped_text_file(dir / "evidence.toml");
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh->text, "schema_version = 2\n");
+  EXPECT_FALSE(fresh->stamp);
+
+  // A file of the source tree has not changed for a while.
+  const std::filesystem::path settled =
+      std::filesystem::path(VELL_TEST_DATA) / "fixtures" / "config.toml";
+  const auto old = read_stamped_text_file(settled);
+  ASSERT_TRUE(old);
+  ASSERT_TRUE(old->stamp);
+  EXPECT_EQ(old->stamp, file_stamp(settled));
+  EXPECT_EQ(old->stamp->size, old->text.size());
+
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const auto fifo = read_stamped_text_file(dir / "fifo");
+  ASSERT_TRUE(fifo);
+  EXPECT_FALSE(fifo->stamp);
+  EXPECT_EQ(read_stamped_text_file(dir / "missing").error().code, ENOENT);
 }
 
 }  // namespace

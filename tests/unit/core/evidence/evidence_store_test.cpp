@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/file_size_limit.hpp"
 #include "util/read_file.hpp"
@@ -243,6 +245,71 @@ TEST_F(EvidenceStoreTest, SavingWithoutTheVellDirectoryFailsAndCreatesNothing) {
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().message(), "io error on " + evidence_path(root_).string() +
                                          ": No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(root_ / ".vell"));
+}
+
+TEST_F(EvidenceStoreTest, AnEarlierReadingStandsInOnlyForTheSameFile) {
+  ASSERT_TRUE(sample().save(root_, "1.2.0"));
+  auto fresh = Evidence::load_stamped(root_);
+  ASSERT_TRUE(fresh.evidence);
+  EXPECT_FALSE(fresh.stamp) << "just written";
+  EXPECT_EQ(fresh.evidence->activity_evidence, sample().activity_evidence);
+
+  // An earlier reading with the file's stamp is taken as it is (here told apart from the
+  // file by a record the file does not hold).
+  const auto stand_in = [&] {
+    StampedEvidence earlier{Evidence{}, util::file_stamp(evidence_path(root_))};
+    earlier.evidence->activity_evidence["VA-EARLIER"].id = "VA-EARLIER";
+    return earlier;
+  };
+  auto same = Evidence::load_current(root_, stand_in());
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->activity_evidence.size(), 1u);
+
+  // Another writer replaced the file meanwhile: what it wrote is read.
+  StampedEvidence earlier = stand_in();
+  Evidence other = sample();
+  other.reviews.clear();
+  ASSERT_TRUE(other.save(root_, "1.2.0"));
+  auto replaced = Evidence::load_current(root_, std::move(earlier));
+  ASSERT_TRUE(replaced) << replaced.error().message();
+  EXPECT_EQ(replaced->activity_evidence, sample().activity_evidence);
+  EXPECT_TRUE(replaced->reviews.empty());
+
+  // Without a stamp, or once the file is gone, the file decides.
+  auto unstamped = Evidence::load_current(root_, {Evidence{}, std::nullopt});
+  ASSERT_TRUE(unstamped);
+  EXPECT_EQ(unstamped->activity_evidence.size(), 2u);
+  earlier = stand_in();
+  fs::remove(evidence_path(root_));
+  auto removed = Evidence::load_current(root_, std::move(earlier));
+  ASSERT_TRUE(removed);
+  EXPECT_TRUE(removed->activity_evidence.empty());
+}
+
+TEST_F(EvidenceStoreTest, TheLockIsOnTheVellFolderAndNothingWithoutOne) {
+  {
+    auto lock = lock_evidence(root_);
+    ASSERT_TRUE(lock) << lock.error().message();
+    EXPECT_TRUE(lock->held());
+    // Another writer, on another thread of this process, waits for it.
+    std::atomic<bool> released{false};
+    bool waited = false;
+    std::thread other([&] {
+      auto second = lock_evidence(root_);
+      waited = second && second->held() && released.load();
+    });
+    released = true;
+    lock->release();
+    other.join();
+    EXPECT_TRUE(waited);
+  }
+  EXPECT_TRUE(fs::is_empty(root_ / ".vell")) << "no lock file";
+
+  fs::remove(root_ / ".vell");
+  auto none = lock_evidence(root_);
+  ASSERT_TRUE(none) << "the save reports the missing folder";
+  EXPECT_FALSE(none->held());
   EXPECT_FALSE(fs::exists(root_ / ".vell"));
 }
 

@@ -108,6 +108,39 @@ TEST(RecordingTest, TestsHashAloneChangesSilently) {
   EXPECT_EQ(record_of(evidence, "VA").commit, "c1");
 }
 
+TEST(RecordingTest, AKeptRecordWithoutACommitTakesTheFirstCommit) {
+  const ValidatedSet set = make_set({requirement("R", "s", {}, {}, {"VA-1", "VA-2"})});
+  Evidence evidence;
+  ASSERT_EQ(describe_changes(evidence.apply(set, {{"VA-1", run({"t::a"})}, {"VA-2", run({"t::b"})}},
+                                            std::nullopt)),
+            "added VA-1\nadded VA-2\n");
+  EXPECT_FALSE(record_of(evidence, "VA-1").commit);
+
+  // Still no commit: nothing to store.
+  EXPECT_EQ(describe_changes(evidence.apply(set, {{"VA-1", run({"t::a"})}}, std::nullopt)), "");
+  EXPECT_FALSE(evidence.dirty);
+
+  // The first commit goes into the records that ran, silently.
+  EXPECT_EQ(describe_changes(evidence.apply(set, {{"VA-1", run({"t::a"})}}, "c1")), "");
+  EXPECT_TRUE(evidence.dirty);
+  EXPECT_EQ(record_of(evidence, "VA-1").commit, "c1");
+  EXPECT_FALSE(record_of(evidence, "VA-2").commit) << "not run against c1";
+
+  // Together with a refreshed tests hash.
+  evidence.dirty = false;
+  EXPECT_EQ(describe_changes(evidence.apply(set, {{"VA-2", run({"t::b"}, false, {}, "h2")}}, "c2")),
+            "");
+  EXPECT_TRUE(evidence.dirty);
+  EXPECT_EQ(record_of(evidence, "VA-2").commit, "c2");
+  EXPECT_EQ(record_of(evidence, "VA-2").tests_hash, "h2");
+
+  // A record that names a commit keeps it.
+  evidence.dirty = false;
+  EXPECT_EQ(describe_changes(evidence.apply(set, {{"VA-1", run({"t::a"})}}, "c3")), "");
+  EXPECT_FALSE(evidence.dirty);
+  EXPECT_EQ(record_of(evidence, "VA-1").commit, "c1");
+}
+
 TEST(RecordingTest, UpstreamSnapshotsAreKeptUntilTheRequirementChanges) {
   const auto child = [](std::vector<std::string> parents) {
     return requirement("CHILD", "c", std::move(parents), {}, {"VA"});
@@ -176,8 +209,12 @@ TEST(RecordingTest, NothingIsRemovedWhileAnItemFileDidNotLoad) {
   EXPECT_EQ(evidence.reviews, recorded.reviews);
 
   ASSERT_TRUE(evidence.review(partial, model::RequirementId("A"), "2026-01-02", {}, {}));
-  EXPECT_EQ(evidence.kept_unloaded, 2u) << "the record of VA-2 and the review of GONE";
   EXPECT_EQ(evidence.reviews.size(), 2u);
+  // A review removes nothing, so it keeps nothing from removal: it counts nothing either.
+  Evidence reviewed = recorded;
+  ASSERT_TRUE(reviewed.review(partial, model::RequirementId("A"), "2026-01-02", {}, {}));
+  EXPECT_EQ(reviewed.kept_unloaded, 0u);
+  EXPECT_EQ(reviewed.reviews.size(), 2u);
 
   // Once every file loads, what the set does not define goes as before.
   partial.unloaded_files = 0;

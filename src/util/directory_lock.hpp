@@ -1,0 +1,48 @@
+#pragma once
+// An exclusive advisory lock on a directory, held for the life of the object: a writer that
+// reads a file of the directory, changes it and replaces it holds one from the reading to the
+// replacing, so that a second writer waits and then starts from what the first wrote.
+//
+// The lock is flock(2) on the directory itself, opened read-only: no lock file is made or
+// left behind, and the system drops the lock when the process ends, however it ends. It
+// belongs to the directory's open file description, so two holders in one process (two
+// threads, each taking its own) exclude each other as two processes do.
+
+#include <filesystem>
+
+#include "util/expected.hpp"
+#include "util/file_descriptor.hpp"
+#include "util/file_error.hpp"
+
+namespace vell::util {
+
+class DirectoryLock {
+ public:
+  /// Holds nothing.
+  DirectoryLock() = default;
+  DirectoryLock(DirectoryLock&& other) noexcept = default;
+  DirectoryLock& operator=(DirectoryLock&& other) noexcept;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock() { release(); }
+
+  /// Opens `directory` and waits until no other holder has it locked, then locks it. Fails
+  /// with the error of the open or of the lock; is_unsupported tells a file system that
+  /// offers no locks.
+  static Expected<DirectoryLock, FileError> acquire(const std::filesystem::path& directory);
+
+  /// Whether a failed acquire says only that the directory's file system refuses locks.
+  static bool is_unsupported(const FileError& error);
+
+  bool held() const { return directory_.get() >= 0; }
+
+  /// Unlocks now; a lock that holds nothing stays so.
+  void release();
+
+ private:
+  explicit DirectoryLock(FileDescriptor directory) : directory_(std::move(directory)) {}
+
+  FileDescriptor directory_;
+};
+
+}  // namespace vell::util

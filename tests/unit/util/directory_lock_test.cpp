@@ -1,0 +1,101 @@
+// The exclusive lock on a directory: held for the object's life, excluding another holder in
+// the same process as in another, and leaving nothing in the directory.
+
+#include "util/directory_lock.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <thread>
+
+#include "support/scratch_dir.hpp"
+#include "util/file_descriptor.hpp"
+
+namespace vell::util {
+namespace {
+
+using test_support::ScratchDir;
+
+// Whether another holder could lock `directory` now, asked without waiting; an acquired test
+// lock is let go at once.
+bool lockable(const std::filesystem::path& directory) {
+  const FileDescriptor probe(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (probe.get() < 0) return false;
+  if (::flock(probe.get(), LOCK_EX | LOCK_NB) == 0) return true;
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  return false;
+}
+
+TEST(DirectoryLock, HeldForTheObjectsLifeAndMovedWithIt) {
+  const ScratchDir dir;
+  {
+    auto lock = DirectoryLock::acquire(dir.path());
+    ASSERT_TRUE(lock) << lock.error().message;
+    EXPECT_TRUE(lock->held());
+    EXPECT_FALSE(lockable(dir.path()));
+
+    DirectoryLock moved = std::move(*lock);
+    EXPECT_TRUE(moved.held());
+    EXPECT_FALSE(lock->held());
+    EXPECT_FALSE(lockable(dir.path()));
+
+    moved = DirectoryLock{};
+    EXPECT_FALSE(moved.held());
+    EXPECT_TRUE(lockable(dir.path())) << "assigning over a lock lets it go";
+
+    auto again = DirectoryLock::acquire(dir.path());
+    ASSERT_TRUE(again);
+    again->release();
+    EXPECT_FALSE(again->held());
+    EXPECT_TRUE(lockable(dir.path()));
+    again->release();
+
+    auto scoped = DirectoryLock::acquire(dir.path());
+    ASSERT_TRUE(scoped);
+  }
+  EXPECT_TRUE(lockable(dir.path())) << "gone with its scope";
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no lock file";
+}
+
+TEST(DirectoryLock, ASecondHolderInTheSameProcessWaitsForTheFirst) {
+  const ScratchDir dir;
+  auto first = DirectoryLock::acquire(dir.path());
+  ASSERT_TRUE(first);
+  std::atomic<bool> released{false};
+  bool taken_after_release = false;
+  std::thread second([&] {
+    auto lock = DirectoryLock::acquire(dir.path());
+    taken_after_release = lock && released.load();
+  });
+  released = true;
+  first->release();
+  second.join();
+  EXPECT_TRUE(taken_after_release);
+}
+
+TEST(DirectoryLock, FailuresNameTheDirectory) {
+  const ScratchDir dir;
+  dir.write("file", "x");
+  struct Case {
+    std::filesystem::path path;
+    int code;
+  };
+  for (const Case& c : {Case{dir / "missing", ENOENT}, Case{dir / "file", ENOTDIR}}) {
+    auto lock = DirectoryLock::acquire(c.path);
+    ASSERT_FALSE(lock) << c.path;
+    EXPECT_EQ(lock.error().path, c.path);
+    EXPECT_EQ(lock.error().code, c.code);
+    EXPECT_FALSE(DirectoryLock::is_unsupported(lock.error()));
+  }
+  for (const int code : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+    EXPECT_TRUE(DirectoryLock::is_unsupported(file_error(dir.path(), code))) << code;
+  }
+}
+
+}  // namespace
+}  // namespace vell::util
