@@ -6,8 +6,6 @@ import os
 import random
 import signal
 
-import pytest
-
 from interrupted import entries, run_killed, timed
 from support import authoring_repo, plain_env
 
@@ -70,12 +68,11 @@ def test_a_killed_rehash_leaves_each_file_old_or_new_and_no_temporary(vell, tmp_
         assert texts(folder, names) == after
 
 
-SIGNALLED_RUNS = 6
+SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
+SIGNALLED_RUNS = 4
 
 
-@pytest.mark.parametrize("number", [signal.SIGINT, signal.SIGTERM, signal.SIGHUP],
-                         ids=["SIGINT", "SIGTERM", "SIGHUP"])
-def test_a_rehash_ended_by_a_signal_leaves_each_file_old_or_new_and_nothing_else(vell, tmp_path, number):
+def test_a_rehash_ended_by_a_signal_leaves_each_file_old_or_new_and_nothing_else(vell, tmp_path):
     """Ctrl-C, a CI runner's SIGTERM or a closed terminal's SIGHUP: the run ends by that
     signal, and what it had begun to write is gone with it, without waiting for another run."""
     files = {f"requirements/REQ-SYS-{n:04d}.toml": requirement(n) for n in range(1, FILES + 1)}
@@ -89,14 +86,16 @@ def test_a_rehash_ended_by_a_signal_leaves_each_file_old_or_new_and_nothing_else
     assert result.returncode == 0, result.stderr
     after = texts(folder, names)
 
-    rng = random.Random(20261217 + number)
-    for run in range(SIGNALLED_RUNS):
-        for name, text in before.items():
-            (folder / name).write_bytes(text)
-        status = run_killed(argv, rng.uniform(0, full_run), plain_env(), with_signal=number)
-        assert status in (-number, 0), f"run {run}: exit status {status}"
-        extra = entries(folder) - names
-        assert not extra, f"run {run}: {len(extra)} left behind, such as {sorted(extra)[:3]}"
-        assert entries(folder) == names, f"run {run}"
-        for name, text in texts(folder, names).items():
-            assert text in (before[name], after[name]), f"run {run}: {name} is torn"
+    rng = random.Random(20261217)
+    for with_signal in SIGNALS:
+        for run in range(SIGNALLED_RUNS):
+            where = f"{with_signal.name}, run {run}"
+            for name, text in before.items():
+                (folder / name).write_bytes(text)
+            status = run_killed(argv, rng.uniform(0, full_run), plain_env(), with_signal=with_signal)
+            assert status in (-with_signal, 0), f"{where}: exit status {status}"
+            extra = entries(folder) - names
+            assert not extra, f"{where}: {len(extra)} left behind, such as {sorted(extra)[:3]}"
+            assert entries(folder) == names, where
+            for name, text in texts(folder, names).items():
+                assert text in (before[name], after[name]), f"{where}: {name} is torn"

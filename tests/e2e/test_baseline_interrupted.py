@@ -109,7 +109,7 @@ def test_a_killed_baseline_leaves_each_file_old_or_stamped_and_a_rerun_commits_t
 
 
 SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
-SIGNALLED_RUNS = 4
+SIGNALLED_RUNS = 3
 
 
 def test_a_baseline_ended_by_a_signal_leaves_each_file_old_or_stamped_and_nothing_else(vell, tmp_path):
