@@ -199,8 +199,9 @@ void remove_ended_writers_temporaries(int directory_fd, const ThisWriter& self) 
   // A killed batch leaves many temporaries of one writer: ask about each writer once.
   std::vector<std::pair<TemporaryWriter, bool>> judged;
   for (const auto& [name, writer] : found) {
+    const TemporaryWriter& of = writer;  // a lambda may not capture a structured binding
     auto known = std::find_if(judged.begin(), judged.end(),
-                              [&](const auto& seen) { return seen.first == writer; });
+                              [&of](const auto& seen) { return seen.first == of; });
     if (known == judged.end()) {
       const bool asks = writer.boot == self.writer.boot && !(writer == self.writer);
       const ProcessFacts facts = asks ? facts_of_process(writer.pid) : ProcessFacts{};
