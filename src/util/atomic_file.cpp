@@ -107,6 +107,35 @@ int name_exclusively(const std::filesystem::path& temporary, const std::filesyst
   return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
 }
 
+// Gives new bytes a temporary name of `writer` in `directory` through `make`, which makes
+// the entry under the name it is given and returns 0 or the errno of its failure; a name
+// already taken is skipped. The directory is watched and the naming gated by `cleanup`, so
+// that a signal's cleanup removes what was named.
+template <class Make>
+Expected<std::filesystem::path, int> name_temporary(SignalCleanup& cleanup,
+                                                    const TemporaryWriter& writer,
+                                                    const std::filesystem::path& directory,
+                                                    std::atomic<std::uint32_t>& number,
+                                                    const Make& make) {
+  cleanup.watch(directory);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path name = directory / temporary_name(writer, number++);
+    int error = 0;
+    if (!cleanup.naming([&] { error = make(name); })) return unexpected(EINTR);
+    if (error == EEXIST) continue;
+    if (error != 0) return unexpected(error);
+    return name;
+  }
+  return unexpected(EEXIST);
+}
+
+// Opens a new file under `name` for writing, into `fd`; 0 or the errno of the failure.
+int create_exclusively(const std::filesystem::path& name, FileDescriptor& fd) {
+  // 0666 before the creation mask, as any file a user's tool makes: the mask decides.
+  fd.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  return fd.get() < 0 ? errno : 0;
+}
+
 }  // namespace
 
 struct ReplaceBatch::State {
@@ -121,41 +150,26 @@ struct ReplaceBatch::State {
 
   // Gives the unnamed new bytes of `entry` a temporary name beside their target.
   int give_name(Pending& entry) {
-    const std::filesystem::path directory = directory_of(entry.target);
-    cleanup.watch(directory);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::filesystem::path name = directory / temporary_name(self.writer, number++);
-      int error = EINTR;
-      if (!cleanup.naming([&] { error = link_descriptor(entry.unnamed.get(), name); })) {
-        return EINTR;
-      }
-      if (error == EEXIST) continue;
-      if (error != 0) return error;
-      entry.temporary = name;
-      entry.unnamed.reset();
-      return 0;
-    }
-    return EEXIST;
+    auto name = name_temporary(cleanup, self.writer, directory_of(entry.target), number,
+                               [&](const std::filesystem::path& free) {
+                                 return link_descriptor(entry.unnamed.get(), free);
+                               });
+    if (!name) return name.error();
+    entry.temporary = std::move(*name);
+    entry.unnamed.reset();
+    return 0;
   }
 
   // A new named temporary for `entry` in `directory`, its target's.
   Expected<FileDescriptor, int> create_named(Pending& entry,
                                              const std::filesystem::path& directory) {
-    cleanup.watch(directory);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::filesystem::path name = directory / temporary_name(self.writer, number++);
-      FileDescriptor fd;
-      if (!cleanup.naming([&] {
-            fd.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-          })) {
-        return unexpected(EINTR);
-      }
-      if (fd.get() < 0 && errno == EEXIST) continue;
-      if (fd.get() < 0) return unexpected(errno);
-      entry.temporary = name;
-      return fd;
-    }
-    return unexpected(EEXIST);
+    FileDescriptor fd;
+    auto name = name_temporary(
+        cleanup, self.writer, directory, number,
+        [&](const std::filesystem::path& free) { return create_exclusively(free, fd); });
+    if (!name) return unexpected(name.error());
+    entry.temporary = std::move(*name);
+    return fd;
   }
 
   std::vector<Pending> pending;
@@ -341,27 +355,17 @@ Expected<void, FileError> create_through_named_temporary(const std::filesystem::
                                                          const ThisWriter& self) {
   const std::filesystem::path directory = directory_of(path);
   SignalCleanup cleanup(self.writer);
-  cleanup.watch(directory);
   // Written under a temporary name and put in place under its own only once whole and
   // durable: a writer killed meanwhile leaves at most a temporary, which the next write into
   // the directory removes, never a file under the name that would fail to load and refuse
   // every later creation with "File exists".
-  std::uint32_t number = std::random_device()() & 0xffffU;
+  std::atomic<std::uint32_t> number{std::random_device()() & 0xffffU};
   FileDescriptor fd;
-  std::filesystem::path temporary;
-  for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
-    temporary = directory / temporary_name(self.writer, number++);
-    int error = 0;
-    if (!cleanup.naming([&] {
-          // 0666 before the creation mask, as any file a user's tool makes: the mask decides.
-          fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-          error = errno;
-        })) {
-      return os_failure(path, EINTR);
-    }
-    if (fd.get() < 0 && error != EEXIST) return os_failure(path, error);
-  }
-  if (fd.get() < 0) return os_failure(path, EEXIST);
+  auto named = name_temporary(
+      cleanup, self.writer, directory, number,
+      [&](const std::filesystem::path& free) { return create_exclusively(free, fd); });
+  if (!named) return os_failure(path, named.error());
+  const std::filesystem::path& temporary = *named;
   int error = write_all(fd.get(), bytes);
   if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
   if (int close_error = fd.close_now(); error == 0) error = close_error;
@@ -406,9 +410,7 @@ Expected<void, FileError> create_file_exclusively(const std::filesystem::path& p
         sync_directory(directory);
         return {};
       }
-      if (error != EPERM && error != EOPNOTSUPP && error != ENOENT) {
-        return os_failure(path, error);
-      }
+      if (!links_unsupported(error) && error != ENOENT) return os_failure(path, error);
     } else if (!unnamed_files_unsupported(errno)) {
       return os_failure(path, errno);
     }
