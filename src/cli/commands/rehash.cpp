@@ -79,13 +79,13 @@ constexpr std::string_view kStageAgain =
 // index it commits in GIT_INDEX_FILE; the commit takes that index, not the working tree, so
 // such a file would be committed with the hash just replaced.
 util::Expected<bool, CommandError> rewrote_committed_file(
-    const Set& set, const std::vector<repository::StaleHash>& updated) {
+    const Context& ctx, const std::vector<repository::StaleHash>& updated) {
   const char* index = std::getenv("GIT_INDEX_FILE");
   if (index == nullptr || *index == '\0' || updated.empty()) return false;
   std::vector<std::string> files;
   files.reserve(updated.size());
   for (const repository::StaleHash& entry : updated) files.push_back(entry.path);
-  auto included = git::files_in_commit(set.git.work_dir(), files);
+  auto included = git::files_in_commit(ctx.options.repo_root, files);
   if (!included) return util::unexpected(core_error(included.error()));
   return !included->empty();
 }
@@ -113,7 +113,7 @@ CommandResult run(const Context& ctx, const Args& args) {
   auto written = set.rehash(args.all);
   if (!written) return util::unexpected(core_error(written.error()));
   const std::vector<repository::StaleHash> updated = std::move(*written);
-  const auto stop_commit = rewrote_committed_file(set, updated);
+  const auto stop_commit = rewrote_committed_file(ctx, updated);
   if (!stop_commit) return util::unexpected(stop_commit.error());
   // Nothing below needs the set.
   CommandResult result = report_while_freeing(

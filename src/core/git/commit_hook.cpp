@@ -10,11 +10,11 @@
 
 namespace vell::git {
 
-model::Result<std::vector<std::string>> paths_in_commit(const std::filesystem::path& work_dir) {
-  // Names from the top of the work tree whatever `diff.relative` says, NUL-separated so that
-  // every byte of a name arrives as it is; nothing after "--" is taken for a revision.
-  auto listed = detail::run_git(work_dir, {"diff", "--cached", "--name-only", "--no-relative",
-                                           "--no-renames", "-z", "--"});
+model::Result<std::vector<std::string>> paths_in_commit(const std::filesystem::path& dir) {
+  // Only names below `dir` and relative to it, NUL-separated so that every byte of a name
+  // arrives as it is; nothing after "--" is taken for a revision.
+  auto listed = detail::run_git(
+      dir, {"diff", "--cached", "--name-only", "--relative", "--no-renames", "-z", "--"});
   if (!listed) return util::unexpected(std::move(listed).error());
   std::vector<std::string> paths;
   std::string_view rest = *listed;
@@ -27,16 +27,16 @@ model::Result<std::vector<std::string>> paths_in_commit(const std::filesystem::p
   return paths;
 }
 
-model::Result<std::vector<std::string>> files_in_commit(const std::filesystem::path& work_dir,
+model::Result<std::vector<std::string>> files_in_commit(const std::filesystem::path& root,
                                                         const std::vector<std::string>& files) {
   if (files.empty()) return std::vector<std::string>{};
-  auto staged = paths_in_commit(work_dir);
+  auto staged = paths_in_commit(root);
   if (!staged) return util::unexpected(std::move(staged).error());
   std::vector<std::string> included;
   for (const std::string& file : files) {
-    const std::string in_tree = detail::tree_path_for(file, work_dir);
-    if (std::any_of(staged->begin(), staged->end(), [&](const std::string& path) {
-          return util::paths_equal(path, in_tree);
+    const auto below_root = util::strip_root(file, root);
+    if (below_root && std::any_of(staged->begin(), staged->end(), [&](const std::string& path) {
+          return util::paths_equal(path, *below_root);
         })) {
       included.push_back(file);
     }

@@ -13,15 +13,15 @@
 
 namespace vell::git {
 
-/// The paths the commit under way includes: those whose staged version differs from HEAD's
-/// (every staged path before the first commit), relative to the top of the work tree
-/// `work_dir`, as raw bytes.
-model::Result<std::vector<std::string>> paths_in_commit(const std::filesystem::path& work_dir);
+/// The paths below `dir` that the commit under way includes: those whose staged version
+/// differs from HEAD's (every staged path before the first commit), relative to `dir`, as raw
+/// bytes.
+model::Result<std::vector<std::string>> paths_in_commit(const std::filesystem::path& dir);
 
-/// Those of `files` (working-tree paths, as the process names them) that the commit under way
-/// includes, in their order. A file rewritten after it was staged reaches the commit only
-/// when it is staged again.
-model::Result<std::vector<std::string>> files_in_commit(const std::filesystem::path& work_dir,
+/// Those of `files` (paths below the project root `root`, each starting with `root` as given)
+/// that the commit under way includes, in their order. A file rewritten after it was staged
+/// reaches the commit only when it is staged again.
+model::Result<std::vector<std::string>> files_in_commit(const std::filesystem::path& root,
                                                         const std::vector<std::string>& files);
 
 /// The folder git runs hooks from, as git names it (relative to `work_dir`, the top of the
