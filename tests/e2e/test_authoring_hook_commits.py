@@ -131,26 +131,21 @@ def test_stale_hash_in_the_commit_stops_it_until_staged_again(tmp_path, env, how
     path = top / REQ1
     path.write_text(path.read_text().replace("31 seconds", "20 seconds"))
     stale = committed(top, env, REQ1)
-    if how == "add then commit":
-        git(top, env, "add", REQ1)
-        stopped = commit(top, env)
-    elif how == "commit -a":
-        stopped = commit(top, env, "-a")
-    else:
-        stopped = commit(top, env, "--", REQ1)
+
+    def commit_the_edit():
+        if how == "add then commit":
+            git(top, env, "add", REQ1)
+            return commit(top, env)
+        return commit(top, env, "-a") if how == "commit -a" else commit(top, env, "--", REQ1)
+
+    stopped = commit_the_edit()
     assert stopped.returncode != 0
     assert STAGE_AGAIN in stopped.stderr
     assert head_count(top, env) == 1
     fresh = path.read_text()
     assert fresh != stale.replace("31 seconds", "20 seconds")  # the working tree was refreshed
 
-    if how == "add then commit":
-        git(top, env, "add", REQ1)
-        second = commit(top, env)
-    elif how == "commit -a":
-        second = commit(top, env, "-a")
-    else:
-        second = commit(top, env, "--", REQ1)
+    second = commit_the_edit()
     assert second.returncode == 0, second.stdout + second.stderr
     assert committed(top, env, REQ1) == fresh
     assert git(top, env, "status", "--porcelain").stdout == ""
