@@ -49,8 +49,7 @@ util::Expected<std::optional<HookPlace>, CommandError> hook_place(const fs::path
   }
   const auto git_parent = find_git_parent(root);
   if (!git_parent) return std::nullopt;
-  return HookPlace{*git_parent / ".git" / "hooks",
-                   work_tree ? resolved(*work_tree) : *git_parent};
+  return HookPlace{*git_parent / ".git" / "hooks", work_tree ? resolved(*work_tree) : *git_parent};
 }
 
 bool inside_git(const fs::path& start) {

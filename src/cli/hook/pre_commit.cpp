@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Shells that run the block as sh does: `set -e` and two plain commands.
-constexpr std::array<std::string_view, 13> kShells = {
-    "sh", "ash", "dash", "bash", "zsh", "ksh", "ksh93", "mksh", "pdksh", "oksh", "lksh", "yash",
-    "posh"};
+constexpr std::array<std::string_view, 13> kShells = {"sh",   "ash",   "dash", "bash",  "zsh",
+                                                      "ksh",  "ksh93", "mksh", "pdksh", "oksh",
+                                                      "lksh", "yash",  "posh"};
 
 std::string_view base_name(std::string_view program) {
   const std::size_t slash = program.rfind('/');
@@ -86,7 +86,8 @@ std::optional<std::string> foreign_interpreter(std::string_view hook_text) {
   std::size_t at = 0;
   // `env` and `busybox` start the program named after them (env's options and assignments
   // skipped); what matters is that program.
-  while (at + 1 < parts.size() && (base_name(parts[at]) == "env" || base_name(parts[at]) == "busybox")) {
+  while (at + 1 < parts.size() &&
+         (base_name(parts[at]) == "env" || base_name(parts[at]) == "busybox")) {
     ++at;
     while (at + 1 < parts.size() &&
            (parts[at].starts_with('-') || parts[at].find('=') != std::string_view::npos)) {
@@ -120,9 +121,9 @@ util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, boo
   const auto below_top = util::strip_root(root, (*place)->top);
   const auto commands = hook_commands(below_top ? *below_top : root);
   if (!commands) {
-    return util::unexpected(CommandError::error(
-        "the repository root " + util::path_display(root) +
-        " holds a line break, which the pre-commit hook cannot name"));
+    return util::unexpected(
+        CommandError::error("the repository root " + util::path_display(root) +
+                            " holds a line break, which the pre-commit hook cannot name"));
   }
 
   const bool exists = fs::exists(fs::status(hook_path, ec)) && !ec;
@@ -146,7 +147,8 @@ util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, boo
 
   if (auto made = make_folders(hooks_dir); !made) return util::unexpected(made.error());
   // An existing entry, a dangling link included, is written through its link.
-  const std::string spliced = util::splice_managed(current, kBeginMarker, kEndMarker, hook_body(*commands));
+  const std::string spliced =
+      util::splice_managed(current, kBeginMarker, kEndMarker, hook_body(*commands));
   if (auto written = write_text_file(hook_path, spliced); !written) {
     return util::unexpected(written.error());
   }

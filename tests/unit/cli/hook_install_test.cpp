@@ -191,9 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandsCase{"carriage_return_refused", "a\rb", std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(HookBody, AtTheTopIsTheBodyOfOld) {
-  EXPECT_EQ(hook_body(*hook_commands("")), kBody);
-}
+TEST(HookBody, AtTheTopIsTheBodyOfOld) { EXPECT_EQ(hook_body(*hook_commands("")), kBody); }
 
 TEST(HookInstall, MissingRootIsAnError) {
   auto result = install("/nonexistent-vell-root/x", false);
