@@ -1,6 +1,27 @@
 #include "util/managed_block.hpp"
 
 namespace vell::util {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// The line starting at `at` without its line feed, and without the carriage return before it.
+std::string_view line_at(std::string_view text, std::size_t at) {
+  const std::size_t newline = text.find('\n', at);
+  std::string_view line = text.substr(at, newline == kNone ? kNone : newline - at);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// The offset of the first line at or after `from` that is the marker alone.
+std::size_t find_marker_line(std::string_view text, std::string_view marker, std::size_t from) {
+  for (std::size_t hit = text.find(marker, from); hit != kNone; hit = text.find(marker, hit + 1)) {
+    if ((hit == 0 || text[hit - 1] == '\n') && line_at(text, hit) == marker) return hit;
+  }
+  return kNone;
+}
+
+}  // namespace
 
 std::string managed_block_text(std::string_view begin, std::string_view end,
                                std::string_view body) {
@@ -10,18 +31,26 @@ std::string managed_block_text(std::string_view begin, std::string_view end,
   return block;
 }
 
+bool has_marker_line(std::string_view text, std::string_view marker) {
+  return find_marker_line(text, marker, 0) != kNone;
+}
+
 std::string splice_managed(std::string_view text, std::string_view begin, std::string_view end,
                            std::string_view body) {
   const std::string block = managed_block_text(begin, end, body);
-  const std::size_t end_at = text.find(end);
-  // The begin marker nearest to the first end marker opens the block: taking an earlier, stray
-  // begin marker would swallow the user's lines between it and the real block.
-  const std::size_t begin_at = end_at == std::string_view::npos || end_at == 0
-                                   ? std::string_view::npos
-                                   : text.rfind(begin, end_at - 1);
-  if (begin_at != std::string_view::npos) {
+  const std::size_t end_at = find_marker_line(text, end, 0);
+  // The begin marker line nearest to the first end marker line opens the block: taking an
+  // earlier, stray begin marker would swallow the user's lines between it and the real block.
+  std::size_t begin_at = kNone;
+  if (end_at != kNone) {
+    for (std::size_t at = find_marker_line(text, begin, 0); at != kNone && at < end_at;
+         at = find_marker_line(text, begin, at + begin.size())) {
+      begin_at = at;
+    }
+  }
+  if (begin_at != kNone) {
     const std::size_t newline = text.find('\n', end_at);
-    const std::size_t stretch_end = newline == std::string_view::npos ? text.size() : newline + 1;
+    const std::size_t stretch_end = newline == kNone ? text.size() : newline + 1;
     std::string result;
     result.reserve(text.size() + block.size());
     result.append(text.substr(0, begin_at)).append(block).append(text.substr(stretch_end));

@@ -9,8 +9,13 @@ namespace vell::util {
 // The block as written: begin marker, body, end marker, each followed by a line feed.
 std::string managed_block_text(std::string_view begin, std::string_view end, std::string_view body);
 
-// Replaces the block between the markers, or appends it after one blank line when the text
-// has none; every byte outside the replaced stretch is kept.
+// True when a line of the text is the marker alone. A marker counts only on a line of its own
+// (a carriage return before the line feed allowed, so a file saved with CRLF keeps its block):
+// the user may quote a marker inside a line of their own text without it taking effect.
+bool has_marker_line(std::string_view text, std::string_view marker);
+
+// Replaces the block between the marker lines, or appends it after one blank line when the
+// text has none; every byte outside the replaced stretch is kept.
 std::string splice_managed(std::string_view text, std::string_view begin, std::string_view end,
                            std::string_view body);
 

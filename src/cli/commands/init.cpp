@@ -218,7 +218,7 @@ util::Expected<Report, CommandError> execute(const Context& ctx, const InitOptio
 
   std::error_code ec;
   const fs::path absolute_root = fs::absolute(root, ec).lexically_normal();
-  const bool in_git = !ec && hook::find_git_parent(absolute_root).has_value();
+  const bool in_git = !ec && hook::inside_git(absolute_root);
   if (!in_git) report.warnings.emplace_back(kNotInGit);
 
   const fs::path category_folder = root / requirements_dir / "SYS";
@@ -243,6 +243,9 @@ util::Expected<Report, CommandError> execute(const Context& ctx, const InitOptio
       auto installed = hook::install(root, args.dry_run);
       if (!installed) return util::unexpected(installed.error());
       report.hook = util::relative_to_root(installed->hook, root);
+      if (installed->hooks_elsewhere) {
+        report.warnings.push_back(hook::hooks_elsewhere_warning(*installed));
+      }
     }
   }
   return report;

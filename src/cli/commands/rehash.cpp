@@ -1,6 +1,7 @@
 #include "cli/commands/rehash.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "cli/authoring/new_item.hpp"
 #include "cli/load_set.hpp"
 #include "cli/report_while_freeing.hpp"
+#include "core/git/commit_hook.hpp"
 #include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "core/repository/stale_items.hpp"
@@ -70,6 +72,24 @@ CommandResult report(const Context& ctx, const Args& args, const std::vector<Ent
   return ExitCode{0};
 }
 
+constexpr std::string_view kStageAgain =
+    "content hashes were refreshed in files this commit includes; stage them and commit again";
+
+// Whether the run rewrote a file that the commit under way includes. git hands its hooks the
+// index it commits in GIT_INDEX_FILE; the commit takes that index, not the working tree, so
+// such a file would be committed with the hash just replaced.
+util::Expected<bool, CommandError> rewrote_committed_file(
+    const Context& ctx, const std::vector<repository::StaleHash>& updated) {
+  const char* index = std::getenv("GIT_INDEX_FILE");
+  if (index == nullptr || *index == '\0' || updated.empty()) return false;
+  std::vector<std::string> files;
+  files.reserve(updated.size());
+  for (const repository::StaleHash& entry : updated) files.push_back(entry.path);
+  auto included = git::files_in_commit(ctx.options.repo_root, files);
+  if (!included) return util::unexpected(core_error(included.error()));
+  return !included->empty();
+}
+
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
@@ -93,10 +113,17 @@ CommandResult run(const Context& ctx, const Args& args) {
   auto written = set.rehash(args.all);
   if (!written) return util::unexpected(core_error(written.error()));
   const std::vector<repository::StaleHash> updated = std::move(*written);
+  const auto stop_commit = rewrote_committed_file(ctx, updated);
+  if (!stop_commit) return util::unexpected(stop_commit.error());
   // Nothing below needs the set.
-  return report_while_freeing(
+  CommandResult result = report_while_freeing(
       items, [&] { return report(ctx, args, updated); },
       [&] { repository::free_set(std::move(set)); });
+  // The files are rewritten all the same; the exit code of a finding stops the commit, as
+  // lint's does in the same hook: nothing failed, the commit's contents are out of date.
+  if (!result || !*stop_commit) return result;
+  ctx.out.error(kStageAgain, false);
+  return ExitCode{1};
 }
 
 }  // namespace vell::cli::commands::rehash

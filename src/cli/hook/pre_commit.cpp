@@ -1,28 +1,130 @@
 #include "cli/hook/pre_commit.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "cli/file_write.hpp"
 #include "cli/hook/git_dir.hpp"
-#include "util/read_file.hpp"
+#include "core/git/commit_hook.hpp"
 #include "util/managed_block.hpp"
 #include "util/path.hpp"
+#include "util/read_file.hpp"
+#include "util/utf8.hpp"
 
 namespace vell::cli::hook {
 namespace fs = std::filesystem;
+namespace {
+
+// Shells that run the block as sh does: `set -e` and two plain commands.
+constexpr std::array<std::string_view, 13> kShells = {"sh",   "ash",   "dash", "bash",  "zsh",
+                                                      "ksh",  "ksh93", "mksh", "pdksh", "oksh",
+                                                      "lksh", "yash",  "posh"};
+
+std::string_view base_name(std::string_view program) {
+  const std::size_t slash = program.rfind('/');
+  return slash == std::string_view::npos ? program : program.substr(slash + 1);
+}
+
+bool is_shell(std::string_view program) {
+  const std::string_view name = base_name(program);
+  return std::find(kShells.begin(), kShells.end(), name) != kShells.end();
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> result;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    result.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return result;
+}
+
+// The root quoted for sh: nothing inside single quotes is special but the quote itself, which
+// ends them, is escaped and reopens them. A leading "-" would read as an option.
+std::string sh_quoted(const std::string& root) {
+  std::string quoted = "'";
+  if (root.starts_with('-')) quoted += "./";
+  for (const char c : root) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+}  // namespace
+
+std::optional<HookCommands> hook_commands(const fs::path& root_in_tree) {
+  const std::string& root = root_in_tree.native();
+  if (root.empty()) return HookCommands{"vell rehash", "vell lint"};
+  // A line break would put part of the root on a line of its own, where it could pass for a
+  // marker of the block.
+  if (root.find_first_of("\n\r") != std::string::npos) return std::nullopt;
+  const std::string vell = "vell --repo-root " + sh_quoted(root);
+  return HookCommands{vell + " rehash", vell + " lint"};
+}
+
+std::string hook_body(const HookCommands& commands) {
+  return "set -e\n" + commands.rehash + "\n" + commands.lint;
+}
+
+std::optional<std::string> foreign_interpreter(std::string_view hook_text) {
+  if (!hook_text.starts_with("#!")) return std::nullopt;
+  std::string_view line = hook_text.substr(2, hook_text.find('\n') - 2);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::vector<std::string_view> parts = words(line);
+  std::size_t at = 0;
+  // `env` and `busybox` start the program named after them (env's options and assignments
+  // skipped); what matters is that program.
+  while (at + 1 < parts.size() &&
+         (base_name(parts[at]) == "env" || base_name(parts[at]) == "busybox")) {
+    ++at;
+    while (at + 1 < parts.size() &&
+           (parts[at].starts_with('-') || parts[at].find('=') != std::string_view::npos)) {
+      ++at;
+    }
+  }
+  if (at >= parts.size() || is_shell(parts[at])) return std::nullopt;
+  return util::utf8_lossy(parts[at]);
+}
+
+std::string hooks_elsewhere_warning(const HookInstall& installed) {
+  return "git runs hooks from " + util::path_display(*installed.hooks_elsewhere) +
+         " (`core.hooksPath`), so it will not run the hook installed in " +
+         util::path_display(installed.hook);
+}
 
 util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, bool dry_run) {
   std::error_code ec;
   const fs::path root = fs::canonical(repo_root, ec);
   if (ec) return util::unexpected(os_error(ec));
-  const auto git_parent = find_git_parent(root);
-  if (!git_parent) {
+  auto place = hook_place(root);
+  if (!place) return util::unexpected(std::move(place).error());
+  if (!*place) {
     return util::unexpected(
         CommandError::error("no .git directory found from " + util::path_display(repo_root)));
   }
-  const fs::path hooks_dir = *git_parent / ".git" / "hooks";
+  const fs::path& hooks_dir = (*place)->hooks_dir;
   const fs::path hook_path = hooks_dir / "pre-commit";
+
+  // git runs the hook at the top of the work tree: a project below it is named in the commands.
+  const auto below_top = util::strip_root(root, (*place)->top);
+  const auto commands = hook_commands(below_top ? *below_top : root);
+  if (!commands) {
+    return util::unexpected(
+        CommandError::error("the repository root " + util::path_display(root) +
+                            " holds a line break, which the pre-commit hook cannot name"));
+  }
 
   const bool exists = fs::exists(fs::status(hook_path, ec)) && !ec;
   std::string current(kShebang);
@@ -31,19 +133,28 @@ util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, boo
     if (!text) return util::unexpected(CommandError::error(text.error().message));
     current = std::move(*text);
   }
-  const std::string_view action =
-      current.find(kBeginMarker) != std::string::npos ? "updated" : "installed";
-  if (dry_run) return HookInstall{hook_path, action};
+  if (const auto interpreter = foreign_interpreter(current)) {
+    return util::unexpected(CommandError::error(
+        "the pre-commit hook " + util::path_display(hook_path) + " runs `" + *interpreter +
+        "`, not a shell, and was left untouched; add these two lines to it by hand, each "
+        "stopping the commit when it fails: `" +
+        commands->rehash + "` and `" + commands->lint + "`"));
+  }
+  HookInstall result{hook_path,
+                     util::has_marker_line(current, kBeginMarker) ? "updated" : "installed",
+                     git::hooks_folder_elsewhere((*place)->top, hooks_dir)};
+  if (dry_run) return result;
 
   if (auto made = make_folders(hooks_dir); !made) return util::unexpected(made.error());
   // An existing entry, a dangling link included, is written through its link.
-  const std::string spliced = util::splice_managed(current, kBeginMarker, kEndMarker, kBody);
+  const std::string spliced =
+      util::splice_managed(current, kBeginMarker, kEndMarker, hook_body(*commands));
   if (auto written = write_text_file(hook_path, spliced); !written) {
     return util::unexpected(written.error());
   }
   fs::permissions(hook_path, static_cast<fs::perms>(0755), fs::perm_options::replace, ec);
   if (ec) return util::unexpected(os_error(ec));
-  return HookInstall{hook_path, action};
+  return result;
 }
 
 }  // namespace vell::cli::hook

@@ -2,6 +2,8 @@
 // The git pre-commit hook: its managed block and its installation.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/command_error.hpp"
@@ -11,6 +13,7 @@ namespace vell::cli::hook {
 
 inline constexpr std::string_view kBeginMarker = "# BEGIN vell-managed";
 inline constexpr std::string_view kEndMarker = "# END vell-managed";
+// The body for a project at the top of the work tree, where git runs its hooks.
 inline constexpr std::string_view kBody = "set -e\nvell rehash\nvell lint";
 // The text a hook file starts from when it does not exist yet.
 inline constexpr std::string_view kShebang = "#!/bin/sh\n";
@@ -18,10 +21,36 @@ inline constexpr std::string_view kShebang = "#!/bin/sh\n";
 struct HookInstall {
   std::filesystem::path hook;  // absolute: the canonical folder holding `.git`, then the hook
   std::string_view action;     // "installed" or "updated"
+  // Set when `core.hooksPath` has git run the hooks of another folder, which it names: git
+  // will not run the hook installed here.
+  std::optional<std::filesystem::path> hooks_elsewhere;
 };
 
-// Puts the managed block into `.git/hooks/pre-commit` of the repository enclosing
-// `repo_root`, with mode 0755; with `dry_run` it only reads.
+// The two commands of the block.
+struct HookCommands {
+  std::string rehash;
+  std::string lint;
+};
+
+// The commands for a project whose root lies at `root_in_tree` from the top of the work tree
+// ("" for the top itself; an absolute path for a root outside it), the root quoted for sh;
+// nullopt for a root the hook cannot name (one holding a line break).
+std::optional<HookCommands> hook_commands(const std::filesystem::path& root_in_tree);
+
+// The block's body: `set -e`, then the commands (kBody for the top of the work tree).
+std::string hook_body(const HookCommands& commands);
+
+// The program the hook's first line starts when it cannot run the block: a "#!" line naming
+// anything but a shell of the sh family (directly or through `env`). Nothing for a shell, and
+// for a hook without "#!", which git runs with sh.
+std::optional<std::string> foreign_interpreter(std::string_view hook_text);
+
+// The warning for a hook git will not run because `core.hooksPath` names another folder.
+std::string hooks_elsewhere_warning(const HookInstall& installed);
+
+// Puts the managed block into the pre-commit hook of the repository git would use for
+// `repo_root`, with mode 0755; with `dry_run` it only reads. A hook that another interpreter
+// runs is left untouched and refused.
 util::Expected<HookInstall, CommandError> install(const std::filesystem::path& repo_root,
                                                   bool dry_run);
 

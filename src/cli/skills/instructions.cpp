@@ -73,7 +73,7 @@ util::Expected<Written, CommandError> install_instructions(const fs::path& root,
   const Action action = missing           ? Action::kCreated
                         : next == current ? Action::kUnchanged
                                           : Action::kUpdated;
-  const bool appended = !missing && current.find(kInstructionsBegin) == std::string::npos;
+  const bool appended = !missing && !util::has_marker_line(current, kInstructionsBegin);
   if (!dry_run && action != Action::kUnchanged) {
     if (auto saved = write_text_file(path, next); !saved) return util::unexpected(saved.error());
   }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/hook/pre_commit.hpp"
@@ -103,6 +104,94 @@ TEST_F(HookInstallTest, DanglingHookLinkIsWrittenThroughToItsTarget) {
   EXPECT_TRUE(fs::is_symlink(hook()));
   EXPECT_EQ(read(dir_ / "shared-hook"), "#!/bin/sh\n\n" + kBlock);
 }
+
+TEST_F(HookInstallTest, HookOfAnotherInterpreterIsRefusedAndLeftUntouched) {
+  const std::string python = "#!/usr/bin/env python3\nprint('mine')\n";
+  write(hook(), python);
+  for (const bool dry_run : {true, false}) {
+    auto result = install(dir_, dry_run);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_FALSE(result.error().is_usage());
+    EXPECT_NE(result.error().message().find("runs `python3`"), std::string::npos);
+    EXPECT_NE(result.error().message().find("`vell rehash` and `vell lint`"), std::string::npos);
+    EXPECT_EQ(read(hook()), python);
+  }
+}
+
+TEST_F(HookInstallTest, ProjectBelowTheTopIsNamedInTheBlock) {
+  fs::create_directories(dir_ / "svc");
+  auto result = install(dir_ / "svc", false);
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_EQ(read(hook()),
+            "#!/bin/sh\n\n# BEGIN vell-managed\nset -e\nvell --repo-root 'svc' rehash\n"
+            "vell --repo-root 'svc' lint\n# END vell-managed\n");
+}
+
+struct InterpreterCase {
+  const char* name;
+  std::string text;
+  std::optional<std::string> expected;
+};
+
+class ForeignInterpreterTest : public ::testing::TestWithParam<InterpreterCase> {};
+
+TEST_P(ForeignInterpreterTest, NamesOnlyWhatIsNoShell) {
+  EXPECT_EQ(foreign_interpreter(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignInterpreterTest,
+    ::testing::Values(
+        InterpreterCase{"env_python", "#!/usr/bin/env python3\nprint()\n", "python3"},
+        InterpreterCase{"env_split_python", "#!/usr/bin/env -S python3 -u\n", "python3"},
+        InterpreterCase{"node_by_path", "#!/usr/local/bin/node\n", "/usr/local/bin/node"},
+        InterpreterCase{"fish", "#!/usr/bin/fish\n", "/usr/bin/fish"},
+        InterpreterCase{"perl_crlf", "#!/usr/bin/perl -w\r\n", "/usr/bin/perl"},
+        InterpreterCase{"sh", "#!/bin/sh\n", std::nullopt},
+        InterpreterCase{"bash_with_option", "#!/bin/bash -e\n", std::nullopt},
+        InterpreterCase{"space_after_hash_bang_crlf", "#! /bin/dash\r\n", std::nullopt},
+        InterpreterCase{"env_zsh", "#!/usr/bin/env zsh\n", std::nullopt},
+        InterpreterCase{"env_split_bash", "#!/usr/bin/env -S bash -e\n", std::nullopt},
+        InterpreterCase{"env_assignment_ksh", "#!/usr/bin/env LC_ALL=C ksh\n", std::nullopt},
+        InterpreterCase{"busybox_sh", "#!/bin/busybox sh\n", std::nullopt},
+        InterpreterCase{"no_hash_bang_runs_with_sh", "echo hi\n", std::nullopt},
+        InterpreterCase{"empty", "", std::nullopt},
+        InterpreterCase{"hash_bang_alone", "#!", std::nullopt}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct CommandsCase {
+  const char* name;
+  std::string root_in_tree;
+  std::optional<std::string> rehash;
+};
+
+class HookCommandsTest : public ::testing::TestWithParam<CommandsCase> {};
+
+TEST_P(HookCommandsTest, QuotesTheRootForSh) {
+  const auto commands = hook_commands(GetParam().root_in_tree);
+  ASSERT_EQ(commands.has_value(), GetParam().rehash.has_value());
+  if (!commands) return;
+  EXPECT_EQ(commands->rehash, *GetParam().rehash);
+  const std::string lint = GetParam().rehash->substr(0, GetParam().rehash->size() - 6) + "lint";
+  EXPECT_EQ(commands->lint, lint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HookCommandsTest,
+    ::testing::Values(
+        CommandsCase{"top", "", "vell rehash"},
+        CommandsCase{"below", "svc", "vell --repo-root 'svc' rehash"},
+        CommandsCase{"nested", "services/api", "vell --repo-root 'services/api' rehash"},
+        CommandsCase{"shell_text_stays_text", "a $(rm -rf x) `y` \"z\" \\ ; b",
+                     "vell --repo-root 'a $(rm -rf x) `y` \"z\" \\ ; b' rehash"},
+        CommandsCase{"single_quote", "it's", "vell --repo-root 'it'\\''s' rehash"},
+        CommandsCase{"leading_dash_is_no_option", "-x", "vell --repo-root './-x' rehash"},
+        CommandsCase{"outside_the_tree", "/srv/reqs", "vell --repo-root '/srv/reqs' rehash"},
+        CommandsCase{"line_feed_refused", "a\nb", std::nullopt},
+        CommandsCase{"carriage_return_refused", "a\rb", std::nullopt}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(HookBody, AtTheTopIsTheBodyOfOld) { EXPECT_EQ(hook_body(*hook_commands("")), kBody); }
 
 TEST(HookInstall, MissingRootIsAnError) {
   auto result = install("/nonexistent-vell-root/x", false);

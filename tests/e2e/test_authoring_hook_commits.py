@@ -1,0 +1,367 @@
+"""The pre-commit hook in real git layouts: every case ends in a real `git commit` through the
+installed hook, with the built vell on PATH, so what is checked is what git does with it."""
+
+import json
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+from support import CONFIG
+
+GOLDEN = pathlib.Path(__file__).resolve().parent.parent / "golden" / "authoring"
+BLOCK = "# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n# END vell-managed\n"
+STAGE_AGAIN = "content hashes were refreshed in files this commit includes; stage them and commit again"
+
+REQUIREMENT = """id = "{id}"
+title = "Boot time"
+category = "SYS"
+type = "Functional"
+state = "Draft"
+priority = "Medium"
+statement = "The system shall boot within {seconds} seconds."
+rationale = "Operators wait for it."
+content_hash = "v1:{zeros}"
+
+[verification]
+method = "Test"
+level = "System"
+phase = "Development"
+
+[[verification.activities]]
+id = "VA-{suffix}-01"
+name = "Cold boot timing"
+"""
+
+
+def requirement(number, seconds):
+    rid = f"REQ-SYS-{number:04d}"
+    return REQUIREMENT.format(id=rid, seconds=seconds, zeros="0" * 64, suffix=rid[4:])
+
+
+@pytest.fixture
+def env(tmp_path):
+    """A clean git environment with the built vell first on PATH, as a hook finds it."""
+    binary = os.environ["VELL_BIN"]
+    bin_dir = tmp_path / "bin"
+    bin_dir.mkdir()
+    (bin_dir / "vell").symlink_to(binary)
+    home = tmp_path / "home"
+    home.mkdir()
+    result = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+    result.update({
+        "HOME": str(home),
+        "PATH": f"{bin_dir}:{os.environ.get('PATH', '/usr/bin:/bin')}",
+        "NO_COLOR": "1",
+        "GIT_CONFIG_NOSYSTEM": "1",
+        "GIT_AUTHOR_NAME": "Test",
+        "GIT_AUTHOR_EMAIL": "test@example.com",
+        "GIT_COMMITTER_NAME": "Test",
+        "GIT_COMMITTER_EMAIL": "test@example.com",
+    })
+    return result
+
+
+def run(args, cwd, env, **extra):
+    return subprocess.run(args, cwd=cwd, env=env, capture_output=True, text=True, **extra)
+
+
+def git(cwd, env, *args, check=True):
+    done = run(["git", *args], cwd, env)
+    if check:
+        assert done.returncode == 0, done.stderr
+    return done
+
+
+def vell(cwd, env, *args):
+    return run(["vell", *args], cwd, env)
+
+
+def project(root, env, count=1):
+    """A vell project at root with `count` requirements whose hashes are current."""
+    for folder in ("requirements/SYS", "needs", "stakeholders"):
+        (root / ".vell" / folder).mkdir(parents=True, exist_ok=True)
+    (root / ".vell" / "config.toml").write_text(CONFIG)
+    for n in range(1, count + 1):
+        (root / ".vell" / "requirements" / "SYS" / f"REQ-SYS-{n:04d}.toml").write_text(requirement(n, 30 + n))
+    stamped = vell(root, env, "rehash")
+    assert stamped.returncode == 0, stamped.stderr
+    return root
+
+
+def repository(base, env, name="repo"):
+    top = base / name
+    top.mkdir()
+    git(top, env, "init", "-q")
+    return top
+
+
+def commit(top, env, *args):
+    return git(top, env, "commit", "-q", "-m", "change", *args, check=False)
+
+
+def committed(top, env, path):
+    return git(top, env, "show", f"HEAD:{path}").stdout
+
+
+def head_count(top, env):
+    return int(git(top, env, "rev-list", "--count", "HEAD").stdout)
+
+
+def break_file(path):
+    path.write_text("id = \"REQ-SYS-0009\"\nthis is not toml\n")
+
+
+REQ1 = ".vell/requirements/SYS/REQ-SYS-0001.toml"
+REQ2 = ".vell/requirements/SYS/REQ-SYS-0002.toml"
+
+
+# --- A commit never records a hash the hook has just replaced ---------------------------------
+
+
+@pytest.mark.parametrize("how", ["add then commit", "commit -a", "commit with paths"])
+def test_stale_hash_in_the_commit_stops_it_until_staged_again(tmp_path, env, how):
+    top = project(repository(tmp_path, env), env, count=2)
+    assert vell(top, env, "install-hook").returncode == 0
+    git(top, env, "add", "-A")
+    first = commit(top, env)
+    assert first.returncode == 0, first.stdout + first.stderr
+
+    path = top / REQ1
+    path.write_text(path.read_text().replace("31 seconds", "20 seconds"))
+    stale = committed(top, env, REQ1)
+
+    def commit_the_edit():
+        if how == "add then commit":
+            git(top, env, "add", REQ1)
+            return commit(top, env)
+        return commit(top, env, "-a") if how == "commit -a" else commit(top, env, "--", REQ1)
+
+    stopped = commit_the_edit()
+    assert stopped.returncode != 0
+    assert STAGE_AGAIN in stopped.stderr
+    assert head_count(top, env) == 1
+    fresh = path.read_text()
+    assert fresh != stale.replace("31 seconds", "20 seconds")  # the working tree was refreshed
+
+    second = commit_the_edit()
+    assert second.returncode == 0, second.stdout + second.stderr
+    assert committed(top, env, REQ1) == fresh
+    assert git(top, env, "status", "--porcelain").stdout == ""
+
+    # A stale file the commit leaves out is refreshed without stopping it, and stays out.
+    before = committed(top, env, REQ2)
+    other = top / REQ2
+    other.write_text(other.read_text().replace("32 seconds", "12 seconds"))
+    (top / "notes.txt").write_text("unrelated\n")
+    git(top, env, "add", "notes.txt")
+    passed = commit(top, env, "--", "notes.txt") if how == "commit with paths" else commit(top, env)
+    assert passed.returncode == 0, passed.stdout + passed.stderr
+    assert committed(top, env, REQ2) == before
+    assert vell(top, env, "rehash", "--dry-run").stdout.strip() == "✓ All content hashes are current"
+
+
+def test_stop_reports_in_json_and_only_inside_a_commit(tmp_path, env):
+    top = project(repository(tmp_path, env), env)
+    git(top, env, "add", "-A")
+    git(top, env, "commit", "-q", "-m", "one")
+    path = top / REQ1
+    path.write_text(path.read_text().replace("31 seconds", "20 seconds"))
+    git(top, env, "add", "-A")
+    hook_env = dict(env, GIT_INDEX_FILE=".git/index")
+    done = vell(top, hook_env, "--json", "rehash")
+    assert done.returncode == 1
+    report = json.loads(done.stdout)
+    assert [entry["path"] for entry in report["updated"]] == [REQ1]
+    assert json.loads(done.stderr) == {"error": {"kind": "error", "message": STAGE_AGAIN}}
+
+    # Outside a commit (no index handed over by git) staged files are only refreshed.
+    path.write_text(path.read_text().replace("20 seconds", "10 seconds"))
+    git(top, env, "add", "-A")
+    assert vell(top, hook_env, "rehash", "--dry-run").returncode == 0
+    done = vell(top, env, "rehash")
+    assert done.returncode == 0, done.stderr
+    assert STAGE_AGAIN not in done.stderr
+
+
+# --- A project below the top of the work tree ---------------------------------------------------
+
+
+@pytest.mark.parametrize("folder, golden", [
+    ("svc", "hook_block_below_top.txt"),
+    ("we i'rd $(touch pwned) `x` \"q\"", "hook_block_odd_root.txt"),
+])
+def test_project_below_the_top_is_named_in_the_block(tmp_path, env, folder, golden):
+    top = repository(tmp_path, env)
+    root = top / folder
+    root.mkdir()
+    init = vell(top, env, "--repo-root", folder, "init", "--hook")
+    assert init.returncode == 0, init.stderr
+    hook = top / ".git" / "hooks" / "pre-commit"
+    assert hook.read_text() == "#!/bin/sh\n\n" + (GOLDEN / golden).read_text()
+    again = vell(top, env, "--repo-root", folder, "install-hook")
+    assert again.returncode == 0 and "updated" in again.stdout
+    assert hook.read_text() == "#!/bin/sh\n\n" + (GOLDEN / golden).read_text()
+
+    project(root, env)
+    git(top, env, "add", "-A")
+    valid = commit(top, env)
+    assert valid.returncode == 0, valid.stdout + valid.stderr
+    assert not (top / "pwned").exists() and not (root / "pwned").exists()
+
+    path = root / REQ1
+    path.write_text(path.read_text().replace("31 seconds", "20 seconds"))
+    git(top, env, "add", "-A")
+    stale = commit(top, env)
+    assert stale.returncode != 0 and STAGE_AGAIN in stale.stderr
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode == 0
+    assert committed(top, env, f"{folder}/{REQ1}") == path.read_text()
+
+    break_file(root / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml")
+    git(top, env, "add", "-A")
+    broken = commit(top, env)
+    assert broken.returncode != 0
+    assert head_count(top, env) == 2
+
+
+# --- Hooks that cannot take the block -------------------------------------------------------------
+
+PYTHON_HOOK = "#!/usr/bin/env python3\nimport sys\nprint('python hook ran')\nsys.exit(0)\n"
+
+
+def test_hook_of_another_interpreter_is_left_untouched_and_a_shell_one_is_not(tmp_path, env):
+    top = project(repository(tmp_path, env), env)
+    hook = top / ".git" / "hooks" / "pre-commit"
+    hook.write_text(PYTHON_HOOK)
+    hook.chmod(0o755)
+    for args in (["install-hook"], ["init", "--force", "--hook"]):
+        refused = vell(top, env, *args)
+        assert refused.returncode == 3
+        assert "`python3`" in refused.stderr
+        assert "`vell rehash`" in refused.stderr and "`vell lint`" in refused.stderr
+        assert hook.read_text() == PYTHON_HOOK
+    as_json = vell(top, env, "--json", "install-hook")
+    assert as_json.returncode == 3 and json.loads(as_json.stderr)["error"]["kind"] == "error"
+
+    git(top, env, "add", "-A")
+    done = commit(top, env)
+    assert done.returncode == 0, done.stderr  # the user's hook still runs as before
+    assert "python hook ran" in done.stdout + done.stderr
+
+    # A shell started through env takes the block, which then stops a broken file.
+    hook.write_text("#!/usr/bin/env bash\necho bash hook ran\n")
+    installed = vell(top, env, "install-hook")
+    assert installed.returncode == 0, installed.stderr
+    assert hook.read_text() == "#!/usr/bin/env bash\necho bash hook ran\n\n" + BLOCK
+    break_file(top / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml")
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode != 0
+
+
+# --- Hooks git does not run ---------------------------------------------------------------------
+
+
+def test_configured_hooks_folder_is_warned_about(tmp_path, env):
+    top = project(repository(tmp_path, env), env)
+    git(top, env, "config", "core.hooksPath", ".githooks")
+    hook = top / ".git" / "hooks" / "pre-commit"
+    done = vell(top, env, "install-hook")
+    assert done.returncode == 0
+    assert hook.exists()
+    warning = f"git runs hooks from .githooks (`core.hooksPath`), so it will not run the hook installed in {hook}"
+    assert warning in done.stderr
+    as_json = vell(top, env, "--json", "init", "--force", "--hook")
+    assert as_json.returncode == 0
+    assert warning in json.loads(as_json.stdout)["warnings"]
+
+    # git runs the configured folder, so a broken file commits: what the warning is about.
+    break_file(top / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml")
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode == 0
+
+    # Configured to the folder the hook is in, by either name, git runs it: no warning.
+    for value in (".git/hooks", str(top / ".git" / "hooks")):
+        git(top, env, "config", "core.hooksPath", value)
+        done = vell(top, env, "install-hook")
+        assert done.returncode == 0 and done.stderr == ""
+    (top / ".vell" / "requirements" / "SYS" / "REQ-SYS-0008.toml").write_text("broken = \n")
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode != 0
+
+
+# --- Markers quoted in the user's own text ------------------------------------------------------
+
+
+def test_markers_quoted_in_a_hook_comment_stay_the_users(tmp_path, env):
+    top = project(repository(tmp_path, env), env)
+    hook = top / ".git" / "hooks" / "pre-commit"
+    mine = ('#!/bin/sh\n# lines from "# BEGIN vell-managed" up to "# END vell-managed" are vell\'s\n'
+            "echo mine\n")
+    hook.write_text(mine)
+    first = vell(top, env, "install-hook")
+    assert first.returncode == 0 and "installed" in first.stdout
+    assert hook.read_text() == mine + "\n" + BLOCK
+    second = vell(top, env, "install-hook")
+    assert second.returncode == 0 and "updated" in second.stdout
+    assert hook.read_text() == mine + "\n" + BLOCK
+
+    break_file(top / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml")
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode != 0
+
+
+def test_markers_quoted_in_agents_md_keep_one_block(tmp_path, env):
+    agents = tmp_path / "AGENTS.md"
+    mine = ("# Agents\r\n\r\nvell owns the lines from `<!-- BEGIN vell (managed by `vell skills install`) -->` "
+            "to `<!-- END vell -->`.\r\nKeep <!-- END vell --> in mind.\r\n")
+    agents.write_bytes(mine.encode())
+    runs = [vell(tmp_path, env, "skills", "install") for _ in range(3)]
+    assert all(done.returncode == 0 for done in runs), [done.stderr for done in runs]
+    assert "Added vell block in AGENTS.md" in runs[0].stdout
+    assert all("Unchanged vell block in AGENTS.md" in done.stdout for done in runs[1:])
+    text = agents.read_bytes().decode()
+    assert text.startswith(mine.rstrip("\n"))
+    lines = text.split("\n")
+    assert lines.count("<!-- END vell -->") == 1
+    assert sum(line.startswith("<!-- BEGIN vell") for line in lines) == 1
+
+
+# --- A work tree whose repository GIT_DIR and GIT_WORK_TREE name --------------------------------
+
+
+def test_git_dir_and_work_tree_get_the_hook(tmp_path, env):
+    outer = repository(tmp_path, env, "outer")
+    work_tree = outer / "wt"
+    work_tree.mkdir()
+    store = tmp_path / "store.git"
+    git(tmp_path, env, "init", "-q", "--bare", str(store))
+    git(tmp_path, env, "--git-dir", str(store), "config", "core.bare", "false")
+    project(work_tree / "svc", env)
+    pointed = dict(env, GIT_DIR="store.git", GIT_WORK_TREE=str(work_tree))  # relative to cwd
+
+    done = run(["vell", "--repo-root", str(work_tree / "svc"), "install-hook", "--json"], tmp_path, pointed)
+    assert done.returncode == 0, done.stderr
+    hook = store / "hooks" / "pre-commit"
+    assert json.loads(done.stdout)["hook"] == str(hook)
+    assert hook.read_text() == "#!/bin/sh\n\n" + (GOLDEN / "hook_block_below_top.txt").read_text()
+    assert not (outer / ".git" / "hooks" / "pre-commit").exists()
+
+    git(tmp_path, pointed, "add", "-A")
+    assert git(tmp_path, pointed, "commit", "-q", "-m", "one", check=False).returncode == 0
+    break_file(work_tree / "svc" / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml")
+    git(tmp_path, pointed, "add", "-A")
+    broken = git(tmp_path, pointed, "commit", "-q", "-m", "two", check=False)
+    assert broken.returncode != 0
+
+
+def test_git_dir_that_does_not_exist_fails_before_writing(tmp_path, env):
+    outer = repository(tmp_path, env, "outer")
+    project(outer, env)
+    missing = dict(env, GIT_DIR="nowhere.git")
+    done = run(["vell", "install-hook"], outer, missing)
+    assert done.returncode == 3
+    assert "`GIT_DIR` names nowhere.git, which does not exist" in done.stderr
+    assert not (outer / ".git" / "hooks" / "pre-commit").exists()
+    assert not (outer / "nowhere.git").exists()
