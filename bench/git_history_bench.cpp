@@ -139,7 +139,7 @@ int main() {
       return 1;
     }
     vell_ids.clear();
-    for (const auto& commit : *history) vell_ids.push_back(commit.hash.str());
+    for (const auto& commit : history->commits) vell_ids.push_back(commit.hash.str());
 
     cpu_start = cpu_seconds(RUSAGE_CHILDREN);
     start = Clock::now();

@@ -5,30 +5,20 @@
 #include <vector>
 
 #include "core/git/git_context.hpp"
+#include "core/git/git_program.hpp"
 #include "core/git/libgit2.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/path.hpp"
-#include "util/process.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::git {
 
 namespace {
 
-// Runs git in the work tree; paths are printed unquoted so they compare as written.
-model::Result<std::string> run_git(const std::filesystem::path& work_dir,
-                                   std::vector<std::string> args) {
-  args.insert(args.begin(), {"-c", "core.quotePath=false"});
-  auto run = util::run_process("git", args, work_dir);
-  if (!run) return util::unexpected(detail::git_failure("cannot run git: " + run.error().message));
-  if (!run->success()) {
-    return util::unexpected(
-        detail::git_failure(std::string(util::trim_whitespace(util::utf8_lossy(run->err)))));
-  }
-  return util::utf8_lossy(run->out);
-}
+using detail::run_git;
 
-void append_lines(const std::string& text, std::vector<std::string>& paths) {
+void append_lines(const std::string& output, std::vector<std::string>& paths) {
+  const std::string text = util::utf8_lossy(output);
   for (const std::string_view line : util::split_lines(text)) {
     if (!line.empty()) paths.emplace_back(line);
   }

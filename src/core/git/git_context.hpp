@@ -115,9 +115,10 @@ class GitContext {
   model::Result<RequirementDiff> diff_refs(std::string_view from, std::string_view to,
                                            const std::filesystem::path& requirements_dir) const;
 
-  /// The commits reachable from HEAD in which the file changed, newest first.
-  model::Result<std::vector<CommitInfo>> requirement_history(
-      const std::filesystem::path& file) const;
+  /// The commits reachable from HEAD in which the file changed, newest first (git's date
+  /// order). In a shallow clone the commits whose parents it lacks count as roots, and those
+  /// that hold the file are named as where its history was cut short.
+  model::Result<FileHistory> requirement_history(const std::filesystem::path& file) const;
 
   /// Every tag under "refs/tags/vell/", by date with undated ones first.
   model::Result<std::vector<Baseline>> baselines() const;

@@ -1,0 +1,22 @@
+#include "core/git/git_program.hpp"
+
+#include "core/git/libgit2.hpp"
+#include "util/process.hpp"
+#include "util/utf8.hpp"
+
+namespace vell::git::detail {
+
+model::Result<std::string> run_git(const std::filesystem::path& work_dir,
+                                   std::vector<std::string> args, std::string_view input) {
+  args.insert(args.begin(), {"-c", "core.quotePath=false"});
+  auto run = input.empty() ? util::run_process("git", args, work_dir)
+                           : util::run_process("git", args, work_dir, input);
+  if (!run) return util::unexpected(git_failure("cannot run git: " + run.error().message));
+  if (!run->success()) {
+    return util::unexpected(
+        git_failure(std::string(util::trim_whitespace(util::utf8_lossy(run->err)))));
+  }
+  return std::move(run->out);
+}
+
+}  // namespace vell::git::detail
