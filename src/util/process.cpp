@@ -78,8 +78,7 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err, FileDescri
       }
     }
     if (fds[2].fd >= 0 && fds[2].revents != 0) {
-      const ssize_t n =
-          ::send(fds[2].fd, input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      const ssize_t n = ::send(fds[2].fd, input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
       // A child that stopped reading has what it wanted; the rest is dropped.
       const bool refused = n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK;
@@ -118,10 +117,10 @@ Expected<ProcessOutput, ProcessStartError> run(const std::string& program,
     code = ::posix_spawn_file_actions_addchdir_np(&actions.actions, working_dir.c_str());
   }
   if (code == 0) {
-    code = input_theirs.get() >= 0 ? ::posix_spawn_file_actions_adddup2(&actions.actions,
-                                                             input_theirs.get(), STDIN_FILENO)
-                        : ::posix_spawn_file_actions_addopen(&actions.actions, STDIN_FILENO,
-                                                             "/dev/null", O_RDONLY, 0);
+    code = input_theirs.get() >= 0 ? ::posix_spawn_file_actions_adddup2(
+                                         &actions.actions, input_theirs.get(), STDIN_FILENO)
+                                   : ::posix_spawn_file_actions_addopen(
+                                         &actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   if (code == 0) {
     code =

@@ -7,6 +7,7 @@
 #include "core/git/git_context.hpp"
 #include "core/git/git_program.hpp"
 #include "core/git/libgit2.hpp"
+#include "core/git/shallow.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/path.hpp"
 #include "util/utf8.hpp"
@@ -46,6 +47,10 @@ model::Result<std::vector<std::string>> GitContext::changed_files_since(
   // baseline), and git gets the commit id. A revision the resolver cannot place goes to git
   // as typed, which is safe without a leading "-", so the user sees git's own complaint.
   auto commit = resolve_commit(revision);
+  // Past a shallow clone's boundary git would only call the revision unknown.
+  if (!commit && commit.error().message() == detail::past_shallow_boundary(revision).message()) {
+    return util::unexpected(std::move(commit).error());
+  }
   return changed_files_against(commit ? commit->str() : std::string(revision));
 }
 

@@ -84,16 +84,18 @@ class GitContext {
   /// place (the working files read on up to the machine's cores).
   model::Result<std::vector<ItemFileAtRevision>> item_files_at_commit(
       const CommitHash& commit, const std::filesystem::path& items_dir) const;
-  /// What `read` makes of each of `files` (listed by item_files_at_commit): nothing for a file
-  /// it rejects or whose text is not UTF-8. The texts are parsed on up to the machine's cores,
-  /// a bounded run of them at a time.
+  /// What `read` makes of each of `files` (listed by item_files_at_commit for `items_dir` at
+  /// the commit `revision` names): nothing for a file it rejects or whose text is not UTF-8.
+  /// The texts are parsed on up to the machine's cores, a bounded run of them at a time. In a
+  /// partial clone the blobs it lacks are fetched through git, one run per bounded run.
   template <class Item>
   model::Result<std::vector<std::optional<Item>>> read_item_files(
-      std::span<const ItemFileAtRevision* const> files, const ItemReader<Item>& read) const {
+      std::span<const ItemFileAtRevision* const> files, const ItemReader<Item>& read,
+      std::string_view revision, const std::filesystem::path& items_dir) const {
     std::vector<std::optional<Item>> items(files.size());
     for (std::size_t begin = 0; begin < files.size(); begin += kFilesReadAtOnce) {
       const auto chunk = files.subspan(begin, std::min(kFilesReadAtOnce, files.size() - begin));
-      auto texts = blob_texts(chunk);
+      auto texts = blob_texts(chunk, revision, items_dir);
       if (!texts) return util::unexpected(std::move(texts).error());
       util::parallel_for(chunk.size(), util::thread_count_for(chunk.size(), kFilesPerThread),
                          [&](std::size_t i) {
@@ -160,7 +162,8 @@ class GitContext {
 
   /// The text of each file's blob; nothing where it is not UTF-8.
   model::Result<std::vector<std::optional<std::string>>> blob_texts(
-      std::span<const ItemFileAtRevision* const> files) const;
+      std::span<const ItemFileAtRevision* const> files, std::string_view revision,
+      const std::filesystem::path& items_dir) const;
 
   model::Result<void> visit_items_at_ref(std::string_view revision,
                                          const std::filesystem::path& items_dir,

@@ -13,8 +13,8 @@
 namespace vell::git::detail {
 
 /// Runs git with `args` in `work_dir` (paths printed unquoted), `input` on its standard input;
-/// its standard output as raw bytes, or a Git error: "cannot run git: ..." when it cannot be started, else
-/// its standard error trimmed.
+/// its standard output as raw bytes, or a Git error: "cannot run git: ..." when it cannot be
+/// started, else its standard error trimmed.
 model::Result<std::string> run_git(const std::filesystem::path& work_dir,
                                    std::vector<std::string> args, std::string_view input = {});
 

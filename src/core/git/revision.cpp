@@ -62,10 +62,7 @@ model::Result<git_oid> resolve_target(git_repository* repository, std::string_vi
     const ::git_error* error = git_error_last();
     const bool missing_object = error != nullptr && error->klass == GIT_ERROR_ODB;
     if (missing_object && !detail::shallow_boundary(repository).empty()) {
-      return util::unexpected(detail::git_failure(
-          "could not resolve '" + std::string(revision) + "' as a git ref or vell baseline: " +
-          "it lies past the history this shallow clone holds; `git fetch --unshallow` "
-          "fetches the rest"));
+      return util::unexpected(detail::past_shallow_boundary(revision));
     }
     return util::unexpected(unresolved(revision));
   }

@@ -26,4 +26,10 @@ std::unordered_set<std::string> shallow_boundary(git_repository* repository) {
   return boundary;
 }
 
+model::VellError past_shallow_boundary(std::string_view revision) {
+  return git_failure("could not resolve '" + std::string(revision) +
+                     "' as a git ref or vell baseline: it lies past the history this shallow "
+                     "clone holds; `git fetch --unshallow` fetches the rest");
+}
+
 }  // namespace vell::git::detail

@@ -5,6 +5,7 @@
 // file and treats them as roots, and so does this module.
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "core/git/libgit2.hpp"
@@ -16,5 +17,8 @@ std::string oid_key(const git_oid& oid);
 
 /// The commits at which a shallow clone's history ends, by oid_key; empty for a full clone.
 std::unordered_set<std::string> shallow_boundary(git_repository* repository);
+
+/// The failure of a revision that names a commit past the history a shallow clone holds.
+model::VellError past_shallow_boundary(std::string_view revision);
 
 }  // namespace vell::git::detail
