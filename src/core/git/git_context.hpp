@@ -130,6 +130,15 @@ class GitContext {
   /// Creates the annotated tag "vell/<name>" on HEAD with the committer as tagger.
   model::Result<void> create_baseline_tag(const BaselineName& name, std::string_view message) const;
 
+  /// For each of `dirs`, how many files git tracks below it that a sparse checkout left out of
+  /// the work tree (marked skip-worktree in the index, and missing). Asks git only when the
+  /// index is of a version that can hold the mark; all zero without a repository.
+  model::Result<std::vector<std::size_t>> files_outside_checkout(
+      std::span<const std::filesystem::path> dirs) const;
+  /// `path` relative to the top of the work tree, components joined by "/"; nothing without a
+  /// repository or for a path outside the work tree.
+  std::optional<std::string> path_in_work_tree(const std::filesystem::path& path) const;
+
   /// Paths that differ between a revision and the working tree, plus untracked files that
   /// are not ignored; sorted, without duplicates, relative to the repository root given to
   /// open (paths outside it are left out).
