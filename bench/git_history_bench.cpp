@@ -174,6 +174,14 @@ int main(int argc, char** argv) {
   git(repo, home, {"reset", "-q", "--hard", "main"});
   std::printf("repository: %d commits, built in %.2f s\n", kCommits, seconds_since(build_start));
 
+  // The commands first: a child started later would inherit this process's peak memory,
+  // which the walks below raise, in its own.
+  std::printf("\nthe whole command, best of %d:\n", kRounds);
+  const std::string tip(vell::util::trim_whitespace(git(repo, home, {"rev-parse", "main"})));
+  measure_commands(vell, repo, home, tip + "~" + std::to_string(kCommits / 2), kCommits / 2);
+  measure_commands(vell, repo, home, tip, kCommits);
+  std::printf("\nin process (the library's object cache warm after the first round):\n");
+
   auto context = vell::git::GitContext::open(repo);
   if (!context) {
     std::fprintf(stderr, "%s\n", context.error().message().c_str());
@@ -213,11 +221,5 @@ int main(int argc, char** argv) {
   std::printf("ratio vell / git:  %8.2f wall, %8.2f cpu (target: within 2)\n", best_vell / best_git,
               cpu_vell / cpu_git);
 
-  if (vell_ids != git_ids) return 1;
-
-  std::printf("\nthe whole command, best of %d:\n", kRounds);
-  const std::string tip(vell::util::trim_whitespace(git(repo, home, {"rev-parse", "main"})));
-  measure_commands(vell, repo, home, tip + "~" + std::to_string(kCommits / 2), kCommits / 2);
-  measure_commands(vell, repo, home, tip, kCommits);
-  return 0;
+  return vell_ids == git_ids ? 0 : 1;
 }
