@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,20 +46,28 @@ struct FileActions {
 
 ProcessStartError start_error(int code) { return {code, os_error_text(code)}; }
 
-// Reads both pipes until each reports end of input; reading them together means a child
-// that fills one pipe while we wait on the other cannot stall.
-int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  std::array<pollfd, 2> fds{pollfd{out_fd, POLLIN, 0}, pollfd{err_fd, POLLIN, 0}};
+// Reads both pipes until each reports end of input, writing `input` to the child meanwhile;
+// doing all at once means a child that fills one pipe while we wait on another cannot stall.
+// The input goes through a socket, whose sends can refuse to raise SIGPIPE when the child
+// stops reading, which a pipe's writes cannot.
+int drain(int out_fd, int err_fd, std::string& out, std::string& err, FileDescriptor& input_fd,
+          std::string_view input) {
+  std::array<pollfd, 3> fds{pollfd{out_fd, POLLIN, 0}, pollfd{err_fd, POLLIN, 0},
+                            pollfd{input_fd.get(), POLLOUT, 0}};
   std::array<std::string*, 2> sinks{&out, &err};
   std::array<char, 65536> buffer{};
   int open_count = 2;
+  if (input_fd.get() >= 0 && input.empty()) {
+    input_fd.reset();
+    fds[2].fd = -1;
+  }
   while (open_count > 0) {
     const int ready = ::poll(fds.data(), fds.size(), -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
+    for (std::size_t i = 0; i < sinks.size(); ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
       if (n > 0) {
@@ -68,19 +77,38 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
         --open_count;
       }
     }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      const ssize_t n = ::send(fds[2].fd, input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
+      // A child that stopped reading has what it wanted; the rest is dropped.
+      const bool refused = n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK;
+      if (input.empty() || refused) {
+        input_fd.reset();  // end of input for the child
+        fds[2].fd = -1;
+      }
+    }
   }
   return 0;
 }
 
-}  // namespace
-
-Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
-                                                       const std::vector<std::string>& args,
-                                                       const std::filesystem::path& working_dir) {
+Expected<ProcessOutput, ProcessStartError> run(const std::string& program,
+                                               const std::vector<std::string>& args,
+                                               const std::filesystem::path& working_dir,
+                                               const std::string_view* input) {
   Pipe out_pipe;
   Pipe err_pipe;
   if (int code = make_pipe(out_pipe)) return unexpected(start_error(code));
   if (int code = make_pipe(err_pipe)) return unexpected(start_error(code));
+  FileDescriptor input_ours;
+  FileDescriptor input_theirs;
+  if (input != nullptr) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+      return unexpected(start_error(errno));
+    }
+    input_ours.reset(fds[0]);
+    input_theirs.reset(fds[1]);
+  }
 
   FileActions actions;
   if (!actions.ready) return unexpected(start_error(ENOMEM));
@@ -89,8 +117,10 @@ Expected<ProcessOutput, ProcessStartError> run_process(const std::string& progra
     code = ::posix_spawn_file_actions_addchdir_np(&actions.actions, working_dir.c_str());
   }
   if (code == 0) {
-    code = ::posix_spawn_file_actions_addopen(&actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY,
-                                              0);
+    code = input_theirs.get() >= 0 ? ::posix_spawn_file_actions_adddup2(
+                                         &actions.actions, input_theirs.get(), STDIN_FILENO)
+                                   : ::posix_spawn_file_actions_addopen(
+                                         &actions.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   if (code == 0) {
     code =
@@ -116,9 +146,11 @@ Expected<ProcessOutput, ProcessStartError> run_process(const std::string& progra
   if (code != 0) return unexpected(start_error(code));
   out_pipe.write.reset();
   err_pipe.write.reset();
+  input_theirs.reset();
 
   ProcessOutput result;
-  const int read_error = drain(out_pipe.read.get(), err_pipe.read.get(), result.out, result.err);
+  const int read_error = drain(out_pipe.read.get(), err_pipe.read.get(), result.out, result.err,
+                               input_ours, input != nullptr ? *input : std::string_view());
   out_pipe.read.reset();
   err_pipe.read.reset();
 
@@ -134,6 +166,21 @@ Expected<ProcessOutput, ProcessStartError> run_process(const std::string& progra
     result.exit_code = WEXITSTATUS(status);
   }
   return result;
+}
+
+}  // namespace
+
+Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
+                                                       const std::vector<std::string>& args,
+                                                       const std::filesystem::path& working_dir) {
+  return run(program, args, working_dir, nullptr);
+}
+
+Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
+                                                       const std::vector<std::string>& args,
+                                                       const std::filesystem::path& working_dir,
+                                                       std::string_view input) {
+  return run(program, args, working_dir, &input);
 }
 
 }  // namespace vell::util

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/expected.hpp"
@@ -33,5 +34,12 @@ struct ProcessStartError {
 Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
                                                        const std::filesystem::path& working_dir);
+
+/// run_process with `input` as the child's standard input, followed by end of input. A
+/// child that ends without reading all of it is no failure of the run.
+Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
+                                                       const std::vector<std::string>& args,
+                                                       const std::filesystem::path& working_dir,
+                                                       std::string_view input);
 
 }  // namespace vell::util

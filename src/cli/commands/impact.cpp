@@ -98,7 +98,7 @@ util::Expected<analysis::Impact, CommandError> compute(const VerificationInputs&
   }
   std::optional<model::Result<analysis::BaseItems>> items;
   std::optional<model::Result<std::vector<std::string>>> changed;
-  util::run_side_by_side([&] { items = analysis::base_items(set, *commit); },
+  util::run_side_by_side([&] { items = analysis::base_items(set, base, *commit); },
                          [&] { changed = set.git.changed_files_since_commit(base, *commit); });
   if (!*changed) return util::unexpected(core_error(changed->error()));
   if (!*items) return util::unexpected(core_error(items->error()));

@@ -75,8 +75,17 @@ CommandResult run(const Context& ctx, const Args& args) {
     return util::unexpected(
         core_error(model::errors::RequirementNotFound{model::RequirementId(args.id)}));
   }
-  auto history = loaded->git.requirement_history(*path);
-  if (!history) return util::unexpected(core_error(history.error()));
+  auto found = loaded->git.requirement_history(*path);
+  if (!found) return util::unexpected(core_error(found.error()));
+  if (!found->cut_short_at.empty()) {
+    std::string at;
+    for (const git::CommitHash& commit : found->cut_short_at) {
+      at += (at.empty() ? "" : ", ") + std::string(commit.short_hash());
+    }
+    ctx.out.warning("the history of `" + args.id + "` is cut short at " + at +
+                    ": this is a shallow clone; `git fetch --unshallow` fetches the rest");
+  }
+  const std::vector<git::CommitInfo>* history = &found->commits;
 
   if (ctx.options.json) return exit_zero_after(print_json(ctx, args.id, *history));
   if (history->empty()) {

@@ -68,7 +68,7 @@ bool is_seed(const ItemChange& change) {
 // One kind at `commit`: files the working tree holds unchanged where the set loaded a record
 // from are that record; the rest are read out of history.
 template <class Id, class Item>
-model::Result<BaseRecords<Item>> base_records(const git::GitContext& git,
+model::Result<BaseRecords<Item>> base_records(const git::GitContext& git, std::string_view revision,
                                               const git::CommitHash& commit,
                                               const std::filesystem::path& dir,
                                               const std::map<Id, Item>& current,
@@ -107,8 +107,8 @@ model::Result<BaseRecords<Item>> base_records(const git::GitContext& git,
   }
 
   BaseRecords<Item> base;
-  auto read_items =
-      git.read_item_files(std::span<const git::ItemFileAtRevision* const>(to_read), read);
+  auto read_items = git.read_item_files(std::span<const git::ItemFileAtRevision* const>(to_read),
+                                        read, revision, dir);
   if (!read_items) return util::unexpected(std::move(read_items).error());
   base.read = std::move(*read_items);
   for (std::size_t k = 0; k < base.read.size(); ++k) {
@@ -255,12 +255,12 @@ std::vector<Reverify> activities_to_reverify(const repository::RequirementSetDat
 }
 
 model::Result<BaseItems> base_items(const repository::RequirementSetData& set,
-                                    const git::CommitHash& commit) {
-  auto requirements =
-      base_records(set.git, commit, set.requirements_dir, set.requirements, set.requirement_paths,
-                   git::ItemReader<model::Requirement>(git::read_requirement_item));
+                                    std::string_view base, const git::CommitHash& commit) {
+  auto requirements = base_records(set.git, base, commit, set.requirements_dir, set.requirements,
+                                   set.requirement_paths,
+                                   git::ItemReader<model::Requirement>(git::read_requirement_item));
   if (!requirements) return util::unexpected(std::move(requirements).error());
-  auto needs = base_records(set.git, commit, set.needs_dir, set.needs, set.need_paths,
+  auto needs = base_records(set.git, base, commit, set.needs_dir, set.needs, set.need_paths,
                             git::ItemReader<model::Need>(git::read_need_item));
   if (!needs) return util::unexpected(std::move(needs).error());
   return BaseItems{std::move(*requirements), std::move(*needs)};
@@ -286,7 +286,7 @@ model::Result<Impact> impact(const repository::RequirementSet<repository::Valida
                              std::span<const std::string> changed_files) {
   auto commit = set.git.resolve_commit(base);
   if (!commit) return util::unexpected(std::move(commit).error());
-  auto items = base_items(set, *commit);
+  auto items = base_items(set, base, *commit);
   if (!items) return util::unexpected(std::move(items).error());
   return impact_against(set, base, *items, links, evidence, changed_files);
 }

@@ -65,11 +65,11 @@ struct BaseItems {
   BaseRecords<model::Need> needs;
 };
 
-/// Reads the requirements and needs of the set's folders at `commit`, where the set's records
-/// are the same as the files at the commit taking them from the set. The set must outlive the
-/// result, which points into it.
+/// Reads the requirements and needs of the set's folders at `commit` (which the revision
+/// `base` names), where the set's records are the same as the files at the commit taking them
+/// from the set. The set must outlive the result, which points into it.
 model::Result<BaseItems> base_items(const repository::RequirementSetData& set,
-                                    const git::CommitHash& commit);
+                                    std::string_view base, const git::CommitHash& commit);
 
 /// The analysis over base items read by base_items for `base`.
 Impact impact_against(const repository::RequirementSetData& set, std::string_view base,

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "core/git/git_context.hpp"
+#include "core/git/git_program.hpp"
 #include "core/git/libgit2.hpp"
-#include "core/git/run_git.hpp"
+#include "core/git/shallow.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/path.hpp"
 #include "util/utf8.hpp"
@@ -15,15 +16,10 @@ namespace vell::git {
 
 namespace {
 
-// Runs git in the work tree; paths are printed unquoted so they compare as written.
-model::Result<std::string> run_git(const std::filesystem::path& work_dir,
-                                   std::vector<std::string> args) {
-  auto out = detail::run_git(work_dir, std::move(args));
-  if (!out) return util::unexpected(std::move(out).error());
-  return util::utf8_lossy(*out);
-}
+using detail::run_git;
 
-void append_lines(const std::string& text, std::vector<std::string>& paths) {
+void append_lines(const std::string& output, std::vector<std::string>& paths) {
+  const std::string text = util::utf8_lossy(output);
   for (const std::string_view line : util::split_lines(text)) {
     if (!line.empty()) paths.emplace_back(line);
   }
@@ -51,6 +47,10 @@ model::Result<std::vector<std::string>> GitContext::changed_files_since(
   // baseline), and git gets the commit id. A revision the resolver cannot place goes to git
   // as typed, which is safe without a leading "-", so the user sees git's own complaint.
   auto commit = resolve_commit(revision);
+  // Past a shallow clone's boundary git would only call the revision unknown.
+  if (!commit && commit.error().message() == detail::past_shallow_boundary(revision).message()) {
+    return util::unexpected(std::move(commit).error());
+  }
   return changed_files_against(commit ? commit->str() : std::string(revision));
 }
 

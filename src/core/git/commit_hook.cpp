@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/git/run_git.hpp"
+#include "core/git/git_program.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/path.hpp"
 

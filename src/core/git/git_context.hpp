@@ -84,16 +84,18 @@ class GitContext {
   /// place (the working files read on up to the machine's cores).
   model::Result<std::vector<ItemFileAtRevision>> item_files_at_commit(
       const CommitHash& commit, const std::filesystem::path& items_dir) const;
-  /// What `read` makes of each of `files` (listed by item_files_at_commit): nothing for a file
-  /// it rejects or whose text is not UTF-8. The texts are parsed on up to the machine's cores,
-  /// a bounded run of them at a time.
+  /// What `read` makes of each of `files` (listed by item_files_at_commit for `items_dir` at
+  /// the commit `revision` names): nothing for a file it rejects or whose text is not UTF-8.
+  /// The texts are parsed on up to the machine's cores, a bounded run of them at a time. In a
+  /// partial clone the blobs it lacks are fetched through git, one run per bounded run.
   template <class Item>
   model::Result<std::vector<std::optional<Item>>> read_item_files(
-      std::span<const ItemFileAtRevision* const> files, const ItemReader<Item>& read) const {
+      std::span<const ItemFileAtRevision* const> files, const ItemReader<Item>& read,
+      std::string_view revision, const std::filesystem::path& items_dir) const {
     std::vector<std::optional<Item>> items(files.size());
     for (std::size_t begin = 0; begin < files.size(); begin += kFilesReadAtOnce) {
       const auto chunk = files.subspan(begin, std::min(kFilesReadAtOnce, files.size() - begin));
-      auto texts = blob_texts(chunk);
+      auto texts = blob_texts(chunk, revision, items_dir);
       if (!texts) return util::unexpected(std::move(texts).error());
       util::parallel_for(chunk.size(), util::thread_count_for(chunk.size(), kFilesPerThread),
                          [&](std::size_t i) {
@@ -115,9 +117,10 @@ class GitContext {
   model::Result<RequirementDiff> diff_refs(std::string_view from, std::string_view to,
                                            const std::filesystem::path& requirements_dir) const;
 
-  /// The commits reachable from HEAD in which the file changed, newest first.
-  model::Result<std::vector<CommitInfo>> requirement_history(
-      const std::filesystem::path& file) const;
+  /// The commits reachable from HEAD in which the file changed, newest first (git's date
+  /// order). In a shallow clone the commits whose parents it lacks count as roots, and those
+  /// that hold the file are named as where its history was cut short.
+  model::Result<FileHistory> requirement_history(const std::filesystem::path& file) const;
 
   /// Every tag under "refs/tags/vell/", by date with undated ones first.
   model::Result<std::vector<Baseline>> baselines() const;
@@ -126,6 +129,15 @@ class GitContext {
   model::Result<void> check_new_baseline(const BaselineName& name) const;
   /// Creates the annotated tag "vell/<name>" on HEAD with the committer as tagger.
   model::Result<void> create_baseline_tag(const BaselineName& name, std::string_view message) const;
+
+  /// For each of `dirs`, how many files git tracks below it that a sparse checkout left out of
+  /// the work tree (marked skip-worktree in the index, and missing). Asks git only when the
+  /// index is of a version that can hold the mark; all zero without a repository.
+  model::Result<std::vector<std::size_t>> files_outside_checkout(
+      std::span<const std::filesystem::path> dirs) const;
+  /// `path` relative to the top of the work tree, components joined by "/"; nothing without a
+  /// repository or for a path outside the work tree.
+  std::optional<std::string> path_in_work_tree(const std::filesystem::path& path) const;
 
   /// Paths that differ between a revision and the working tree, plus untracked files that
   /// are not ignored; sorted, without duplicates, relative to the repository root given to
@@ -159,7 +171,8 @@ class GitContext {
 
   /// The text of each file's blob; nothing where it is not UTF-8.
   model::Result<std::vector<std::optional<std::string>>> blob_texts(
-      std::span<const ItemFileAtRevision* const> files) const;
+      std::span<const ItemFileAtRevision* const> files, std::string_view revision,
+      const std::filesystem::path& items_dir) const;
 
   model::Result<void> visit_items_at_ref(std::string_view revision,
                                          const std::filesystem::path& items_dir,

@@ -1,74 +1,146 @@
 // The commits in which one file's content changed.
+//
+// The walk is this module's own rather than the library's: the library reads the parents of
+// every commit it meets and so fails at the edge of a shallow clone, where git treats the
+// commits listed in the `shallow` file as roots. Commits are collected once from HEAD, then
+// ordered as git's date order does: no commit before all of its children, otherwise the
+// newest committer time first, ties in the order the commits became ready.
 
+#include <cstdint>
+#include <queue>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/git/git_context.hpp"
 #include "core/git/libgit2.hpp"
+#include "core/git/shallow.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::git {
 
 using detail::library_error;
+using detail::oid_key;
 using detail::Owned;
 
 namespace {
 
-std::string oid_key(const git_oid& oid) {
-  return std::string(reinterpret_cast<const char*>(oid.id), GIT_OID_RAWSZ);
-}
-
-// What a commit's tree holds at the path: the blob id, nothing, or a failure code.
-struct EntryLookup {
-  int code = 0;  // 0, or the library's failure
+// What a commit's tree holds at the path: the blob id or nothing.
+struct Entry {
   bool present = false;
   git_oid id{};
 };
 
-EntryLookup entry_in_tree(const git_tree* tree, const std::string& path) {
+// One commit reachable from HEAD.
+struct Node {
+  git_oid id{};
+  std::int64_t time = 0;             // committer time, which orders the walk
+  std::vector<std::size_t> parents;  // places in the node list; none past a shallow boundary
+  std::size_t waiting_children = 0;  // children not yet placed, while ordering
+  Entry entry;
+  bool boundary = false;  // a shallow clone holds none of its parents
+};
+
+model::Result<Entry> entry_in_tree(const git_tree* tree, const std::string& path) {
   git_tree_entry* raw = nullptr;
   const int code = git_tree_entry_bypath(&raw, tree, path.c_str());
   Owned<git_tree_entry> entry(raw);
-  if (code == GIT_ENOTFOUND) return {};
-  if (code != 0) return {code, false, {}};
-  return {0, true, *git_tree_entry_id(entry.get())};
+  if (code == GIT_ENOTFOUND) return Entry{};
+  if (code != 0) return util::unexpected(library_error(code));
+  return Entry{true, *git_tree_entry_id(entry.get())};
 }
 
-// Each commit is looked at once as itself and once as a parent of each child; remembering
-// the answer halves the tree lookups of a long history.
-class EntryCache {
- public:
-  EntryCache(git_repository* repository, std::string path)
-      : repository_(repository), path_(std::move(path)) {}
+model::Result<Owned<git_commit>> lookup_commit(git_repository* repository, const git_oid& id) {
+  git_commit* raw = nullptr;
+  const int code = git_commit_lookup(&raw, repository, &id);
+  Owned<git_commit> commit(raw);
+  if (code != 0) return util::unexpected(library_error(code));
+  return commit;
+}
 
-  EntryLookup of_tree(const git_oid& commit_id, const git_tree* tree) {
-    auto lookup = entry_in_tree(tree, path_);
-    if (lookup.code == 0) cache_.emplace(oid_key(commit_id), lookup);
-    return lookup;
-  }
-
-  // A parent that cannot be read at any step counts as a failure, which the caller treats
-  // as a change.
-  EntryLookup of_commit(const git_oid& commit_id) {
-    auto found = cache_.find(oid_key(commit_id));
-    if (found != cache_.end()) return found->second;
-    git_commit* raw_commit = nullptr;
-    int code = git_commit_lookup(&raw_commit, repository_, &commit_id);
-    Owned<git_commit> commit(raw_commit);
-    if (code != 0) return {code, false, {}};
+// Every commit reachable from `head`, each read once: its parents, time and entry at the path.
+model::Result<std::vector<Node>> collect(git_repository* repository, const git_oid& head,
+                                         const std::string& path) {
+  const auto boundary = detail::shallow_boundary(repository);
+  std::vector<Node> nodes;
+  std::unordered_map<std::string, std::size_t> place;
+  std::vector<std::size_t> pending;
+  const auto intern = [&](const git_oid& id) {
+    const auto [found, added] = place.emplace(oid_key(id), nodes.size());
+    if (added) {
+      Node node;
+      node.id = id;
+      nodes.push_back(std::move(node));
+      pending.push_back(found->second);
+    }
+    return found->second;
+  };
+  intern(head);
+  while (!pending.empty()) {
+    const std::size_t at = pending.back();
+    pending.pop_back();
+    auto commit = lookup_commit(repository, nodes[at].id);
+    if (!commit) return util::unexpected(std::move(commit).error());
     git_tree* raw_tree = nullptr;
-    code = git_commit_tree(&raw_tree, commit.get());
+    const int code = git_commit_tree(&raw_tree, commit->get());
     Owned<git_tree> tree(raw_tree);
-    if (code != 0) return {code, false, {}};
-    return of_tree(commit_id, tree.get());
-  }
+    if (code != 0) return util::unexpected(library_error(code));
+    auto entry = entry_in_tree(tree.get(), path);
+    if (!entry) return util::unexpected(std::move(entry).error());
 
- private:
-  git_repository* repository_;
-  std::string path_;
-  std::unordered_map<std::string, EntryLookup> cache_;
-};
+    const git_signature* committer = git_commit_committer(commit->get());
+    std::vector<std::size_t> parents;
+    const bool is_boundary = boundary.contains(oid_key(nodes[at].id));
+    if (!is_boundary) {
+      const unsigned count = git_commit_parentcount(commit->get());
+      for (unsigned i = 0; i < count; ++i) {
+        if (const git_oid* parent = git_commit_parent_id(commit->get(), i)) {
+          parents.push_back(intern(*parent));
+        }
+      }
+    }
+    Node& node = nodes[at];  // interning may have moved it
+    node.time = committer != nullptr ? committer->when.time : 0;
+    node.parents = std::move(parents);
+    node.entry = *entry;
+    node.boundary = is_boundary;
+  }
+  return nodes;
+}
+
+// The places of `nodes` in date order, starting at the first (HEAD).
+std::vector<std::size_t> date_order(std::vector<Node>& nodes) {
+  for (const Node& node : nodes) {
+    for (std::size_t parent : node.parents) ++nodes[parent].waiting_children;
+  }
+  struct Ready {
+    std::int64_t time;
+    std::uint64_t sequence;
+    std::size_t at;
+    // The priority queue puts the greatest first: the newest, then the earliest ready.
+    bool operator<(const Ready& other) const {
+      if (time != other.time) return time < other.time;
+      return sequence > other.sequence;
+    }
+  };
+  std::priority_queue<Ready> ready;
+  std::uint64_t sequence = 0;
+  ready.push({nodes[0].time, sequence++, 0});
+  std::vector<std::size_t> order;
+  order.reserve(nodes.size());
+  while (!ready.empty()) {
+    const std::size_t at = ready.top().at;
+    ready.pop();
+    order.push_back(at);
+    for (std::size_t parent : nodes[at].parents) {
+      if (--nodes[parent].waiting_children == 0) {
+        ready.push({nodes[parent].time, sequence++, parent});
+      }
+    }
+  }
+  return order;
+}
 
 CommitInfo describe(const git_commit* commit) {
   CommitInfo info{CommitHash(detail::oid_text(*git_commit_id(commit))), {}, {}, {}};
@@ -83,56 +155,37 @@ CommitInfo describe(const git_commit* commit) {
 
 }  // namespace
 
-model::Result<std::vector<CommitInfo>> GitContext::requirement_history(
+model::Result<FileHistory> GitContext::requirement_history(
     const std::filesystem::path& file) const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
   const std::string tree_path = detail::tree_path_for(file, work_dir_);
 
-  std::vector<CommitInfo> history;
+  FileHistory history;
   git_oid head;
   if (git_reference_name_to_id(&head, *repository, "HEAD") != 0) return history;
 
-  git_revwalk* raw_walk = nullptr;
-  int code = git_revwalk_new(&raw_walk, *repository);
-  Owned<git_revwalk> walk(raw_walk);
-  // Time alone cannot order commits that share a second or were made on a clock set back;
-  // children before their parents decides those, time orders the rest (git's date order).
-  if (code == 0) code = git_revwalk_sorting(walk.get(), GIT_SORT_TOPOLOGICAL | GIT_SORT_TIME);
-  if (code == 0) code = git_revwalk_push(walk.get(), &head);
-  if (code != 0) return util::unexpected(library_error(code));
-
-  EntryCache entries(*repository, tree_path);
-  git_oid id;
-  while ((code = git_revwalk_next(&id, walk.get())) == 0) {
-    git_commit* raw_commit = nullptr;
-    code = git_commit_lookup(&raw_commit, *repository, &id);
-    Owned<git_commit> commit(raw_commit);
-    if (code != 0) return util::unexpected(library_error(code));
-    git_tree* raw_tree = nullptr;
-    code = git_commit_tree(&raw_tree, commit.get());
-    Owned<git_tree> tree(raw_tree);
-    if (code != 0) return util::unexpected(library_error(code));
-
-    const EntryLookup here = entries.of_tree(id, tree.get());
-    if (here.code != 0) return util::unexpected(library_error(here.code));
-    if (!here.present) continue;
-
-    const unsigned parents = git_commit_parentcount(commit.get());
-    bool changed = parents == 0;
-    for (unsigned i = 0; i < parents && !changed; ++i) {
-      const git_oid* parent_id = git_commit_parent_id(commit.get(), i);
-      if (parent_id == nullptr) {
+  auto nodes = collect(*repository, head, tree_path);
+  if (!nodes) return util::unexpected(std::move(nodes).error());
+  for (const std::size_t at : date_order(*nodes)) {
+    const Node& node = (*nodes)[at];
+    if (!node.entry.present) continue;
+    // A root, or a commit whose parents the clone lacks, brings the file in. Otherwise only
+    // blob ids count: a change of file mode alone is no change of content.
+    bool changed = node.parents.empty();
+    for (std::size_t parent : node.parents) {
+      const Entry& there = (*nodes)[parent].entry;
+      if (!there.present || !git_oid_equal(&there.id, &node.entry.id)) {
         changed = true;
         break;
       }
-      // Only blob ids count: a change of file mode alone is no change of content.
-      const EntryLookup there = entries.of_commit(*parent_id);
-      changed = there.code != 0 || !there.present || !git_oid_equal(&there.id, &here.id);
     }
-    if (changed) history.push_back(describe(commit.get()));
+    if (node.boundary) history.cut_short_at.emplace_back(detail::oid_text(node.id));
+    if (!changed) continue;
+    auto commit = lookup_commit(*repository, node.id);
+    if (!commit) return util::unexpected(std::move(commit).error());
+    history.commits.push_back(describe(commit->get()));
   }
-  if (code != GIT_ITEROVER) return util::unexpected(library_error(code));
   return history;
 }
 

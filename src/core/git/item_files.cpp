@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "core/git/blob_reader.hpp"
 #include "core/git/git_context.hpp"
 #include "core/git/libgit2.hpp"
 #include "core/git/tree_items.hpp"
+#include "core/git/tree_path.hpp"
 #include "util/parallel_for.hpp"
 #include "util/read_file.hpp"
 #include "util/utf8.hpp"
@@ -85,19 +87,24 @@ model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_at_commit(
 }
 
 model::Result<std::vector<std::optional<std::string>>> GitContext::blob_texts(
-    std::span<const ItemFileAtRevision* const> files) const {
+    std::span<const ItemFileAtRevision* const> files, std::string_view revision,
+    const std::filesystem::path& items_dir) const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
+  std::vector<git_oid> ids;
+  ids.reserve(files.size());
+  for (const ItemFileAtRevision* file : files) ids.push_back(oid_of(file->blob));
+  const std::string dir_in_tree = detail::tree_path_for(items_dir, work_dir_);
+  detail::BlobReader blobs(*repository, work_dir_, revision, [&](std::size_t i) {
+    return dir_in_tree.empty() ? files[i]->path : dir_in_tree + "/" + files[i]->path;
+  });
   std::vector<std::optional<std::string>> texts;
   texts.reserve(files.size());
-  for (const ItemFileAtRevision* file : files) {
-    const git_oid oid = oid_of(file->blob);
-    git_blob* raw = nullptr;
-    const int code = git_blob_lookup(&raw, *repository, &oid);
-    Owned<git_blob> blob(raw);
-    if (code != 0) return util::unexpected(library_error(code));
-    const std::string_view text(static_cast<const char*>(git_blob_rawcontent(blob.get())),
-                                static_cast<std::size_t>(git_blob_rawsize(blob.get())));
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    auto blob = blobs.read(ids, i);
+    if (!blob) return util::unexpected(std::move(blob).error());
+    const std::string_view text(static_cast<const char*>(git_blob_rawcontent(blob->get())),
+                                static_cast<std::size_t>(git_blob_rawsize(blob->get())));
     texts.push_back(util::is_valid_utf8(text) ? std::optional<std::string>(text) : std::nullopt);
   }
   return texts;

@@ -39,12 +39,15 @@ template <class Id, class Item>
 model::Result<ItemsById<Id, Item>> read_indexed(git_repository* repository, const git_tree* tree,
                                                 const std::filesystem::path& dir,
                                                 const std::filesystem::path& work_dir,
+                                                std::string_view revision,
                                                 const ItemReader<Item>& read) {
   std::vector<Item> list;
-  auto visited =
-      detail::read_items_from_tree(repository, tree, dir, work_dir, [&](std::string_view text) {
-        if (auto item = read(text)) list.push_back(std::move(*item));
-      });
+  auto visited = detail::read_items_from_tree(repository, tree, dir, work_dir, revision,
+                                              [&](std::string_view text) {
+                                                if (auto item = read(text)) {
+                                                  list.push_back(std::move(*item));
+                                                }
+                                              });
   if (!visited) return util::unexpected(std::move(visited).error());
   return index_by_id<Id>(std::move(list), [](const Item& item) { return item.id; });
 }
@@ -75,7 +78,7 @@ model::Result<void> GitContext::visit_items_at_ref(
     const std::function<void(std::string_view)>& visit) const {
   auto tree = root_tree_at(*this, revision);
   if (!tree) return util::unexpected(std::move(tree).error());
-  return detail::read_items_from_tree(opened(), tree->get(), items_dir, work_dir_, visit);
+  return detail::read_items_from_tree(opened(), tree->get(), items_dir, work_dir_, revision, visit);
 }
 
 model::Result<std::vector<model::Requirement>> GitContext::requirements_at_ref(
@@ -95,15 +98,15 @@ model::Result<ItemsAtRevision> GitContext::all_items_at_ref(std::string_view rev
 
   ItemsAtRevision items;
   auto requirements = read_indexed<model::RequirementId, model::Requirement>(
-      opened(), tree->get(), dirs.requirements, work_dir_, read_requirement_item);
+      opened(), tree->get(), dirs.requirements, work_dir_, revision, read_requirement_item);
   if (!requirements) return util::unexpected(std::move(requirements).error());
   items.requirements = std::move(*requirements);
   auto needs = read_indexed<model::NeedId, model::Need>(opened(), tree->get(), dirs.needs,
-                                                        work_dir_, read_need_item);
+                                                        work_dir_, revision, read_need_item);
   if (!needs) return util::unexpected(std::move(needs).error());
   items.needs = std::move(*needs);
   auto stakeholders = read_indexed<model::StakeholderId, model::Stakeholder>(
-      opened(), tree->get(), dirs.stakeholders, work_dir_, read_stakeholder_item);
+      opened(), tree->get(), dirs.stakeholders, work_dir_, revision, read_stakeholder_item);
   if (!stakeholders) return util::unexpected(std::move(stakeholders).error());
   items.stakeholders = std::move(*stakeholders);
   return items;
@@ -119,13 +122,13 @@ model::Result<RequirementDiff> GitContext::diff_tree_ids(
   auto to_object = lookup_tree(*repository, to_tree);
   if (!to_object) return util::unexpected(std::move(to_object).error());
 
-  auto read_map = [&](const git_tree* tree) {
+  auto read_map = [&](const git_tree* tree, std::string_view revision) {
     return read_indexed<model::RequirementId, model::Requirement>(
-        *repository, tree, requirements_dir, work_dir_, read_requirement_item);
+        *repository, tree, requirements_dir, work_dir_, revision, read_requirement_item);
   };
-  auto before_items = read_map(from_object->get());
+  auto before_items = read_map(from_object->get(), from);
   if (!before_items) return util::unexpected(std::move(before_items).error());
-  auto after_items = read_map(to_object->get());
+  auto after_items = read_map(to_object->get(), to);
   if (!after_items) return util::unexpected(std::move(after_items).error());
   const auto& before = before_items->items;
   const auto& after = after_items->items;

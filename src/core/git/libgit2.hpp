@@ -36,7 +36,10 @@
   X(git_tag_free) X(git_tag_message) X(git_tag_tagger) X(git_tree_dup)                        \
   X(git_tree_entry_byindex) X(git_tree_entry_bypath) X(git_tree_entry_filemode)               \
   X(git_tree_entry_free) X(git_tree_entry_id) X(git_tree_entry_name) X(git_tree_entry_type)   \
-  X(git_tree_entrycount) X(git_tree_free) X(git_tree_lookup)
+  X(git_tree_entrycount) X(git_tree_free) X(git_tree_lookup)                                  \
+  /* clones that hold part of the history: the shallow file, a partial clone's promisors */   \
+  X(git_config_foreach_match) X(git_config_get_string_buf) X(git_config_parse_bool)          \
+  X(git_odb_exists_ext) X(git_odb_free) X(git_repository_commondir) X(git_repository_odb)
 
 namespace vell::git {
 namespace detail {
@@ -99,6 +102,7 @@ struct Free {
   void operator()(git_revwalk* p) const { git_revwalk_free(p); }
   void operator()(git_reference_iterator* p) const { git_reference_iterator_free(p); }
   void operator()(git_config* p) const { git_config_free(p); }
+  void operator()(git_odb* p) const { git_odb_free(p); }
 };
 
 template <class T>

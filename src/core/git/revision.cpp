@@ -5,6 +5,7 @@
 
 #include "core/git/git_context.hpp"
 #include "core/git/libgit2.hpp"
+#include "core/git/shallow.hpp"
 
 namespace vell::git {
 
@@ -56,6 +57,13 @@ model::Result<git_oid> resolve_target(git_repository* repository, std::string_vi
   }
   git_revspec spec{};
   if (git_revparse(&spec, repository, std::string(revision).c_str()) != 0) {
+    // A commit the object database lacks, in a shallow clone, lies past where its history
+    // was cut; the fix is a fetch, not another revision.
+    const ::git_error* error = git_error_last();
+    const bool missing_object = error != nullptr && error->klass == GIT_ERROR_ODB;
+    if (missing_object && !detail::shallow_boundary(repository).empty()) {
+      return util::unexpected(detail::past_shallow_boundary(revision));
+    }
     return util::unexpected(unresolved(revision));
   }
   Owned<git_object> from(spec.from);

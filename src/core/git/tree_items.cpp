@@ -3,7 +3,9 @@
 #include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/git/blob_reader.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/utf8.hpp"
 
@@ -71,19 +73,31 @@ model::Result<void> walk_item_entries(
 model::Result<void> read_items_from_tree(git_repository* repository, const git_tree* tree,
                                          const std::filesystem::path& items_dir,
                                          const std::filesystem::path& work_dir,
+                                         std::string_view revision,
                                          const std::function<void(std::string_view)>& visit) {
-  return walk_item_entries(
+  // Listed first, so that a partial clone can fetch every blob it lacks at once.
+  std::vector<std::string> paths;
+  std::vector<git_oid> ids;
+  auto walked = walk_item_entries(
       repository, tree, items_dir, work_dir,
-      [&](std::string&&, const git_tree_entry* entry) -> model::Result<void> {
-        git_blob* raw = nullptr;
-        const int code = git_blob_lookup(&raw, repository, git_tree_entry_id(entry));
-        Owned<git_blob> blob(raw);
-        if (code != 0) return util::unexpected(library_error(code));
-        const std::string_view text(static_cast<const char*>(git_blob_rawcontent(blob.get())),
-                                    static_cast<std::size_t>(git_blob_rawsize(blob.get())));
-        if (util::is_valid_utf8(text)) visit(text);
+      [&](std::string&& path, const git_tree_entry* entry) -> model::Result<void> {
+        paths.push_back(std::move(path));
+        ids.push_back(*git_tree_entry_id(entry));
         return {};
       });
+  if (!walked) return walked;
+  const std::string dir_in_tree = tree_path_for(items_dir, work_dir);
+  BlobReader blobs(repository, work_dir, revision, [&](std::size_t i) {
+    return dir_in_tree.empty() ? paths[i] : dir_in_tree + "/" + paths[i];
+  });
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    auto blob = blobs.read(ids, i);
+    if (!blob) return util::unexpected(std::move(blob).error());
+    const std::string_view text(static_cast<const char*>(git_blob_rawcontent(blob->get())),
+                                static_cast<std::size_t>(git_blob_rawsize(blob->get())));
+    if (util::is_valid_utf8(text)) visit(text);
+  }
+  return {};
 }
 
 }  // namespace vell::git::detail

@@ -21,10 +21,12 @@ model::Result<void> walk_item_entries(
 
 /// Calls `visit` with the text of every ".toml" blob below `items_dir` in `tree`, breadth
 /// first (a tree's own entries in stored order, then its subtrees in the order met). Text
-/// that is not valid UTF-8 is skipped; a missing directory visits nothing.
+/// that is not valid UTF-8 is skipped; a missing directory visits nothing. `revision` names
+/// the tree in the message about a blob that a partial clone lacks and cannot fetch.
 model::Result<void> read_items_from_tree(git_repository* repository, const git_tree* tree,
                                          const std::filesystem::path& items_dir,
                                          const std::filesystem::path& work_dir,
+                                         std::string_view revision,
                                          const std::function<void(std::string_view)>& visit);
 
 }  // namespace vell::git::detail

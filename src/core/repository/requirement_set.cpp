@@ -1,10 +1,15 @@
 #include "core/repository/requirement_set.hpp"
 
+#include <algorithm>
+#include <array>
+#include <string>
 #include <utility>
 
 #include "core/config/id_pattern_regex.hpp"
 #include "core/config/load_config.hpp"
 #include "core/repository/item_loader.hpp"
+#include "util/join.hpp"
+#include "util/path.hpp"
 
 namespace vell::repository {
 namespace {
@@ -13,6 +18,50 @@ template <class Map>
 const std::string* find_path(const Map& paths, const std::string& id) {
   const auto found = paths.find(typename Map::key_type(id));
   return found == paths.end() ? nullptr : &found->second;
+}
+
+// A word the shell takes as it is: quoted unless it holds only characters no shell treats
+// specially.
+std::string shell_word(const std::string& text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789._/-+@%=:,") == std::string::npos;
+  if (plain) return text;
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Item files that a sparse checkout left out of the work tree would load as missing, and
+// every command would take them for deleted while git shows nothing changed: refused before
+// anything is read, naming the folders to bring back.
+model::Result<void> refuse_items_outside_checkout(const git::GitContext& git,
+                                                  const std::filesystem::path& root,
+                                                  const config::Config& config) {
+  const std::filesystem::path vell_dir = root / ".vell";
+  const std::array<std::filesystem::path, 3> dirs = {root / config.repository.requirements_dir,
+                                                     root / config.repository.needs_dir,
+                                                     root / config.repository.stakeholders_dir};
+  auto counts = git.files_outside_checkout(dirs);
+  if (!counts) return util::unexpected(std::move(counts).error());
+  std::size_t hidden = 0;
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    if ((*counts)[i] == 0) continue;
+    hidden += (*counts)[i];
+    const std::filesystem::path& folder =
+        util::path_starts_with(dirs[i], vell_dir) ? vell_dir : dirs[i];
+    std::string word = shell_word(git.path_in_work_tree(folder).value_or(folder.generic_string()));
+    if (std::find(folders.begin(), folders.end(), word) == folders.end()) {
+      folders.push_back(std::move(word));
+    }
+  }
+  if (hidden == 0) return {};
+  return util::unexpected(model::VellError(model::errors::Git{
+      std::to_string(hidden) + (hidden == 1 ? " item file is" : " item files are") +
+      " outside this sparse checkout and would be taken for deleted; run `git sparse-checkout "
+      "add " +
+      util::join(folders, " ") + "`"}));
 }
 
 }  // namespace
@@ -43,6 +92,10 @@ model::Result<OpenedRepository> open_repository(const std::filesystem::path& roo
   std::filesystem::path config_path = root / ".vell/config.toml";
   auto config = config::load_config(config_path);
   if (!config) return util::unexpected(std::move(config).error());
+
+  if (auto checked = refuse_items_outside_checkout(*git, root, *config); !checked) {
+    return util::unexpected(std::move(checked).error());
+  }
 
   auto id_regex = config::compile_id_pattern(*config);
   if (!id_regex) return util::unexpected(std::move(id_regex).error());

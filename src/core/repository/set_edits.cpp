@@ -150,7 +150,7 @@ model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::baselin
     return std::move(*edited);
   };
   auto stamped_head = git.read_item_files(std::span<const git::ItemFileAtRevision* const>(at_head),
-                                          stamp_head_text);
+                                          stamp_head_text, "HEAD", requirements_dir);
   if (!stamped_head) return util::unexpected(std::move(stamped_head).error());
 
   std::vector<std::filesystem::path> commit;

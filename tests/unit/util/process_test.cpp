@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/scratch_dir.hpp"
+#include "util/utf8.hpp"
 
 namespace vell::util {
 namespace {
@@ -70,6 +71,30 @@ TEST_F(ProcessTest, LargeOutputOnBothStreamsDoesNotDeadlock) {
   EXPECT_EQ(out.out.size(), 4000000u);
   EXPECT_EQ(out.err.size(), 4000000u);
   EXPECT_TRUE(out.success());
+}
+
+TEST_F(ProcessTest, GivenInputReachesTheChildWhileItsOutputIsRead) {
+  // Megabytes in and out at once: neither side may wait for the other to finish.
+  std::string input;
+  for (int i = 0; i < 200000; ++i) input += "line " + std::to_string(i) + "\n";
+  auto result = run_process("sh", {"-c", "cat; cat >&2 </dev/null; echo done >&2"}, {}, input);
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(result->out, input);
+  EXPECT_EQ(result->err, "done\n");
+  EXPECT_TRUE(result->success());
+}
+
+TEST_F(ProcessTest, AChildThatStopsReadingItsInputIsNoFailure) {
+  // What is left unread is dropped; the caller is not ended by SIGPIPE.
+  const std::string input(4 << 20, 'x');
+  for (const char* script : {"exit 0", "head -c 10 >/dev/null; exit 4"}) {
+    auto result = run_process("sh", {"-c", script}, {}, input);
+    ASSERT_TRUE(result.has_value()) << script;
+    EXPECT_EQ(result->signal, 0) << script;
+  }
+  auto empty = run_process("sh", {"-c", "wc -c"}, {}, std::string_view());
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(util::trim_whitespace(empty->out), "0");
 }
 
 TEST_F(ProcessTest, AProgramThatCannotStartIsAStartError) {

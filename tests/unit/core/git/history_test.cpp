@@ -17,7 +17,7 @@ class HistoryTest : public testing::RepoTest {
     auto history = context().requirement_history(path);
     if (!history) return {"error: " + history.error().message()};
     std::vector<std::string> result;
-    for (const auto& commit : *history) {
+    for (const auto& commit : history->commits) {
       result.push_back(commit.message.substr(0, commit.message.find('\n')));
     }
     return result;
@@ -37,8 +37,9 @@ TEST_F(HistoryTest, AFileAddedInTheRootCommitAndNeverChanged) {
   repo_.commit("unrelated");
   auto history = context().requirement_history(repo_.dir() / file_);
   ASSERT_TRUE(history.has_value()) << history.error().message();
-  ASSERT_EQ(history->size(), 1u);
-  const CommitInfo& info = history->front();
+  ASSERT_EQ(history->commits.size(), 1u);
+  EXPECT_TRUE(history->cut_short_at.empty());
+  const CommitInfo& info = history->commits.front();
   EXPECT_EQ(info.hash.str(), root);
   EXPECT_EQ(info.author, "Ada Author");
   ASSERT_TRUE(info.timestamp.has_value());

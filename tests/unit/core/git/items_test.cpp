@@ -203,7 +203,8 @@ TEST_F(ItemsTest, ItemFilesAreListedInReadOrderAndComparedWithTheWorkingTree) {
   std::vector<const ItemFileAtRevision*> every;
   for (const ItemFileAtRevision& file : *files) every.push_back(&file);
   auto read = git.read_item_files(std::span<const ItemFileAtRevision* const>(every),
-                                  ItemReader<model::Requirement>(read_requirement_item));
+                                  ItemReader<model::Requirement>(read_requirement_item),
+                                  "HEAD", requirements_dir());
   ASSERT_TRUE(read.has_value()) << read.error().message();
   std::vector<std::string> read_ids;
   for (const auto& item : *read) read_ids.push_back(item ? item->id.str() : "-");

@@ -1,4 +1,4 @@
-#include "core/git/run_git.hpp"
+#include "core/git/git_program.hpp"
 
 #include <utility>
 
@@ -8,16 +8,18 @@
 namespace vell::git::detail {
 
 model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& work_dir,
-                                                  std::vector<std::string> args) {
+                                                  std::vector<std::string> args,
+                                                  std::string_view input) {
   args.insert(args.begin(), {"-c", "core.quotePath=false"});
-  auto run = util::run_process("git", args, work_dir);
+  auto run = input.empty() ? util::run_process("git", args, work_dir)
+                           : util::run_process("git", args, work_dir, input);
   if (!run) return util::unexpected(git_failure("cannot run git: " + run.error().message));
   return std::move(*run);
 }
 
 model::Result<std::string> run_git(const std::filesystem::path& work_dir,
-                                   std::vector<std::string> args) {
-  auto run = run_git_status(work_dir, std::move(args));
+                                   std::vector<std::string> args, std::string_view input) {
+  auto run = run_git_status(work_dir, std::move(args), input);
   if (!run) return util::unexpected(std::move(run).error());
   if (!run->success()) {
     return util::unexpected(

@@ -1,0 +1,30 @@
+#pragma once
+// Internal to the git module: running the `git` program for the few questions the library
+// cannot answer. Arguments are fixed by the caller and passed one by one, never through a
+// shell; data that comes from outside (object ids) goes on standard input. git inherits the
+// environment, so it finds the repository (GIT_DIR, GIT_WORK_TREE) and the index
+// (GIT_INDEX_FILE) the user's git would.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/vell_error.hpp"
+#include "util/process.hpp"
+
+namespace vell::git::detail {
+
+/// Runs git with `args` in `work_dir` (paths printed unquoted), `input` on its standard input;
+/// fails only when git cannot start ("cannot run git: ..."), and leaves its exit status to
+/// the caller.
+model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& work_dir,
+                                                  std::vector<std::string> args,
+                                                  std::string_view input = {});
+
+/// The same, with any exit but success a Git error carrying git's trimmed standard error;
+/// gives what git printed on standard output, as raw bytes.
+model::Result<std::string> run_git(const std::filesystem::path& work_dir,
+                                   std::vector<std::string> args, std::string_view input = {});
+
+}  // namespace vell::git::detail

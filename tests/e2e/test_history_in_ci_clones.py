@@ -1,0 +1,164 @@
+"""The history commands in the clones CI systems make: shallow (`--depth`), partial
+(`--filter=blob:none`) and sparse checkouts. Every clone is a real one, made with a `file://`
+URL from one source repository whose history is built once for the module; the source's own
+answers are the measure of what a clone must give."""
+
+import json
+import re
+import shutil
+import subprocess
+
+import pytest
+
+from reporting_repo import Repo, requirement
+
+SYS_1 = ".vell/requirements/SYS/REQ-SYS-0001.toml"
+
+
+def sw(id_, title, parent):
+    return requirement(id_, title, "The software shall do it.", category="SW",
+                       extra=f'\n[trace]\nparents = ["{parent}"]\n')
+
+
+@pytest.fixture(scope="module")
+def source(tmp_path_factory):
+    """Ten commits; HEAD~7 is c3 and HEAD~5 is c5."""
+    repo = Repo(tmp_path_factory.mktemp("source"))
+    repo.write("requirements/SW/REQ-SW-0001.toml", sw("REQ-SW-0001", "Driver", "REQ-SYS-0001"))
+    repo.write("requirements/SW/REQ-SW-0002.toml", sw("REQ-SW-0002", "Logger", "REQ-SYS-0002"))
+    repo.commit("c1")
+    steps = [
+        ("requirements/SYS/REQ-SYS-0001.toml", requirement("REQ-SYS-0001", "Boot", "The system shall boot in 2 s.")),
+        ("requirements/SW/REQ-SW-0002.toml", sw("REQ-SW-0002", "Log writer", "REQ-SYS-0002")),
+        ("requirements/SYS/REQ-SYS-0003.toml", requirement("REQ-SYS-0003", "Log", "The system shall log.")),
+        ("requirements/SYS/REQ-SYS-0002.toml", requirement("REQ-SYS-0002", "Stop", "The system shall stop at once.")),
+        ("../docs/notes.md", "notes\n"),
+        ("requirements/SYS/REQ-SYS-0001.toml", requirement("REQ-SYS-0001", "Boot", "The system shall boot in 1 s.")),
+        ("requirements/SW/REQ-SW-0003.toml", sw("REQ-SW-0003", "Timer", "REQ-SYS-0003")),
+        ("needs/NEED-0001.toml", repo.root.joinpath(".vell/needs/NEED-0001.toml").read_text() + 'rationale = "r"\n'),
+        ("requirements/SYS/REQ-SYS-0001.toml", requirement("REQ-SYS-0001", "Boot", "The system shall boot at once.")),
+    ]
+    for number, (rel, text) in enumerate(steps, start=2):
+        repo.write(rel, text)
+        repo.commit(f"c{number}")
+    # What a server must allow for clones that leave blobs behind.
+    repo.git("config", "uploadpack.allowFilter", "true")
+    repo.git("config", "uploadpack.allowAnySHA1InWant", "true")
+    return repo
+
+
+def clone(source, dest, *flags):
+    subprocess.run(["git", "clone", "-q", *flags, f"file://{source.root}", str(dest)],
+                   env=source.env, check=True, capture_output=True)
+    return dest
+
+
+def git(source, clone_dir, *args):
+    return subprocess.run(["git", *args], cwd=clone_dir, env=source.env, check=True,
+                          capture_output=True, text=True).stdout
+
+
+def run(vell, source, root, *args):
+    return vell("--repo-root", str(root), *args, env=dict(source.env, NO_COLOR="1"))
+
+
+def short(commit):
+    return commit[:8]
+
+
+# Shallow clones: the boundary is the root, as for `git log`.
+
+@pytest.fixture(scope="module")
+def shallow(source, tmp_path_factory):
+    base = tmp_path_factory.mktemp("shallow")
+    return {depth: clone(source, base / f"depth{depth}", "--depth", str(depth)) for depth in (1, 5)}
+
+
+@pytest.mark.parametrize("depth, id_, path, cut_short", [
+    (1, "REQ-SYS-0001", SYS_1, True),
+    (5, "REQ-SYS-0001", SYS_1, True),
+    (5, "REQ-SYS-0003", ".vell/requirements/SYS/REQ-SYS-0003.toml", True),
+    # Added after the boundary: its whole history is there, and nothing is said.
+    (5, "REQ-SW-0003", ".vell/requirements/SW/REQ-SW-0003.toml", False),
+])
+def test_log_lists_what_a_shallow_clone_holds(vell, source, shallow, depth, id_, path, cut_short):
+    root = shallow[depth]
+    expected = git(source, root, "log", "--format=%H", "--", path).split()
+    boundary = git(source, root, "rev-parse", f"HEAD~{depth - 1}").strip()
+    # The boundary holds the file exactly when the history is cut short there.
+    assert (expected[-1] == boundary) == cut_short
+
+    result = run(vell, source, root, "--json", "log", id_)
+    assert result.returncode == 0, result.stderr
+    assert [c["hash"] for c in json.loads(result.stdout)["commits"]] == expected
+    warnings = [line for line in result.stderr.splitlines() if line]
+    if cut_short:
+        assert len(warnings) == 1, result.stderr
+        assert short(boundary) in warnings[0]
+        assert "shallow clone" in warnings[0] and "`git fetch --unshallow`" in warnings[0]
+    else:
+        assert warnings == []
+
+    text = run(vell, source, root, "log", id_)
+    assert text.returncode == 0, text.stderr
+    assert f"  {id_}  {len(expected)} commits" in text.stdout
+    assert text.stderr.count("git fetch --unshallow") == (1 if cut_short else 0)
+
+
+@pytest.mark.parametrize("args", [["diff", "HEAD~3", "HEAD"], ["impact", "HEAD~3"]])
+def test_a_revision_past_the_boundary_fails_saying_the_clone_is_shallow(vell, source, shallow, args):
+    result = run(vell, source, shallow[1], *args)
+    assert (result.returncode, result.stdout) == (3, "")
+    assert "could not resolve 'HEAD~3'" in result.stderr
+    assert "shallow clone" in result.stderr and "`git fetch --unshallow`" in result.stderr
+
+
+# Partial clones: blobs left with the promisor remote are fetched, never taken as empty.
+
+@pytest.mark.parametrize("args", [["impact", "HEAD~5"], ["diff", "HEAD~7", "HEAD"],
+                                  ["--json", "diff", "HEAD~7", "HEAD"]])
+def test_a_partial_clone_answers_as_the_full_repository(vell, source, tmp_path, args):
+    root = clone(source, tmp_path / "partial", "--filter=blob:none")
+    expected = run(vell, source, source.root, *args)
+    assert expected.returncode == 0, expected.stderr
+    assert "REQ-SYS-0001" in expected.stdout and "REQ-SW-0003" in expected.stdout
+    result = run(vell, source, root, *args)
+    assert (result.returncode, result.stderr) == (0, "")
+    assert result.stdout == expected.stdout
+
+
+@pytest.mark.parametrize("args, revision", [(["impact", "HEAD~5"], "HEAD~5"),
+                                            (["diff", "HEAD~7", "HEAD"], "HEAD~7")])
+def test_a_partial_clone_without_its_promisor_names_file_revision_and_clone(vell, source, tmp_path,
+                                                                           args, revision):
+    root = clone(source, tmp_path / "partial", "--filter=blob:none")
+    git(source, root, "remote", "set-url", "origin", f"file://{tmp_path}/gone")
+    result = run(vell, source, root, *args)
+    assert (result.returncode, result.stdout) == (3, "")
+    assert f"{SYS_1} at `{revision}` is not in this partial clone" in result.stderr
+    assert "git could not fetch it" in result.stderr
+
+
+# Sparse checkouts: item files left out of the work tree are not taken for deleted.
+
+@pytest.mark.parametrize("index", ["--no-sparse-index", "--sparse-index"])
+@pytest.mark.parametrize("args", [["impact", "HEAD~5"], ["coverage"]])
+def test_a_sparse_cone_leaving_a_category_out_is_refused_until_it_is_added(vell, source, tmp_path,
+                                                                           index, args):
+    root = clone(source, tmp_path / "sparse")
+    git(source, root, "sparse-checkout", "set", "--cone", index,
+        ".vell/requirements/SYS", ".vell/needs", ".vell/stakeholders")
+    assert not (root / ".vell/requirements/SW").exists()
+    assert git(source, root, "status", "--porcelain") == ""
+    result = run(vell, source, root, *args)
+    assert (result.returncode, result.stdout) == (3, "")
+    assert "3 item files are outside this sparse checkout" in result.stderr
+    assert "run `git sparse-checkout add .vell`" in result.stderr
+
+    # Following the advice: the cone still leaves files out, but no item file.
+    git(source, root, "sparse-checkout", "add", ".vell")
+    assert not (root / "docs").exists()
+    assert (root / ".git/index").read_bytes()[:8] == b"DIRC\0\0\0\3"
+    expected = run(vell, source, source.root, *args)
+    result = run(vell, source, root, *args)
+    assert (result.returncode, result.stdout) == (expected.returncode, expected.stdout)
