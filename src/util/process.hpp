@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/expected.hpp"
@@ -27,11 +28,16 @@ struct ProcessStartError {
   std::string message;  // "<strerror text> (os error <errno>)"
 };
 
+/// Variables the child gets in place of the inherited ones of the same name: name, value.
+using EnvironmentOverrides = std::vector<std::pair<std::string, std::string>>;
+
 /// Runs `program` (looked up through PATH when it has no "/") with `args` after argv[0], in
 /// `working_dir` (the caller's directory when empty), standard input from /dev/null and the
-/// environment inherited; waits for it and returns its status and both outputs.
+/// environment inherited, `overrides` replacing or adding variables; waits for it and returns
+/// its status and both outputs.
 Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
-                                                       const std::filesystem::path& working_dir);
+                                                       const std::filesystem::path& working_dir,
+                                                       const EnvironmentOverrides& overrides = {});
 
 }  // namespace vell::util

@@ -8,7 +8,6 @@
 #include "core/git/libgit2.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/path.hpp"
-#include "util/process.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::git {
@@ -16,10 +15,9 @@ namespace vell::git {
 namespace {
 
 // Runs git in the work tree; paths are printed unquoted so they compare as written.
-model::Result<std::string> run_git(const std::filesystem::path& work_dir,
-                                   std::vector<std::string> args) {
+model::Result<std::string> git_output(const GitContext& git, std::vector<std::string> args) {
   args.insert(args.begin(), {"-c", "core.quotePath=false"});
-  auto run = util::run_process("git", args, work_dir);
+  auto run = git.run_git(args, git.work_dir());
   if (!run) return util::unexpected(detail::git_failure("cannot run git: " + run.error().message));
   if (!run->success()) {
     return util::unexpected(
@@ -69,9 +67,9 @@ model::Result<std::vector<std::string>> GitContext::changed_files_since_commit(
 
 model::Result<std::vector<std::string>> GitContext::changed_files_against(
     const std::string& target) const {
-  auto tracked = run_git(work_dir_, {"diff", "--name-only", target, "--"});
+  auto tracked = git_output(*this, {"diff", "--name-only", target, "--"});
   if (!tracked) return util::unexpected(std::move(tracked).error());
-  auto untracked = run_git(work_dir_, {"ls-files", "--others", "--exclude-standard"});
+  auto untracked = git_output(*this, {"ls-files", "--others", "--exclude-standard"});
   if (!untracked) return util::unexpected(std::move(untracked).error());
 
   std::vector<std::string> paths;

@@ -32,11 +32,14 @@
   X(git_repository_config) X(git_repository_free) X(git_repository_is_bare)                   \
   X(git_repository_open_ext) X(git_repository_path) X(git_repository_workdir) X(git_revparse) \
   X(git_revwalk_free) X(git_revwalk_new) X(git_revwalk_next) X(git_revwalk_push)              \
-  X(git_revwalk_sorting) X(git_signature_default) X(git_signature_free) X(git_tag_create)     \
+  X(git_revwalk_sorting) X(git_signature_free) X(git_tag_create)                             \
   X(git_tag_free) X(git_tag_message) X(git_tag_tagger) X(git_tree_dup)                        \
   X(git_tree_entry_byindex) X(git_tree_entry_bypath) X(git_tree_entry_filemode)               \
   X(git_tree_entry_free) X(git_tree_entry_id) X(git_tree_entry_name) X(git_tree_entry_type)   \
-  X(git_tree_entrycount) X(git_tree_free) X(git_tree_lookup)
+  X(git_tree_entrycount) X(git_tree_free) X(git_tree_lookup)                                   \
+  /* Finding the repository as git does, and the committer git would name. */                \
+  X(git_config_parse_bool) X(git_repository_discover) X(git_repository_set_workdir)           \
+  X(git_signature_new)
 
 namespace vell::git {
 namespace detail {
@@ -112,9 +115,6 @@ model::VellError git_failure(std::string message);
 
 /// A Git error carrying the library's text for the failure just reported.
 model::VellError library_error(int code);
-
-/// The identity from the configuration, which must give both a name and an e-mail.
-model::Result<Owned<git_signature>> default_signature(git_repository* repository);
 
 /// The object id as lowercase hexadecimal.
 std::string oid_text(const git_oid& oid);
