@@ -1,7 +1,7 @@
 """A clone owned by another user, as CI container jobs check out: the git library refuses it,
 and vell says so, with the library's reason and the `safe.directory` setting that lifts the
 refusal, instead of taking it for a folder outside any repository. The commands that need git
-fail with it; `verify` and `report`, which do without a commit, warn with it."""
+fail with it; `verify`, `review` and `report`, which do without a commit, warn with it."""
 
 import os
 import pwd
@@ -100,13 +100,18 @@ def test_history_commands_fail_with_the_reason_and_the_fix(vell, clone, env, arg
     assert "not inside a git repository" not in result.stderr
 
 
-def test_verify_and_report_warn_with_the_reason_and_the_fix(vell, clone, env):
+def test_verify_review_and_report_warn_with_the_reason_and_the_fix(vell, clone, env):
     start, fix = refusal(clone)
     verified = vell("--repo-root", str(clone["root"]), "verify", "--results", str(clone["results"]),
                     "--dry-run", env=env)
     assert verified.returncode == 0, verified.stderr
     assert f"  ! no commit to record evidence against: {start}" in verified.stderr, verified.stderr
     assert fix in verified.stderr
+    # A review records the commit it was made at, as evidence does.
+    reviewed = vell("--repo-root", str(clone["root"]), "review", "REQ-SYS-0001", "--dry-run", env=env)
+    assert reviewed.returncode == 0, reviewed.stderr
+    assert f"  ! no commit to record the review against: {start}" in reviewed.stderr
+    assert fix in reviewed.stderr
 
     report = vell("--repo-root", str(clone["root"]), "report", env=env)
     assert report.returncode == 0, report.stderr
