@@ -164,7 +164,7 @@ class GitContext {
 
   /// The identity `git commit` would record as committer, as `git var` reports it.
   struct Committer {
-    std::string name;   // raw bytes
+    std::string name;  // raw bytes
     std::string email;
     std::int64_t time = 0;   // seconds since the epoch
     int offset_minutes = 0;  // east of UTC

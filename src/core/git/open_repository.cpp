@@ -111,8 +111,10 @@ model::Result<std::optional<fs::path>> work_tree_for_named(git_repository* repos
   if (code != GIT_ENOTFOUND) return util::unexpected(library_error(code));
   std::error_code error;
   fs::path current = fs::current_path(error);
-  if (error) return util::unexpected(git_failure("cannot read the current directory: " +
-                                                 util::os_error_text(error.value())));
+  if (error) {
+    return util::unexpected(
+        git_failure("cannot read the current directory: " + util::os_error_text(error.value())));
+  }
   return current;
 }
 
@@ -144,8 +146,9 @@ model::Result<OpenedRepository> open_repository(const fs::path& start,
                                                 const RepositoryVariables& variables) {
   OpenedRepository out;
   if (variables.common_dir) {
-    out.refusal = "GIT_COMMON_DIR is set, and vell cannot open a repository whose common "
-                  "folder is moved";
+    out.refusal =
+        "GIT_COMMON_DIR is set, and vell cannot open a repository whose common "
+        "folder is moved";
     return out;
   }
   if (variables.git_dir && variables.git_dir->empty()) {
@@ -158,13 +161,12 @@ model::Result<OpenedRepository> open_repository(const fs::path& start,
   }
 
   git_repository* raw = nullptr;
-  const int code =
-      variables.git_dir
-          ? git_repository_open_ext(&raw, variables.git_dir->c_str(),
-                                    GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_NO_DOTGIT,
-                                    nullptr)
-          : git_repository_open_ext(&raw, start.c_str(), open_flags(variables),
-                                    ceilings(variables));
+  const int code = variables.git_dir
+                       ? git_repository_open_ext(
+                             &raw, variables.git_dir->c_str(),
+                             GIT_REPOSITORY_OPEN_NO_SEARCH | GIT_REPOSITORY_OPEN_NO_DOTGIT, nullptr)
+                       : git_repository_open_ext(&raw, start.c_str(), open_flags(variables),
+                                                 ceilings(variables));
   out.repository.reset(raw);
   if (code != 0) {
     const std::string reason = library_message(code);
