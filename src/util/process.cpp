@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <string_view>
 
 #include "util/file_descriptor.hpp"
 #include "util/file_error.hpp"
@@ -45,6 +46,25 @@ struct FileActions {
 };
 
 ProcessStartError start_error(int code) { return {code, os_error_text(code)}; }
+
+// The inherited environment with `overrides` in place of the variables they name. The texts
+// live in `owned`; the returned pointers into it are the child's environment.
+std::vector<char*> child_environment(const EnvironmentOverrides& overrides,
+                                     std::vector<std::string>& owned) {
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& [override_name, value] : overrides) replaced |= name == override_name;
+    if (!replaced) owned.emplace_back(text);
+  }
+  for (const auto& [name, value] : overrides) owned.push_back(name + "=" + value);
+  std::vector<char*> pointers;
+  pointers.reserve(owned.size() + 1);
+  for (auto& entry : owned) pointers.push_back(entry.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
 // Reads both pipes until each reports end of input, writing `input` to the child meanwhile;
 // doing all at once means a child that fills one pipe while we wait on another cannot stall.
@@ -94,7 +114,8 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err, FileDescri
 Expected<ProcessOutput, ProcessStartError> run(const std::string& program,
                                                const std::vector<std::string>& args,
                                                const std::filesystem::path& working_dir,
-                                               const std::string_view* input) {
+                                               const std::string_view* input,
+                                               const EnvironmentOverrides& overrides) {
   Pipe out_pipe;
   Pipe err_pipe;
   if (int code = make_pipe(out_pipe)) return unexpected(start_error(code));
@@ -141,8 +162,12 @@ Expected<ProcessOutput, ProcessStartError> run(const std::string& program,
   for (auto& arg : owned) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> environment_texts;
+  std::vector<char*> environment;
+  if (!overrides.empty()) environment = child_environment(overrides, environment_texts);
   pid_t pid = 0;
-  code = ::posix_spawnp(&pid, program.c_str(), &actions.actions, nullptr, argv.data(), environ);
+  code = ::posix_spawnp(&pid, program.c_str(), &actions.actions, nullptr, argv.data(),
+                        overrides.empty() ? environ : environment.data());
   if (code != 0) return unexpected(start_error(code));
   out_pipe.write.reset();
   err_pipe.write.reset();
@@ -172,15 +197,17 @@ Expected<ProcessOutput, ProcessStartError> run(const std::string& program,
 
 Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
-                                                       const std::filesystem::path& working_dir) {
-  return run(program, args, working_dir, nullptr);
+                                                       const std::filesystem::path& working_dir,
+                                                       const EnvironmentOverrides& overrides) {
+  return run(program, args, working_dir, nullptr, overrides);
 }
 
 Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
                                                        const std::filesystem::path& working_dir,
-                                                       std::string_view input) {
-  return run(program, args, working_dir, &input);
+                                                       std::string_view input,
+                                                       const EnvironmentOverrides& overrides) {
+  return run(program, args, working_dir, &input, overrides);
 }
 
 }  // namespace vell::util

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "util/expected.hpp"
@@ -28,18 +29,24 @@ struct ProcessStartError {
   std::string message;  // "<strerror text> (os error <errno>)"
 };
 
+/// Variables the child gets in place of the inherited ones of the same name: name, value.
+using EnvironmentOverrides = std::vector<std::pair<std::string, std::string>>;
+
 /// Runs `program` (looked up through PATH when it has no "/") with `args` after argv[0], in
 /// `working_dir` (the caller's directory when empty), standard input from /dev/null and the
-/// environment inherited; waits for it and returns its status and both outputs.
+/// environment inherited, `overrides` replacing or adding variables; waits for it and returns
+/// its status and both outputs.
 Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
-                                                       const std::filesystem::path& working_dir);
+                                                       const std::filesystem::path& working_dir,
+                                                       const EnvironmentOverrides& overrides = {});
 
 /// run_process with `input` as the child's standard input, followed by end of input. A
 /// child that ends without reading all of it is no failure of the run.
 Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
                                                        const std::filesystem::path& working_dir,
-                                                       std::string_view input);
+                                                       std::string_view input,
+                                                       const EnvironmentOverrides& overrides = {});
 
 }  // namespace vell::util

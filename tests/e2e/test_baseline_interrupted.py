@@ -40,7 +40,9 @@ def requirements_repo(tmp_path):
     home = tmp_path / "home"
     home.mkdir()
     root = tmp_path / "repo"
-    env = git_env(home)
+    # No committer variables: git, and so vell, take the committer from the configuration,
+    # which each baseline below sets to a name of its own.
+    env = {k: v for k, v in git_env(home).items() if not k.startswith("GIT_COMMITTER_")}
     authoring_repo(root, "requirements", files={
         f"requirements/REQ-SYS-{n:04d}.toml": requirement(n, "2020-01-01", "Nobody")
         for n in range(1, REQUIREMENTS + 1)})
@@ -52,6 +54,7 @@ def requirements_repo(tmp_path):
 
     git("init", "-q")
     git("config", "user.email", "ann@example.com")
+    git("config", "user.name", "Nobody")
     git("config", "gc.auto", "0")
     git("add", "-A")
     git("commit", "-qm", "requirements")

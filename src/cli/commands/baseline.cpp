@@ -9,19 +9,21 @@
 #include "cli/load_set.hpp"
 #include "cli/output/shown_path.hpp"
 #include "core/git/baseline_name.hpp"
+#include "core/git/git_context.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
-#include "util/process.hpp"
 #include "util/semver.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli::commands::baseline {
 namespace {
 
-// Runs git in the repository root; a failed run is "git failed: " and its trimmed stderr.
-util::Expected<void, CommandError> git(const std::filesystem::path& root,
+// Runs git in the repository root, on the repository the set's git context opened; a failed
+// run is "git failed: " and its trimmed stderr.
+util::Expected<void, CommandError> git(const git::GitContext& context,
+                                       const std::filesystem::path& root,
                                        const std::vector<std::string>& args) {
-  auto run = util::run_process("git", args, root);
+  auto run = context.run_git(args, root);
   if (!run) return util::unexpected(CommandError::error(run.error().message));
   if (!run->success()) {
     return util::unexpected(CommandError::error(
@@ -30,14 +32,15 @@ util::Expected<void, CommandError> git(const std::filesystem::path& root,
   return {};
 }
 
-util::Expected<void, CommandError> commit_stamped(const std::filesystem::path& root,
+util::Expected<void, CommandError> commit_stamped(const git::GitContext& context,
+                                                  const std::filesystem::path& root,
                                                   const std::vector<std::filesystem::path>& files,
                                                   const std::string& name) {
   // "--" keeps a file name that starts with a dash from being read as an option.
   std::vector<std::string> add = {"add", "--"};
   for (const auto& file : files) add.push_back(shown_path(file, root).string());
-  if (auto added = git(root, add); !added) return added;
-  return git(root, {"commit", "-m", "baseline: stamp requirements at " + name});
+  if (auto added = git(context, root, add); !added) return added;
+  return git(context, root, {"commit", "-m", "baseline: stamp requirements at " + name});
 }
 
 util::Expected<void, CommandError> print_json(const Context& ctx, const std::string& tag,
@@ -99,7 +102,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     if (!files) return util::unexpected(core_error(files.error()));
     stamped = std::move(*files);
     if (!stamped.empty()) {
-      if (auto committed = commit_stamped(set.root, stamped, name->str()); !committed) {
+      if (auto committed = commit_stamped(set.git, set.root, stamped, name->str()); !committed) {
         return util::unexpected(committed.error());
       }
     }

@@ -130,6 +130,9 @@ CommandResult run(const Context& ctx, const Args& args) {
   auto loaded = load_set(ctx);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   ValidatedSet set = validation::validated_set(std::move(*loaded));
+  if (!set.git.refusal().empty()) {
+    ctx.out.warning("the report leaves out the commit and the baseline: " + set.git.refusal());
+  }
   // What git says of the repository waits mostly on git's own processes: it is asked beside
   // the scan and the verification judgement instead of after them.
   std::optional<util::Expected<LinksAndEvidence, CommandError>> inputs;

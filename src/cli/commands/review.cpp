@@ -67,6 +67,9 @@ CommandResult run(const Context& ctx, const Args& args) {
       analysis::verification_status(set, inputs->links, evidence).at(id));
   std::optional<std::string> commit;
   if (auto head = set.git.head_commit()) commit = head->str();
+  if (!set.git.refusal().empty()) {
+    ctx.out.warning("no commit to record the review against: " + set.git.refusal());
+  }
   const std::optional<evidence::Review> review =
       evidence.review(set, id, util::format_date(util::local_today()), commit, args.note);
   if (!review) return util::unexpected(CommandError::usage("no requirement with ID `" + args.id + "`"));

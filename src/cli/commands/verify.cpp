@@ -95,7 +95,8 @@ std::string change_row(const evidence::EvidenceChange& change) {
 
 // Each section's rows go out in one write: a run can list thousands of them, and the output
 // writes every call through at once.
-void print_text(const Context& ctx, const evidence::VerifyRun& run, const VerifyArgs& args) {
+void print_text(const Context& ctx, const evidence::VerifyRun& run, const VerifyArgs& args,
+                bool refused) {
   const Output& out = ctx.out;
   const bool styled = out.styled();
   auto bold = [&](std::size_t n) { return paint(std::to_string(n), {.bold = true}, styled); };
@@ -170,7 +171,7 @@ void print_text(const Context& ctx, const evidence::VerifyRun& run, const Verify
     const SuccessDetail details[] = {{"file", std::string(kEvidenceFile)},
                                      {"changes", std::to_string(run.changes.size())}};
     out.success("Evidence recorded", details);
-    if (!run.commit) {
+    if (!run.commit && !refused) {
       out.warning(
           "no commit to record it against (no commits yet, or not a git repository); run `vell "
           "verify` again after committing");
@@ -190,6 +191,7 @@ CommandResult run(const Context& ctx, const VerifyArgs& args) {
   // The configuration comes first on its own: the scan beside the items' load needs it.
   auto opened = repository::open_repository(root);
   if (!opened) return util::unexpected(core_error(opened.error()));
+  const std::string refusal = opened->git.refusal();
   const config::ScanConfig scan_config = opened->config.scan;
   auto load = [&]() -> model::Result<evidence::ValidatedSet> {
     auto loaded = LoadedSet::load_items(std::move(*opened));
@@ -209,8 +211,9 @@ CommandResult run(const Context& ctx, const VerifyArgs& args) {
   if (ctx.options.json) {
     if (auto printed = print_json(ctx, run); !printed) return util::unexpected(printed.error());
   } else {
-    print_text(ctx, run, args);
+    print_text(ctx, run, args, !refusal.empty());
   }
+  if (!refusal.empty()) ctx.out.warning("no commit to record evidence against: " + refusal);
   warn_kept_records(ctx, run.kept_unloaded);
   return code;
 }

@@ -125,8 +125,14 @@ model::Result<void> GitContext::create_baseline_tag(const BaselineName& name,
   int code = git_reference_name_to_id(&head, *repository, "HEAD");
   if (code != 0) return util::unexpected(library_error(code));
 
-  auto tagger = detail::default_signature(*repository);
-  if (!tagger) return util::unexpected(std::move(tagger).error());
+  // The tagger is the committer of the stamp commit just made, its date included.
+  auto committer = this->committer();
+  if (!committer) return util::unexpected(std::move(committer).error());
+  git_signature* raw_tagger = nullptr;
+  code = git_signature_new(&raw_tagger, committer->name.c_str(), committer->email.c_str(),
+                           committer->time, committer->offset_minutes);
+  Owned<git_signature> tagger(raw_tagger);
+  if (code != 0) return util::unexpected(library_error(code));
   if (auto checked = check_tag_name(name); !checked) return checked;
 
   git_object* raw_target = nullptr;
@@ -136,7 +142,7 @@ model::Result<void> GitContext::create_baseline_tag(const BaselineName& name,
 
   git_oid tag_id;
   const std::string text(message);
-  code = git_tag_create(&tag_id, *repository, name.tag_name().c_str(), target.get(), tagger->get(),
+  code = git_tag_create(&tag_id, *repository, name.tag_name().c_str(), target.get(), tagger.get(),
                         text.c_str(), /*force=*/0);
   if (code != 0) return util::unexpected(library_error(code));
   return {};

@@ -16,7 +16,6 @@ namespace vell::git {
 
 namespace {
 
-using detail::run_git;
 
 void append_lines(const std::string& output, std::vector<std::string>& paths) {
   const std::string text = util::utf8_lossy(output);
@@ -64,9 +63,9 @@ model::Result<std::vector<std::string>> GitContext::changed_files_since_commit(
 
 model::Result<std::vector<std::string>> GitContext::changed_files_against(
     const std::string& target) const {
-  auto tracked = run_git(work_dir_, {"diff", "--name-only", target, "--"});
+  auto tracked = detail::run_git(work_dir_, {"diff", "--name-only", target, "--"});
   if (!tracked) return util::unexpected(std::move(tracked).error());
-  auto untracked = run_git(work_dir_, {"ls-files", "--others", "--exclude-standard"});
+  auto untracked = detail::run_git(work_dir_, {"ls-files", "--others", "--exclude-standard"});
   if (!untracked) return util::unexpected(std::move(untracked).error());
 
   std::vector<std::string> paths;

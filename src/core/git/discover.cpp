@@ -67,8 +67,10 @@ Discovered discover(const fs::path& start) {
     const fs::path dot_git = dir / ".git";
     struct stat git_info {};
     if (::lstat(dot_git.c_str(), &git_info) == 0) {
+      // git and the library trust a repository only when this user owns both folders.
       const bool plain = S_ISDIR(git_info.st_mode) && git_info.st_uid == ::geteuid() &&
-                         looks_like_git_dir(dot_git) && plain_config(dot_git);
+                         info.st_uid == ::geteuid() && looks_like_git_dir(dot_git) &&
+                         plain_config(dot_git);
       if (!plain) return {Discovered::Kind::kAskLibrary, {}, {}};
       return {Discovered::Kind::kPlain, dir, dot_git};
     }

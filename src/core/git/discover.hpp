@@ -3,7 +3,8 @@
 // start-up (its TLS set-up reads the system's certificates) costs more than loading a small
 // project. Only the plain layout is recognised here: a work tree with a `.git` directory of
 // its own, owned by this user, neither bare nor with a separate work tree configured.
-// Anything else is left to the library's own discovery.
+// Anything else is left to the library's own discovery, and so is every search while one of
+// the variables git reads to find a repository is set.
 
 #include <filesystem>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include "core/git/discover.hpp"
 #include "core/git/libgit2.hpp"
+#include "core/git/open_repository.hpp"
 #include "util/path.hpp"
 #include "util/utf8.hpp"
 
@@ -24,31 +25,29 @@ GitContext& GitContext::operator=(GitContext&&) noexcept = default;
 GitContext::~GitContext() = default;
 
 model::Result<GitContext> GitContext::open(const std::filesystem::path& path) {
-  const detail::Discovered found = detail::discover(path);
-  if (found.kind == detail::Discovered::Kind::kNone) return GitContext({}, {}, path, path);
-  if (found.kind == detail::Discovered::Kind::kPlain) {
-    return GitContext({}, found.git_dir, found.work_dir, path);
+  const auto variables = detail::RepositoryVariables::from_environment();
+  if (!variables.any()) {
+    const detail::Discovered found = detail::discover(path);
+    if (found.kind == detail::Discovered::Kind::kNone) return GitContext({}, {}, path, path);
+    if (found.kind == detail::Discovered::Kind::kPlain) {
+      return GitContext({}, found.git_dir, found.work_dir, path);
+    }
   }
   // A layout the quick search leaves undecided needs the library to tell what it is.
   if (auto loaded = detail::ensure_libgit2(); !loaded) {
     return util::unexpected(std::move(loaded).error());
   }
-  git_repository* raw = nullptr;
-  if (git_repository_open_ext(&raw, path.c_str(), 0, nullptr) != 0) {
-    // Not being inside a repository is a normal state; the library's reason is not needed.
-    return GitContext({}, {}, path, path);
+  auto opened = detail::open_repository(path, variables);
+  if (!opened) return util::unexpected(std::move(opened).error());
+  if (opened->repository == nullptr) {
+    GitContext none({}, {}, path, path);
+    none.refusal_ = std::move(opened->refusal);
+    return none;
   }
-  std::unique_ptr<git_repository, RepositoryFree> repository(raw);
-  const char* workdir = git_repository_workdir(repository.get());
-  if (git_repository_is_bare(repository.get()) || workdir == nullptr) {
-    return util::unexpected(detail::git_failure("bare repositories are not supported"));
-  }
-  // The library reports the work tree with a trailing "/", which would make the directory
-  // compare unequal to the same path written without it.
-  std::string top = workdir;
-  while (top.size() > 1 && top.back() == '/') top.pop_back();
-  std::filesystem::path git_dir = git_repository_path(repository.get());
-  return GitContext(std::move(repository), std::move(git_dir), std::filesystem::path(top), path);
+  GitContext context(std::unique_ptr<git_repository, RepositoryFree>(opened->repository.release()),
+                     std::move(opened->git_dir), std::move(opened->work_dir), path);
+  context.named_ = variables.names_repository();
+  return context;
 }
 
 git_repository* GitContext::opened() const {
@@ -69,7 +68,13 @@ model::Result<git_repository*> GitContext::repo() const {
       return util::unexpected(std::move(loaded).error());
     }
   }
+  if (!refusal_.empty()) return util::unexpected(detail::git_failure(refusal_));
   if (opened() == nullptr) {
+    if (has_repository()) {
+      // Found without the library, refused by it: its reason, as at a refusal found at open.
+      return util::unexpected(
+          detail::git_failure(detail::refusal_message(git_dir_, -1, detail::library_message(-1))));
+    }
     return util::unexpected(
         detail::git_failure("`" + util::path_display(work_dir_) +
                             "` is not inside a git repository; this command needs git history"));
@@ -88,11 +93,16 @@ std::optional<CommitHash> GitContext::head_commit() const {
 model::Result<std::string> GitContext::committer_name() const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
-  // The library wants both user.name and user.email; a name alone would let a baseline
-  // stamp and commit files and then fail at the tag.
-  auto signature = detail::default_signature(*repository);
-  if (!signature) return util::unexpected(std::move(signature).error());
-  return util::utf8_lossy((*signature)->name);
+  auto identity = committer();
+  if (!identity) return util::unexpected(std::move(identity).error());
+  return util::utf8_lossy(identity->name);
+}
+
+util::Expected<util::ProcessOutput, util::ProcessStartError> GitContext::run_git(
+    const std::vector<std::string>& args, const std::filesystem::path& working_dir) const {
+  util::EnvironmentOverrides pinned;
+  if (named_) pinned = {{"GIT_DIR", git_dir_.string()}, {"GIT_WORK_TREE", work_dir_.string()}};
+  return util::run_process("git", args, working_dir, pinned);
 }
 
 }  // namespace vell::git

@@ -5,6 +5,7 @@
 // and the work directory are answered; every other question fails with one Git error.
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "core/model/requirement.hpp"
 #include "core/model/vell_error.hpp"
 #include "util/parallel_for.hpp"
+#include "util/process.hpp"
 
 struct git_repository;
 
@@ -32,24 +34,39 @@ namespace vell::git {
 
 class GitContext {
  public:
-  /// Finds the repository at or above `path`; none found is no error. A bare repository is.
+  /// Finds the repository at or above `path` as the git program would from there, or the
+  /// one that GIT_DIR and GIT_WORK_TREE name; none found is no error. A bare repository is.
   static model::Result<GitContext> open(const std::filesystem::path& path);
 
   GitContext(GitContext&&) noexcept;
   GitContext& operator=(GitContext&&) noexcept;
   ~GitContext();
 
-  /// The open repository, or the not-inside error naming the work directory.
+  /// The open repository; the refusal when one is there that cannot be opened, else the
+  /// not-inside error naming the work directory.
   model::Result<git_repository*> repo() const;
   /// True when a repository was found.
   bool has_repository() const { return !git_dir_.empty(); }
   /// The top of the work tree, or the path given to open when there is no repository.
   const std::filesystem::path& work_dir() const { return work_dir_; }
+  /// The repository's own folder (`.git`, or what GIT_DIR names), absolute; empty without a
+  /// repository. With work_dir, where git itself finds the repository for this project.
+  const std::filesystem::path& git_dir() const { return git_dir_; }
+  /// Why a repository around the root cannot be opened (owned by another user, or GIT_DIR
+  /// naming none); empty when it opened or there is none. What repo() fails with then.
+  const std::string& refusal() const { return refusal_; }
 
   /// The commit HEAD names; nothing without a repository or when HEAD does not resolve.
   std::optional<CommitHash> head_commit() const;
-  /// The committer's name from the configuration (which must give a name and an e-mail).
+  /// The name of the committer the git program would record: its variables first, then its
+  /// configuration.
   model::Result<std::string> committer_name() const;
+
+  /// Runs the git program in `working_dir` on this repository: where GIT_DIR or GIT_WORK_TREE
+  /// chose it, git is given both as absolute paths, so that it finds the same repository from
+  /// any directory.
+  util::Expected<util::ProcessOutput, util::ProcessStartError> run_git(
+      const std::vector<std::string>& args, const std::filesystem::path& working_dir) const;
 
   /// The root tree of the commit a revision names: baseline, branch, tag, remote branch,
   /// full reference name, HEAD or a revision expression naming one commit.
@@ -157,6 +174,15 @@ class GitContext {
              std::filesystem::path git_dir, std::filesystem::path work_dir,
              std::filesystem::path root);
 
+  /// The identity `git commit` would record as committer, as `git var` reports it.
+  struct Committer {
+    std::string name;  // raw bytes
+    std::string email;
+    std::int64_t time = 0;   // seconds since the epoch
+    int offset_minutes = 0;  // east of UTC
+  };
+  model::Result<Committer> committer() const;
+
   /// The repository, opened on first use: loading a set finds the repository without the
   /// library, whose start-up most commands never need. Nothing when none was found.
   git_repository* opened() const;
@@ -182,6 +208,8 @@ class GitContext {
   std::filesystem::path git_dir_;  // empty without a repository
   std::filesystem::path work_dir_;
   std::filesystem::path root_;  // the path given to open, unchanged
+  std::string refusal_;         // see refusal()
+  bool named_ = false;          // chosen by GIT_DIR or GIT_WORK_TREE: run_git passes them on
 };
 
 }  // namespace vell::git

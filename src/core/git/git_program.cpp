@@ -1,5 +1,7 @@
 #include "core/git/git_program.hpp"
 
+#include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "core/git/libgit2.hpp"
@@ -7,12 +9,25 @@
 
 namespace vell::git::detail {
 
+util::EnvironmentOverrides absolute_repository_variables() {
+  util::EnvironmentOverrides absolute;
+  for (const char* name : {"GIT_DIR", "GIT_WORK_TREE"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0' || value[0] == '/') continue;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(value, error);
+    if (!error) absolute.emplace_back(name, path.string());
+  }
+  return absolute;
+}
+
 model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& work_dir,
                                                   std::vector<std::string> args,
                                                   std::string_view input) {
   args.insert(args.begin(), {"-c", "core.quotePath=false"});
-  auto run = input.empty() ? util::run_process("git", args, work_dir)
-                           : util::run_process("git", args, work_dir, input);
+  const util::EnvironmentOverrides environment = absolute_repository_variables();
+  auto run = input.empty() ? util::run_process("git", args, work_dir, environment)
+                           : util::run_process("git", args, work_dir, input, environment);
   if (!run) return util::unexpected(git_failure("cannot run git: " + run.error().message));
   return std::move(*run);
 }

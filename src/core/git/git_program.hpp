@@ -15,8 +15,13 @@
 
 namespace vell::git::detail {
 
-/// Runs git with `args` in `work_dir` (paths printed unquoted), `input` on its standard input;
-/// fails only when git cannot start ("cannot run git: ..."), and leaves its exit status to
+/// GIT_DIR and GIT_WORK_TREE as this process has them, each made absolute against its
+/// current directory: git runs in the work tree, where a relative value would name another
+/// folder than the one vell opened. Empty when neither is set relative.
+util::EnvironmentOverrides absolute_repository_variables();
+
+/// Runs git with `args` in `work_dir` (paths printed unquoted), `input` on its standard input
+/// and the repository variables made absolute; fails only when git cannot start ("cannot run git: ..."), and leaves its exit status to
 /// the caller.
 model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& work_dir,
                                                   std::vector<std::string> args,

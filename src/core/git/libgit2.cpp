@@ -82,17 +82,6 @@ model::VellError git_failure(std::string message) {
 
 model::VellError library_error(int code) { return git_failure(library_message(code)); }
 
-model::Result<Owned<git_signature>> default_signature(git_repository* repository) {
-  git_signature* raw = nullptr;
-  const int code = git_signature_default(&raw, repository);
-  Owned<git_signature> signature(raw);
-  if (code == GIT_ENOTFOUND) {
-    return util::unexpected(git_failure("no committer identity configured"));
-  }
-  if (code != 0) return util::unexpected(library_error(code));
-  return signature;
-}
-
 std::string oid_text(const git_oid& oid) {
   char buffer[GIT_OID_HEXSZ + 1];
   git_oid_tostr(buffer, sizeof buffer, &oid);

@@ -31,15 +31,16 @@
   X(git_reference_peel) X(git_reference_target) X(git_reference_type)                         \
   X(git_repository_config) X(git_repository_free) X(git_repository_is_bare)                   \
   X(git_repository_open_ext) X(git_repository_path) X(git_repository_workdir) X(git_revparse) \
-  X(git_revwalk_free) X(git_revwalk_new) X(git_revwalk_next) X(git_revwalk_push)              \
-  X(git_revwalk_sorting) X(git_signature_default) X(git_signature_free) X(git_tag_create)     \
+  X(git_signature_free) X(git_tag_create)                                                     \
   X(git_tag_free) X(git_tag_message) X(git_tag_tagger) X(git_tree_dup)                        \
   X(git_tree_entry_byindex) X(git_tree_entry_bypath) X(git_tree_entry_filemode)               \
   X(git_tree_entry_free) X(git_tree_entry_id) X(git_tree_entry_name) X(git_tree_entry_type)   \
   X(git_tree_entrycount) X(git_tree_free) X(git_tree_lookup)                                  \
   /* clones that hold part of the history: the shallow file, a partial clone's promisors */   \
   X(git_config_foreach_match) X(git_config_get_string_buf) X(git_config_parse_bool)          \
-  X(git_odb_exists_ext) X(git_odb_free) X(git_repository_commondir) X(git_repository_odb)
+  X(git_odb_exists_ext) X(git_odb_free) X(git_repository_commondir) X(git_repository_odb)     \
+  /* Finding the repository as git does, and the committer git would name. */                \
+  X(git_repository_discover) X(git_repository_set_workdir) X(git_signature_new)
 
 namespace vell::git {
 namespace detail {
@@ -99,7 +100,6 @@ struct Free {
   void operator()(git_blob* p) const { git_blob_free(p); }
   void operator()(git_tag* p) const { git_tag_free(p); }
   void operator()(git_signature* p) const { git_signature_free(p); }
-  void operator()(git_revwalk* p) const { git_revwalk_free(p); }
   void operator()(git_reference_iterator* p) const { git_reference_iterator_free(p); }
   void operator()(git_config* p) const { git_config_free(p); }
   void operator()(git_odb* p) const { git_odb_free(p); }
@@ -116,9 +116,6 @@ model::VellError git_failure(std::string message);
 
 /// A Git error carrying the library's text for the failure just reported.
 model::VellError library_error(int code);
-
-/// The identity from the configuration, which must give both a name and an e-mail.
-model::Result<Owned<git_signature>> default_signature(git_repository* repository);
 
 /// The object id as lowercase hexadecimal.
 std::string oid_text(const git_oid& oid);

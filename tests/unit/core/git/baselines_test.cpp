@@ -105,9 +105,12 @@ TEST_F(BaselinesTest, ANameGitWouldRefuseIsRejectedBeforeAnythingIsWritten) {
 }
 
 TEST_F(BaselinesTest, CreatingNeedsAnIdentityAndAHead) {
+  repo_.git({"config", "user.useConfigOnly", "true"});
   auto no_identity = context().create_baseline_tag(name("1.0.0"), "m");
   ASSERT_FALSE(no_identity.has_value());
-  EXPECT_EQ(no_identity.error().message(), "git error: no committer identity configured");
+  EXPECT_EQ(no_identity.error().message(),
+            "git error: no committer identity configured: no email was given and "
+            "auto-detection is disabled");
 
   TestRepo empty;
   empty.configure_identity();

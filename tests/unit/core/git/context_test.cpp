@@ -138,14 +138,26 @@ TEST(GitContextTest, CommitterNameNeedsANameAndAnEmail) {
     std::string expected;  // the name, or the error message
     bool ok;
   };
+  // git's reason follows the message; without guessing (which depends on the machine's name
+  // and its user database) git names what is missing.
   const Case cases[] = {
-      {"", "", "git error: no committer identity configured", false},
-      {"Cy Commit", "", "git error: no committer identity configured", false},
-      {"", "cy@example.com", "git error: no committer identity configured", false},
+      {"", "",
+       "git error: no committer identity configured: no email was given and auto-detection is "
+       "disabled",
+       false},
+      {"Cy Commit", "",
+       "git error: no committer identity configured: no email was given and auto-detection is "
+       "disabled",
+       false},
+      {"", "cy@example.com",
+       "git error: no committer identity configured: no name was given and auto-detection is "
+       "disabled",
+       false},
       {"Cy Commit", "cy@example.com", "Cy Commit", true},
   };
   for (const auto& c : cases) {
     TestRepo repo;
+    repo.git({"config", "user.useConfigOnly", "true"});
     repo.configure_identity(c.name, c.email);
     auto context = GitContext::open(repo.dir());
     ASSERT_TRUE(context.has_value());
