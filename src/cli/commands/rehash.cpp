@@ -73,9 +73,9 @@ CommandResult report(const Context& ctx, const Args& args, const std::vector<Ent
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
+  auto loaded = load_set_for_writing(ctx, args.dry_run);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  Set& set = *loaded;
+  Set& set = loaded->set;
   const std::size_t items = set.requirements.size() + set.needs.size() + set.stakeholders.size();
 
   if (args.dry_run) {
@@ -91,6 +91,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     return result;
   }
   auto written = set.rehash(args.all);
+  loaded->lock.release();  // a long report may wait on a slow reader
   if (!written) return util::unexpected(core_error(written.error()));
   const std::vector<repository::StaleHash> updated = std::move(*written);
   // Nothing below needs the set.
