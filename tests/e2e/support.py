@@ -87,16 +87,20 @@ def hold_lock(folder):
     return holder
 
 
-def lock_waiters(folder):
-    """The pids that wait now for the lock on `folder`, as the kernel lists them."""
+def lock_pids(folder, waiting):
+    """The pids that wait now for the lock on `folder` (or, with waiting false, hold it), as
+    the kernel lists them."""
     inode = f":{os.stat(folder).st_ino}"
     pids = set()
     with open("/proc/locks", encoding="ascii") as f:
         for line in f:
             fields = line.split()
-            if len(fields) > 5 and fields[1] == "->" and fields[6].endswith(inode):
-                pids.add(int(fields[5]))
-    return pids
+            if fields[1] == "->":
+                if waiting:
+                    pids.add((int(fields[5]), fields[6]))
+            elif not waiting:
+                pids.add((int(fields[4]), fields[5]))
+    return {pid for pid, place in pids if place.endswith(inode)}
 
 
 def start_vell(args, cwd, env, stdin=None):

@@ -14,8 +14,8 @@ import tomllib
 import pytest
 
 from reporting_repo import Repo, requirement
-from support import (LOCK_WAIT_LINE, end_all, finish, hold_lock, lock_waiters, plain_env,
-                     start_vell)
+from interrupted import writing_in
+from support import LOCK_WAIT_LINE, end_all, finish, hold_lock, lock_pids, plain_env, start_vell
 
 REQUIREMENTS = 10_000
 TIMEOUT = 120
@@ -73,16 +73,12 @@ def finish_logged(process, logs, name):
             (logs / f"{name}.err").read_text(encoding="utf-8"))
 
 
-def until_all_wait(processes, folder):
-    """Returns once every process waits for the lock on `folder` or has ended (a writer that
-    takes no lock runs at once)."""
-    deadline = time.monotonic() + TIMEOUT
-    while True:
-        waiting = lock_waiters(folder)
-        if all(p.pid in waiting or p.poll() is not None for p in processes):
-            return
-        assert time.monotonic() < deadline, "the writers never reached the lock"
-        time.sleep(0.01)
+def until_busy(process, vell_folder):
+    """Returns once `process` holds the lock on `vell_folder` or writes below it (a build that
+    takes no lock), or has ended."""
+    while not (process.pid in lock_pids(vell_folder, waiting=False)
+               or writing_in(process.pid, vell_folder) or process.poll() is not None):
+        time.sleep(0.001)
 
 
 def toml_of(path):
@@ -91,9 +87,9 @@ def toml_of(path):
 
 
 # Each group of writers: its command (with {n}, the writer's number in the group) and how many
-# run at once. All start while the lock is held from outside and go when it is let go.
+# run at once. All start while `rehash --all` rewrites the 10,000 requirements, so they wait
+# for it together and go together once it is done.
 WRITERS = {
-    "rehash": (["rehash", "--all"], 1),
     "add-activity": (["add-activity", "REQ-SYS-0001", "--name", "Kälteprüfung {n}"], 8),
     "add": (["add", "--category", "SW", "--type", "Functional", "--parent", "REQ-SYS-0001",
              "--title", "Teil {n}", "--statement", "The part {n} shall fit."], 6),
@@ -104,15 +100,11 @@ WRITERS = {
 
 def test_writers_started_at_once_all_land_with_distinct_ids_and_leave_nothing(large_repo, tmp_path):
     repo = large_repo
-    vell_folder = repo.root / ".vell"
-    holder = hold_lock(vell_folder)
-    STARTED.append(holder)
-    started = {f"{name} {n}": start_logged(repo, tmp_path, f"{name}-{n}",
-                                           [a.format(n=n) for a in argv])
-               for name, (argv, count) in WRITERS.items() for n in range(count)}
-    until_all_wait(started.values(), vell_folder)
-    holder.kill()
-    holder.wait()
+    started = {"rehash": start_logged(repo, tmp_path, "rehash", ["rehash", "--all"])}
+    until_busy(started["rehash"], repo.root / ".vell")
+    started.update({f"{name} {n}": start_logged(repo, tmp_path, f"{name}-{n}",
+                                                [a.format(n=n) for a in argv])
+                    for name, (argv, count) in WRITERS.items() for n in range(count)})
 
     for name, process in started.items():
         code, out, err = finish_logged(process, tmp_path, name.replace(" ", "-"))
@@ -187,7 +179,7 @@ def test_a_waiting_writer_says_so_once_and_commands_that_write_nothing_never_wai
             assert done.returncode in (0, 1), (argv, done.stdout, done.stderr)
             assert "waiting" not in done.stderr, argv
         assert lines_within(writer.stderr, 1.0) == []
-        assert writer.poll() is None, "the writer waits for the lock"
+        assert writer.pid in lock_pids(repo.root / ".vell", waiting=True)
     finally:
         holder.kill()
         holder.wait()
@@ -198,11 +190,13 @@ def test_a_waiting_writer_says_so_once_and_commands_that_write_nothing_never_wai
     assert [a["name"] for a in activities["activities"]] == ["Kälteprüfung"]
 
 
-def test_a_baseline_with_vells_own_hook_installed_commits_its_stamps(repo):
+def test_a_baseline_with_vells_own_hook_installed_commits_its_stamps(repo, tmp_path):
     """The hook runs `vell rehash` and `vell lint` inside baseline's `git commit`: baseline has
     let go of the lock by then, or its hook would wait for it for ever."""
-    env = dict(environment(repo), PATH=os.path.dirname(os.environ["VELL_BIN"]) + os.pathsep +
-               os.environ.get("PATH", "/usr/bin:/bin"))
+    path = tmp_path / "bin"
+    path.mkdir()
+    (path / "vell").symlink_to(os.environ["VELL_BIN"])
+    env = dict(environment(repo), PATH=f"{path}{os.pathsep}{os.environ.get('PATH', '/usr/bin:/bin')}")
     assert run(repo, "install-hook", env=env).returncode == 0
     done = run(repo, "baseline", "1.0.0", env=env)
     assert done.returncode == 0, done.stdout + done.stderr
