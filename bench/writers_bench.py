@@ -18,59 +18,6 @@ import tempfile
 import time
 from pathlib import Path
 
-CONFIG = """schema_version = 1
-
-[repository]
-requirements_dir = ".vell/requirements"
-stakeholders_dir = ".vell/stakeholders"
-needs_dir = ".vell/needs"
-required_files = []
-required_dirs = []
-
-[project]
-name = "bench"
-version = "0.1.0"
-
-[identification]
-id_separator = "-"
-prefix = "REQ"
-zero_padding = 4
-
-[categories.SYS]
-name = "System"
-level = 1
-is_root = true
-
-[types]
-allowed = ["Functional", "Performance"]
-
-[verification]
-methods = ["Test", "Analysis"]
-levels = ["Unit", "System"]
-phases = ["Development", "Release"]
-
-[lifecycle]
-states = ["Draft", "Approved"]
-default_state = "Draft"
-
-[priority]
-levels = ["High", "Medium", "Low"]
-
-[criticality]
-levels = ["Safety-Critical", "Non-Critical"]
-
-[validation]
-require_rationale = false
-require_verification_method = true
-require_parent_for_categories = []
-forbid_orphans = false
-forbid_circular_traces = true
-allow_tbd = false
-allow_tbr = false
-shall_keywords = ["shall"]
-forbidden_keywords = []
-"""
-
 
 def requirement(number):
     return (f'id = "REQ-SYS-{number:04d}"\ntitle = "Requirement {number}"\ncategory = "SYS"\n'
@@ -79,11 +26,13 @@ def requirement(number):
             '[verification]\nmethod = "Test"\nlevel = "System"\nphase = "Development"\n')
 
 
-def make_repo(root, requirements):
-    """A repository of `requirements` requirements without stored hashes; their texts by path."""
+def make_repo(vell, root, requirements):
+    """A repository made by `vell init`, with `requirements` requirements without stored
+    hashes; their texts by path."""
+    root.mkdir()
+    subprocess.run([vell, "init"], cwd=root, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     folder = root / ".vell" / "requirements" / "SYS"
-    folder.mkdir(parents=True)
-    (root / ".vell" / "config.toml").write_text(CONFIG)
     texts = {}
     for n in range(1, requirements + 1):
         path = folder / f"REQ-SYS-{n:04d}.toml"
@@ -130,8 +79,8 @@ def main():
     try:
         large = Path(base) / "large"
         small = Path(base) / "small"
-        large_texts = make_repo(large, args.requirements)
-        small_texts = make_repo(small, 3)
+        large_texts = make_repo(builds["before"], large, args.requirements)
+        small_texts = make_repo(builds["before"], small, 3)
         rows = [(f"`rehash --all`, {args.requirements:,} stale requirements", rehash_all, large,
                  large_texts),
                 ("`add` of one requirement beside 3", add, small, small_texts)]
