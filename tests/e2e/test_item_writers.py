@@ -13,8 +13,8 @@ import tomllib
 
 import pytest
 
-from reporting_repo import Repo, requirement
 from interrupted import writing_in
+from reporting_repo import Repo, requirement
 from support import LOCK_WAIT_LINE, end_all, finish, hold_lock, lock_pids, plain_env, start_vell
 
 REQUIREMENTS = 10_000
@@ -29,7 +29,7 @@ def no_process_left():
 
 
 def environment(repo):
-    return dict(plain_env(), **repo.env, NO_COLOR="1")
+    return dict(plain_env(), **repo.env)
 
 
 def start(repo, *args):
