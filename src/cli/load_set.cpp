@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli/output/lines.hpp"
+#include "util/path.hpp"
 
 namespace vell::cli {
 
@@ -14,6 +15,26 @@ util::Expected<LoadedSet, CommandError> load_set(const Context& ctx,
   if (!loaded) return util::unexpected(core_error(loaded.error()));
   if (unloaded == UnloadedFiles::kWarn) warn_unloaded_files(ctx, *loaded);
   return std::move(*loaded);
+}
+
+util::Expected<repository::LockedSet, CommandError> load_set_for_writing(const Context& ctx,
+                                                                         bool dry_run) {
+  if (dry_run) {
+    auto loaded = load_set(ctx);
+    if (!loaded) return util::unexpected(std::move(loaded).error());
+    return repository::LockedSet{std::move(*loaded), {}};
+  }
+  auto loaded = repository::load_for_writing(ctx.options.repo_root, lock_wait_warning(ctx));
+  if (!loaded) return util::unexpected(core_error(loaded.error()));
+  warn_unloaded_files(ctx, loaded->set);
+  return std::move(*loaded);
+}
+
+repository::LockWaitNotice lock_wait_warning(const Context& ctx) {
+  return [&ctx](const std::filesystem::path& folder) {
+    ctx.out.warning("waiting for another writer to release the lock on " +
+                    util::path_display(folder));
+  };
 }
 
 void warn_unloaded_files(const Context& ctx, const repository::RequirementSetData& set) {

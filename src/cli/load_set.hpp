@@ -6,6 +6,7 @@
 
 #include "cli/command_context.hpp"
 #include "cli/command_error.hpp"
+#include "core/repository/repository_lock.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/expected.hpp"
 
@@ -26,6 +27,17 @@ enum class UnloadedFiles {
 util::Expected<LoadedSet, CommandError> load_set(const Context& ctx,
                                                  repository::LoadOptions options = {},
                                                  UnloadedFiles unloaded = UnloadedFiles::kWarn);
+
+// The set below `--repo-root` for a command that rewrites files under `.vell/`: the lock on
+// that folder is taken first and held by the result until the command lets it go after its
+// last write (and before it starts a program that may run vell). A dry run writes nothing, so
+// it loads as load_set does, neither taking the lock nor waiting for it.
+util::Expected<repository::LockedSet, CommandError> load_set_for_writing(const Context& ctx,
+                                                                         bool dry_run);
+
+// What a writer says, once, when the lock has kept it waiting about a second: otherwise a
+// writer behind a stopped process would wait for ever without a word.
+repository::LockWaitNotice lock_wait_warning(const Context& ctx);
 
 // "N item files could not be read; `vell lint` shows why" on standard error when some item
 // file of `set` did not load; nothing otherwise. For a command that loads its set another way.

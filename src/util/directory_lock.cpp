@@ -4,6 +4,10 @@
 #include <sys/file.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vell::util {
@@ -16,12 +20,65 @@ DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
   return *this;
 }
 
-Expected<DirectoryLock, FileError> DirectoryLock::acquire(const std::filesystem::path& directory) {
+namespace {
+
+// Waits for the lock on `fd`; 0 once it is held, else the error.
+int wait_for_lock(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// The same, the wait done on a thread of its own so that this one can run `on_long_wait`
+// once `patience` has passed; the holder's release still wakes the waiter at once.
+int wait_for_lock_noticing(int fd, const std::function<void()>& on_long_wait,
+                           std::chrono::milliseconds patience) {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  int result = 0;
+  std::thread waiter;
+  try {
+    waiter = std::thread([&] {
+      const int code = wait_for_lock(fd);
+      const std::lock_guard guard(mutex);
+      result = code;
+      done = true;
+      ended.notify_one();
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the wait goes on without its notice.
+    return wait_for_lock(fd);
+  }
+  // Joined however this ends, also when the notice fails: the waiter borrows what is above.
+  struct Joined {
+    std::thread& thread;
+    ~Joined() { thread.join(); }
+  } joined{waiter};
+  std::unique_lock guard(mutex);
+  if (!ended.wait_for(guard, patience, [&] { return done; })) {
+    guard.unlock();
+    on_long_wait();
+    guard.lock();
+    ended.wait(guard, [&] { return done; });
+  }
+  return result;
+}
+
+}  // namespace
+
+Expected<DirectoryLock, FileError> DirectoryLock::acquire(
+    const std::filesystem::path& directory, const std::function<void()>& on_long_wait,
+    std::chrono::milliseconds patience) {
   FileDescriptor opened(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (opened.get() < 0) return unexpected(file_error(directory, errno));
-  while (::flock(opened.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return unexpected(file_error(directory, errno));
-  }
+  // A free lock, the usual case, is taken without a thread.
+  if (::flock(opened.get(), LOCK_EX | LOCK_NB) == 0) return DirectoryLock(std::move(opened));
+  if (errno != EWOULDBLOCK && errno != EINTR) return unexpected(file_error(directory, errno));
+  const int code = on_long_wait ? wait_for_lock_noticing(opened.get(), on_long_wait, patience)
+                                : wait_for_lock(opened.get());
+  if (code != 0) return unexpected(file_error(directory, code));
   return DirectoryLock(std::move(opened));
 }
 

@@ -8,7 +8,9 @@
 // belongs to the directory's open file description, so two holders in one process (two
 // threads, each taking its own) exclude each other as two processes do.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "util/expected.hpp"
 #include "util/file_descriptor.hpp"
@@ -28,8 +30,12 @@ class DirectoryLock {
 
   /// Opens `directory` and waits until no other holder has it locked, then locks it. Fails
   /// with the error of the open or of the lock; is_unsupported tells a file system that
-  /// offers no locks.
-  static Expected<DirectoryLock, FileError> acquire(const std::filesystem::path& directory);
+  /// offers no locks. When the wait lasts `patience`, `on_long_wait` runs once, on the
+  /// calling thread, and the wait goes on: a holder may be stopped, and only the caller can
+  /// tell its user why nothing happens.
+  static Expected<DirectoryLock, FileError> acquire(
+      const std::filesystem::path& directory, const std::function<void()>& on_long_wait = {},
+      std::chrono::milliseconds patience = std::chrono::seconds(1));
 
   /// Whether a failed acquire says only that the directory's file system refuses locks.
   static bool is_unsupported(const FileError& error);

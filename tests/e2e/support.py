@@ -1,7 +1,9 @@
 """Helpers the end-to-end suites share: environments, git work trees and authoring repositories."""
 
+import json
 import os
 import subprocess
+import sys
 
 CONFIG_PATH = os.path.join(os.path.dirname(__file__), "..", "golden", "authoring", "config.toml")
 with open(CONFIG_PATH, encoding="utf-8") as _f:
@@ -57,3 +59,71 @@ def authoring_repo(root, *folders, files=None):
     for rel, text in (files or {}).items():
         (vell_dir / rel).write_text(text)
     return root
+
+
+# What a writer says on stderr, once, when the lock has kept it waiting about a second, as text
+# and in JSON mode; with the default root the folder is ./.vell.
+LOCK_WAIT_MESSAGE = "waiting for another writer to release the lock on ./.vell"
+LOCK_WAIT_LINE = f"  ! {LOCK_WAIT_MESSAGE}\n"
+LOCK_WAIT_JSON_LINE = json.dumps({"warning": {"message": LOCK_WAIT_MESSAGE}},
+                                 separators=(",", ":")) + "\n"
+
+
+# Holds the lock vell's writers take on a `.vell` folder, as another vell would, until killed.
+_LOCK_HOLDER = """import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
+fcntl.flock(fd, fcntl.LOCK_EX)
+print("locked", flush=True)
+time.sleep(3600)
+"""
+
+
+def hold_lock(folder):
+    """A process that holds the lock on `folder` once this returns; however it ends (kill it),
+    the lock goes with it."""
+    holder = subprocess.Popen([sys.executable, "-c", _LOCK_HOLDER, str(folder)],
+                              stdout=subprocess.PIPE, text=True)
+    assert holder.stdout.readline() == "locked\n"
+    return holder
+
+
+def lock_pids(folder, waiting):
+    """The pids that wait now for the lock on `folder` (or, with waiting false, hold it), as
+    the kernel lists them."""
+    inode = f":{os.stat(folder).st_ino}"
+    pids = set()
+    with open("/proc/locks", encoding="ascii") as f:
+        for line in f:
+            fields = line.split()
+            if fields[1] == "->":
+                if waiting:
+                    pids.add((int(fields[5]), fields[6]))
+            elif not waiting:
+                pids.add((int(fields[4]), fields[5]))
+    return {pid for pid, place in pids if place.endswith(inode)}
+
+
+def start_vell(args, cwd, env, stdin=None):
+    """The vell binary started on `args` in the background, its output captured as text."""
+    return subprocess.Popen([os.environ["VELL_BIN"], *args], cwd=cwd, env=env, stdin=stdin,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                            encoding="utf-8")
+
+
+def finish(process, timeout=60):
+    """Exit code, stdout and stderr of a started process once it ends."""
+    try:
+        out, err = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise
+    return process.returncode, out, err
+
+
+def end_all(processes):
+    """Kills what a failed test left running (waiting for a lock, say) and empties the list."""
+    while processes:
+        process = processes.pop()
+        if process.poll() is None:
+            process.kill()
+            process.communicate()

@@ -1,13 +1,12 @@
 """The two writers of `.vell/evidence.toml`, `verify` and `review`, lose none of each other's
-records: each reads the file and replaces it under an exclusive lock on the `.vell` folder, and
-`verify` reads the file only once its results are in, however long they take to come. Commands
-that write nothing take no lock."""
+records: each reads the file and replaces it under the exclusive lock on the `.vell` folder
+that every writer there takes, and `verify` reads the file only once its results are in,
+however long they take to come. Commands that write nothing take no lock."""
 
 import errno
 import json
 import os
 import subprocess
-import sys
 import threading
 import time
 import tomllib
@@ -15,7 +14,7 @@ import tomllib
 import pytest
 
 from reporting_repo import Repo
-from support import plain_env
+from support import LOCK_WAIT_JSON_LINE, LOCK_WAIT_LINE, end_all, finish, hold_lock, plain_env, start_vell
 
 ACTIVITIES = 6
 
@@ -71,28 +70,13 @@ STARTED = []
 def no_process_left():
     """Ends what a failed test left waiting for results or for the lock."""
     yield
-    while STARTED:
-        process = STARTED.pop()
-        if process.poll() is None:
-            process.kill()
-            process.communicate()
+    end_all(STARTED)
 
 
 def start(repo, *args, stdin=None):
-    process = subprocess.Popen([os.environ["VELL_BIN"], *args], cwd=repo.root,
-                               env=environment(repo), stdin=stdin, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True, encoding="utf-8")
+    process = start_vell(args, repo.root, environment(repo), stdin=stdin)
     STARTED.append(process)
     return process
-
-
-def finish(process):
-    try:
-        out, err = process.communicate(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        raise
-    return process.returncode, out, err
 
 
 def settle():
@@ -180,7 +164,8 @@ def fed_by_stdin(repo, tmp_path, number):
 
 def finished_verify(process, number):
     code, out, err = finish(process)
-    assert (code, err) == (0, ""), out
+    # A writer that waited long for the lock says so.
+    assert code == 0 and err in ("", LOCK_WAIT_JSON_LINE), (out, err)
     report = json.loads(out)
     assert report["written"] is True
     assert changes_of(report) == [("added", f"VA-SYS-0001-0{number}")]
@@ -255,21 +240,10 @@ def test_many_writers_released_at_once_all_keep_their_records(repo, tmp_path):
         "config.toml", "evidence.toml", "needs", "requirements", "stakeholders"]
 
 
-# Holds the lock the writers take, as another vell would, until it is killed.
-HOLDER = """import fcntl, os, sys, time
-fd = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
-fcntl.flock(fd, fcntl.LOCK_EX)
-print("locked", flush=True)
-time.sleep(3600)
-"""
-
-
 def test_writers_wait_for_the_lock_and_commands_that_write_nothing_do_not(repo):
-    holder = subprocess.Popen([sys.executable, "-c", HOLDER, str(repo.root / ".vell")],
-                              stdout=subprocess.PIPE, text=True)
+    holder = hold_lock(repo.root / ".vell")
     STARTED.append(holder)
     try:
-        assert holder.stdout.readline() == "locked\n"
         review = start(repo, "review", "REQ-SYS-0001", "--note", NOTE)
         verify = start(repo, "--json", "verify", "--results", "results-1.xml")
         settle()
@@ -292,7 +266,7 @@ def test_writers_wait_for_the_lock_and_commands_that_write_nothing_do_not(repo):
         holder.wait()
 
     code, out, err = finish(review)
-    assert (code, err) == (0, ""), out
+    assert (code, err) == (0, LOCK_WAIT_LINE), out
     finished_verify(verify, 1)
     evidence = evidence_of(repo)
     assert activities_of(evidence) == passed(1, ACTIVITIES)

@@ -2,6 +2,7 @@
 
 import datetime
 import json
+import shutil
 
 import pytest
 
@@ -187,3 +188,44 @@ def test_a_baseline_commits_its_stamps_and_never_the_users_edits(vell, repo):
     assert repo.git("rev-parse", "vell/1.0.2^{commit}") == head
     assert repo.git("status", "--porcelain") == left_alone
     assert boot.read_text() == edited
+
+
+def test_a_baseline_rerun_names_each_stamped_file_it_leaves_out(vell, repo, tmp_path):
+    """A run stopped after stamping (here by a `git` that fails), then edits: the re-run
+    commits the file that differs from HEAD by the stamp alone and leaves out, naming them,
+    a stamped file edited since and a stamped file HEAD lacks; a file whose stamp HEAD holds
+    already is left out without a word, since the tag carries its stamp."""
+    day = utc_today()
+    folder = repo.root / ".vell" / "requirements" / "SYS"
+    stamp = f'\n[approval]\nbaselined_at = {day}\nbaselined_by = "Ann Author"\n'
+    repo.write("requirements/SYS/REQ-SYS-0003.toml",
+               requirement("REQ-SYS-0003", "Log", "The system shall log.") + stamp)
+    repo.commit("first")
+    failing = tmp_path / "failing-git"
+    failing.mkdir()
+    # Only the stamp commit fails: vell also asks git who the committer is.
+    (failing / "git").write_text(
+        '#!/bin/sh\ncase "$1" in add|commit) echo stopped >&2; exit 1;; esac\n'
+        f'exec {shutil.which("git")} "$@"\n')
+    (failing / "git").chmod(0o755)
+    stopped = vell("--repo-root", str(repo.root), "baseline", "1.0.0",
+                   env=dict(repo.env, NO_COLOR="1", PATH=f"{failing}:{repo.env['PATH']}"))
+    assert (stopped.returncode, stopped.stderr) == (3, "  ✗ git failed: stopped\n")
+
+    for name in ("REQ-SYS-0001.toml", "REQ-SYS-0003.toml"):
+        path = folder / name
+        path.write_text(path.read_text().replace("The system shall", "The system shall quickly"))
+    (folder / "REQ-SYS-0004.toml").write_text(
+        (folder / "REQ-SYS-0002.toml").read_text().replace("REQ-SYS-0002", "REQ-SYS-0004"))
+
+    again = run(vell, repo, "--json", "baseline", "1.0.0")
+    if utc_today() != day:
+        pytest.skip("the UTC date changed during the test, so every file was stamped again")
+    assert again.returncode == 0, again.stderr
+    assert json.loads(again.stdout)["stamped"] == [".vell/requirements/SYS/REQ-SYS-0002.toml"]
+    assert [json.loads(line)["warning"]["message"] for line in again.stderr.splitlines()] == [
+        f"left .vell/requirements/SYS/{name} out of the stamp commit: it holds other uncommitted "
+        "changes, so `vell/1.0.0` lacks its stamp"
+        for name in ("REQ-SYS-0001.toml", "REQ-SYS-0004.toml")]
+    tagged = repo.git("show", "vell/1.0.0:.vell/requirements/SYS/REQ-SYS-0001.toml")
+    assert "baselined_at" not in tagged

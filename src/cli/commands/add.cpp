@@ -124,9 +124,9 @@ util::Expected<model::Requirement, CommandError> build_requirement(const Set& se
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
+  auto loaded = load_set_for_writing(ctx, args.dry_run);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  const Set& set = *loaded;
+  const Set& set = loaded->set;
 
   if (auto ok = check_category(set.config, args.category); !ok) return util::unexpected(ok.error());
   if (auto ok = check_vocabulary(set.config, args); !ok) return util::unexpected(ok.error());

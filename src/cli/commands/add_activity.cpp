@@ -21,9 +21,9 @@ bool activity_id_in_use(const Set& set, std::string_view id) {
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
+  auto loaded = load_set_for_writing(ctx, args.dry_run);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  const Set& set = *loaded;
+  const Set& set = loaded->set;
 
   const model::RequirementId requirement_id(args.requirement);
   const auto found = set.requirements.find(requirement_id);

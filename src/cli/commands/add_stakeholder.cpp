@@ -8,9 +8,9 @@
 namespace vell::cli::commands::add_stakeholder {
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
+  auto loaded = load_set_for_writing(ctx, args.dry_run);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  const LoadedSet& set = *loaded;
+  const LoadedSet& set = loaded->set;
 
   auto chosen = authoring::choose_id(args.id, [&set] { return set.next_stakeholder_id(); });
   if (!chosen) return util::unexpected(std::move(chosen.error()));

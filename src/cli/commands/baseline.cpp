@@ -12,6 +12,7 @@
 #include "core/git/git_context.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "util/json_writer.hpp"
+#include "util/path.hpp"
 #include "util/semver.hpp"
 #include "util/utf8.hpp"
 
@@ -41,6 +42,17 @@ util::Expected<void, CommandError> commit_stamped(const git::GitContext& context
   for (const auto& file : files) add.push_back(shown_path(file, root).string());
   if (auto added = git(context, root, add); !added) return added;
   return git(context, root, {"commit", "-m", "baseline: stamp requirements at " + name});
+}
+
+// Each file that carries this baseline's stamp but stays out of its commit for the other
+// changes it holds: the tag lacks its stamp, which the user would not learn otherwise.
+void warn_left_out(const Context& ctx, const std::vector<std::filesystem::path>& left_out,
+                   const std::string& tag) {
+  for (const auto& path : left_out) {
+    ctx.out.warning("left " + util::path_display(shown_path(path, ctx.options.repo_root)) +
+                    " out of the stamp commit: it holds other uncommitted changes, so `" + tag +
+                    "` lacks its stamp");
+  }
 }
 
 util::Expected<void, CommandError> print_json(const Context& ctx, const std::string& tag,
@@ -79,9 +91,9 @@ CommandResult run(const Context& ctx, const Args& args) {
   auto name = git::BaselineName::from_str(version->to_string());
   if (!name) return util::unexpected(core_error(name.error()));
 
-  auto loaded = load_set(ctx);
+  auto loaded = load_set_for_writing(ctx, args.dry_run);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  LoadedSet& set = *loaded;
+  LoadedSet& set = loaded->set;
   auto by = set.git.committer_name();
   if (!by) return util::unexpected(core_error(by.error()));
   // Refused before any file is stamped, so a clash never leaves a commit that claims a
@@ -92,6 +104,7 @@ CommandResult run(const Context& ctx, const Args& args) {
   const std::string tag = "vell/" + name->str();
 
   std::vector<std::filesystem::path> stamped;
+  std::vector<std::filesystem::path> left_out;
   if (args.dry_run) {
     for (const auto& [id, path] : set.requirement_paths) stamped.push_back(path);
   } else {
@@ -100,7 +113,10 @@ CommandResult run(const Context& ctx, const Args& args) {
     if (!changed) return util::unexpected(core_error(changed.error()));
     auto files = set.baseline_commit_files(*by, today, *changed);
     if (!files) return util::unexpected(core_error(files.error()));
-    stamped = std::move(*files);
+    // git runs vell's own pre-commit hook, whose `vell rehash` would wait for this lock.
+    loaded->lock.release();
+    stamped = std::move(files->files);
+    left_out = std::move(files->left_out);
     if (!stamped.empty()) {
       if (auto committed = commit_stamped(set.git, set.root, stamped, name->str()); !committed) {
         return util::unexpected(committed.error());
@@ -113,6 +129,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     }
   }
   for (auto& path : stamped) path = shown_path(path, ctx.options.repo_root);
+  warn_left_out(ctx, left_out, tag);
 
   if (ctx.options.json) return exit_zero_after(print_json(ctx, tag, *by, stamped, args.dry_run));
   const std::vector<SuccessDetail> details = {

@@ -8,18 +8,12 @@
 namespace vell::cli::commands {
 
 util::Expected<LinksAndEvidence, CommandError> load_links_and_evidence(
-    const repository::RequirementSet<repository::Validated>& set, EvidenceUse use) {
+    const repository::RequirementSet<repository::Validated>& set) {
   auto links = scan::scan(set.root, set.config.scan);
   if (!links) return util::unexpected(core_error(links.error()));
-  util::DirectoryLock lock;
-  if (use == EvidenceUse::kChange) {
-    auto taken = evidence::lock_evidence(set.root);
-    if (!taken) return util::unexpected(core_error(taken.error()));
-    lock = std::move(*taken);
-  }
   auto evidence = evidence::Evidence::load(set.root);
   if (!evidence) return util::unexpected(core_error(evidence.error()));
-  return LinksAndEvidence{std::move(*links), std::move(*evidence), std::move(lock)};
+  return LinksAndEvidence{std::move(*links), std::move(*evidence)};
 }
 
 util::Expected<VerificationInputs, CommandError> load_verification_inputs(const Context& ctx,

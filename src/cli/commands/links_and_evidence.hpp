@@ -10,31 +10,20 @@
 #include "core/repository/requirement_set.hpp"
 #include "core/scan/source_link.hpp"
 #include "core/validation/validate.hpp"
-#include "util/directory_lock.hpp"
 #include "util/expected.hpp"
 
 namespace vell::cli::commands {
 
-// What a command does with the evidence it loads.
-enum class EvidenceUse {
-  kRead,
-  // It saves it changed: the file's lock is taken before reading it and held until released,
-  // so that no other writer's records are lost between the reading and the saving.
-  kChange,
-};
-
 struct LinksAndEvidence {
   std::vector<scan::SourceLink> links;  // as the scan returns them: sorted, no duplicates
   evidence::Evidence evidence;          // empty when the repository has no evidence file
-  util::DirectoryLock lock;             // with kChange: the evidence file's lock
 };
 
 // Scans the set's source tree with its scan settings, then reads `.vell/evidence.toml` below
-// the set's root (under its lock with kChange); the first failure is the command's error
-// (exit code 3).
+// the set's root; the first failure is the command's error (exit code 3). A command that saves
+// the evidence changed loaded its set with load_set_for_writing and holds the lock meanwhile.
 util::Expected<LinksAndEvidence, CommandError> load_links_and_evidence(
-    const repository::RequirementSet<repository::Validated>& set,
-    EvidenceUse use = EvidenceUse::kRead);
+    const repository::RequirementSet<repository::Validated>& set);
 
 struct VerificationInputs {
   validation::Validation validated;     // the set and its findings, link findings not included

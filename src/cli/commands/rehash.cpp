@@ -93,9 +93,9 @@ util::Expected<bool, CommandError> rewrote_committed_file(
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
+  auto loaded = load_set_for_writing(ctx, args.dry_run);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  Set& set = *loaded;
+  Set& set = loaded->set;
   const std::size_t items = set.requirements.size() + set.needs.size() + set.stakeholders.size();
 
   if (args.dry_run) {
@@ -111,6 +111,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     return result;
   }
   auto written = set.rehash(args.all);
+  loaded->lock.release();  // a long report may wait on a slow reader
   if (!written) return util::unexpected(core_error(written.error()));
   const std::vector<repository::StaleHash> updated = std::move(*written);
   const auto stop_commit = rewrote_committed_file(ctx, updated);

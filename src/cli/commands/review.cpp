@@ -50,16 +50,15 @@ util::Expected<void, CommandError> print_json(const Context& ctx, const evidence
 }  // namespace
 
 CommandResult run(const Context& ctx, const Args& args) {
-  auto loaded = load_set(ctx);
+  auto loaded = load_set_for_writing(ctx, args.dry_run);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  const auto set = validation::validated_set(std::move(*loaded));
+  const auto set = validation::validated_set(std::move(loaded->set));
 
   const model::RequirementId id(args.id);
   if (!set.requirements.contains(id)) {
     return util::unexpected(CommandError::usage("no requirement with ID `" + args.id + "`"));
   }
-  auto inputs =
-      load_links_and_evidence(set, args.dry_run ? EvidenceUse::kRead : EvidenceUse::kChange);
+  auto inputs = load_links_and_evidence(set);
   if (!inputs) return util::unexpected(std::move(inputs).error());
   evidence::Evidence& evidence = inputs->evidence;
 
@@ -79,7 +78,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     }
   }
   // What follows reads no file: other writers need not wait for the printing.
-  inputs->lock.release();
+  loaded->lock.release();
   const auto after = analysis::verification_status(set, inputs->links, evidence).at(id);
   const bool still_suspect =
       std::any_of(after.suspect_reasons.begin(), after.suspect_reasons.end(),

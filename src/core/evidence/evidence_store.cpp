@@ -59,20 +59,6 @@ std::filesystem::path evidence_path(const std::filesystem::path& root) {
   return root / ".vell" / "evidence.toml";
 }
 
-model::Result<util::DirectoryLock> lock_evidence(const std::filesystem::path& root) {
-  const std::filesystem::path folder = root / ".vell";
-  auto lock = util::DirectoryLock::acquire(folder);
-  if (lock) return std::move(*lock);
-  const int code = lock.error().code;
-  // Without a `.vell/` folder there is no file to keep and the save fails on its own. Where
-  // the file system refuses locks (some network file systems), writers go on unlocked as
-  // they would without this lock, rather than failing every command that records evidence.
-  if (code == ENOENT || code == ENOTDIR || util::DirectoryLock::is_unsupported(lock.error())) {
-    return util::DirectoryLock{};
-  }
-  return util::unexpected(io_error(folder, lock.error()));
-}
-
 model::Result<Evidence> Evidence::load(const std::filesystem::path& root) {
   const std::filesystem::path path = evidence_path(root);
   auto text = util::read_text_file(path);

@@ -1,8 +1,9 @@
 #pragma once
 // The evidence file `.vell/evidence.toml` in memory: loaded whole, changed by recording, and
 // saved whole through an atomic replacement, so an interrupted save leaves the old file. A
-// command that changes it holds the file's lock from reading it to replacing it, so that two
-// writers never both start from one state of the file and one loses what the other wrote.
+// command that changes it holds the repository's lock (`repository::lock_repository`) from
+// reading it to replacing it, so that two writers never both start from one state of the file
+// and one loses what the other wrote.
 
 #include <cstddef>
 #include <filesystem>
@@ -17,7 +18,6 @@
 #include "core/evidence/records.hpp"
 #include "core/model/ids.hpp"
 #include "core/model/vell_error.hpp"
-#include "util/directory_lock.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::repository {
@@ -37,13 +37,6 @@ inline constexpr std::string_view kEvidenceHeader =
 
 /// `.vell/evidence.toml` under the repository root.
 std::filesystem::path evidence_path(const std::filesystem::path& root);
-
-/// Waits for and takes the exclusive lock on the evidence file under `root`, held until the
-/// lock goes: taken before reading the file for a change and kept until it is replaced. Other
-/// writers take the same lock; readers need none, as the file is only ever replaced whole.
-/// Holds nothing where there is no `.vell/` folder (the save reports that) or its file system
-/// offers no locks. Fails with Io.
-model::Result<util::DirectoryLock> lock_evidence(const std::filesystem::path& root);
 
 struct StampedEvidence;
 

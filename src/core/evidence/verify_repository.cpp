@@ -143,7 +143,8 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
   // the file while the results were still coming is kept.
   auto run =
       record_results(*set_side.basis, *links, std::move(*matched), std::move(set_side.evidence),
-                     std::move(set_side.commit), request.mode, request.written_by);
+                     std::move(set_side.commit), request.mode, request.written_by,
+                     request.on_lock_wait);
   if (!run) return util::unexpected(std::move(run).error());
   return Verification(std::move(*links), std::move(*run));
 }

@@ -19,6 +19,7 @@
 #include "core/config/scan_config.hpp"
 #include "core/evidence/verify_run.hpp"
 #include "core/model/vell_error.hpp"
+#include "core/repository/repository_lock.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "core/scan/source_link.hpp"
 
@@ -29,6 +30,8 @@ struct VerifyRequest {
   std::vector<std::filesystem::path> result_files;
   VerifyMode mode = VerifyMode::kWrite;
   std::string_view written_by;
+  /// Told once when the lock a writing run takes has kept it waiting about a second.
+  repository::LockWaitNotice on_lock_wait = {};
 };
 
 /// A finished run and the source links its lists point into; moving it keeps them valid.

@@ -41,13 +41,14 @@ model::Result<VerifyRun> record_results(RecordingBasis& basis,
                                         MatchedResults matched,
                                         std::optional<StampedEvidence> earlier,
                                         std::optional<std::string> commit, VerifyMode mode,
-                                        std::string_view written_by) {
+                                        std::string_view written_by,
+                                        const repository::LockWaitNotice& on_lock_wait) {
   const std::filesystem::path& root = basis.set().root;
   // A run that may write reads the file under the lock and saves before letting go of it:
   // another writer's save lands either before the reading or after the saving.
   util::DirectoryLock lock;
   if (mode == VerifyMode::kWrite) {
-    auto taken = lock_evidence(root);
+    auto taken = repository::lock_repository(root, on_lock_wait);
     if (!taken) return util::unexpected(std::move(taken).error());
     lock = std::move(*taken);
   }

@@ -16,6 +16,7 @@
 #include "core/evidence/evidence_store.hpp"
 #include "core/evidence/recording_basis.hpp"
 #include "core/model/vell_error.hpp"
+#include "core/repository/repository_lock.hpp"
 #include "core/scan/source_link.hpp"
 #include "util/read_file.hpp"
 
@@ -57,15 +58,16 @@ model::Result<MatchedResults> match_result_files(
 /// The recording stage: loads the evidence under the set's root (`earlier`, read ahead, only
 /// when the file is provably the one it was read from), records the runs in it against
 /// `commit`, saves it when `mode` is kWrite and a change was made (reported or not), and lists
-/// the links that have no test or no result. With kWrite the evidence file's lock is held from
-/// the loading to the saving, so what another writer saved meanwhile is kept. The run's lists
-/// point into `links`.
+/// the links that have no test or no result. With kWrite the repository's lock is held from
+/// the loading to the saving, so what another writer saved meanwhile is kept; `on_lock_wait`
+/// is told when taking it takes long. The run's lists point into `links`.
 model::Result<VerifyRun> record_results(RecordingBasis& basis,
                                         const std::vector<scan::SourceLink>& links,
                                         MatchedResults matched,
                                         std::optional<StampedEvidence> earlier,
                                         std::optional<std::string> commit, VerifyMode mode,
-                                        std::string_view written_by);
+                                        std::string_view written_by,
+                                        const repository::LockWaitNotice& on_lock_wait = {});
 
 /// Both stages in turn, with HEAD as the commit.
 model::Result<VerifyRun> verify_results(const ValidatedSet& set,

@@ -93,6 +93,16 @@ struct RequirementSetData {
   const std::string* stored_path_of(const model::EntityRef& ref) const;
 };
 
+/// The requirement files a baseline commits, and those it leaves out although the tag then
+/// lacks their stamp.
+struct BaselineCommit {
+  std::vector<std::filesystem::path> files;  // in id order
+  // Files that carry this baseline's stamp, which HEAD's text of them lacks, and other
+  // uncommitted changes besides (or that are not in HEAD at all): committing them would
+  // commit the user's changes, so they stay out, in id order.
+  std::vector<std::filesystem::path> left_out;
+};
+
 template <class State = Unvalidated>
 class RequirementSet : public RequirementSetData {
  public:
@@ -147,8 +157,9 @@ class RequirementSet : public RequirementSetData {
   /// HEAD's text of it with this stamp applied, which an earlier run of the same baseline,
   /// killed or stopped by git after stamping, left uncommitted. A file with any other change
   /// since HEAD, or not in HEAD, stays out, so that a baseline never commits a change of the
-  /// user's. Without a commit on HEAD yet, every requirement file.
-  model::Result<std::vector<std::filesystem::path>> baseline_commit_files(
+  /// user's; it is listed as left out unless HEAD's text of it carries this stamp already.
+  /// Without a commit on HEAD yet, every requirement file.
+  model::Result<BaselineCommit> baseline_commit_files(
       std::string_view approver, const util::Date& date,
       const std::vector<std::filesystem::path>& stamped)
       const requires std::same_as<State, Unvalidated>;

@@ -98,35 +98,36 @@ model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::stamp_b
 }
 
 template <class State>
-model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::baseline_commit_files(
+model::Result<BaselineCommit> RequirementSet<State>::baseline_commit_files(
     std::string_view approver, const util::Date& date,
     const std::vector<std::filesystem::path>& stamped)
     const requires std::same_as<State, Unvalidated> {
-  if (stamped.size() == requirement_paths.size()) return stamped;
+  if (stamped.size() == requirement_paths.size()) return BaselineCommit{stamped, {}};
   const std::optional<git::CommitHash> head = git.head_commit();
   if (!head) {
     // Nothing is committed yet: every requirement file goes into the first commit.
-    std::vector<std::filesystem::path> all;
-    all.reserve(requirement_paths.size());
-    for (const auto& [id, path] : requirement_paths) all.emplace_back(path);
+    BaselineCommit all;
+    all.files.reserve(requirement_paths.size());
+    for (const auto& [id, path] : requirement_paths) all.files.emplace_back(path);
     return all;
   }
   auto files = git.item_files_at_commit(*head, requirements_dir);
   if (!files) return util::unexpected(std::move(files).error());
   // The loader's path of a file below the directory is `requirements_dir / path`, joined as
-  // text; only the files whose bytes differ from HEAD are worth looking at.
+  // text.
   const std::string joined = (requirements_dir / "x").native();
   const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
-  std::unordered_map<std::string, const git::ItemFileAtRevision*> changed_since_head;
+  std::unordered_map<std::string, const git::ItemFileAtRevision*> in_head;
   for (const git::ItemFileAtRevision& file : *files) {
-    if (!file.same_in_working_tree) {
-      changed_since_head.insert_or_assign(std::string(prefix) + file.path, &file);
-    }
+    in_head.insert_or_assign(std::string(prefix) + file.path, &file);
   }
 
-  // Each requirement file in id order, with the place among `at_head` of the text HEAD holds
-  // for it when it may differ from HEAD by this stamp alone (kStampedNow for one stamped now).
+  // Each requirement file in id order that may go into the commit, with the place among
+  // `at_head` of HEAD's text of it (kStampedNow for one stamped now, kNotInHead for one HEAD
+  // lacks). A file this run did not stamp carries the stamp already; only one whose bytes
+  // differ from HEAD is worth looking at.
   constexpr std::size_t kStampedNow = static_cast<std::size_t>(-1);
+  constexpr std::size_t kNotInHead = static_cast<std::size_t>(-2);
   std::vector<std::pair<const std::string*, std::size_t>> candidates;
   std::vector<const git::ItemFileAtRevision*> at_head;
   std::size_t next = 0;  // stamped is in id order too
@@ -134,35 +135,53 @@ model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::baselin
     if (next < stamped.size() && stamped[next].native() == path) {
       candidates.emplace_back(&path, kStampedNow);
       ++next;
-    } else if (const auto found = changed_since_head.find(path);
-               found != changed_since_head.end()) {
+    } else if (const auto found = in_head.find(path); found == in_head.end()) {
+      candidates.emplace_back(&path, kNotInHead);
+    } else if (!found->second->same_in_working_tree) {
       candidates.emplace_back(&path, at_head.size());
       at_head.push_back(found->second);
     }
   }
 
-  // HEAD's text with this stamp applied; nothing where it does not parse or take the stamp.
+  // HEAD's text with this stamp applied, and whether it carried the stamp already; nothing
+  // where it does not parse or take the stamp.
+  struct StampedHead {
+    std::string text;
+    bool had_stamp = false;
+  };
   const DocumentEdit stamp = baseline_stamp_edit(approver, date);
-  const git::ItemReader<std::string> stamp_head_text =
-      [&stamp](std::string_view text) -> std::optional<std::string> {
+  const git::ItemReader<StampedHead> stamp_head_text =
+      [&stamp](std::string_view text) -> std::optional<StampedHead> {
     auto edited = edit_text(std::string(text), stamp);
     if (!edited) return std::nullopt;
-    return std::move(*edited);
+    const bool had_stamp = *edited == text;
+    return StampedHead{std::move(*edited), had_stamp};
   };
   auto stamped_head = git.read_item_files(std::span<const git::ItemFileAtRevision* const>(at_head),
                                           stamp_head_text, "HEAD", requirements_dir);
   if (!stamped_head) return util::unexpected(std::move(stamped_head).error());
 
-  std::vector<std::filesystem::path> commit;
+  BaselineCommit commit;
   for (const auto& [path, place] : candidates) {
+    if (place == kNotInHead) {
+      commit.left_out.emplace_back(*path);
+      continue;
+    }
     if (place != kStampedNow) {
-      const std::optional<std::string>& expected = (*stamped_head)[place];
-      if (!expected) continue;
+      const std::optional<StampedHead>& expected = (*stamped_head)[place];
+      if (!expected) {
+        commit.left_out.emplace_back(*path);
+        continue;
+      }
       auto text = util::read_file(*path);
       if (!text) return util::unexpected(model::io_error(*path, text.error()));
-      if (*text != *expected) continue;
+      if (*text != expected->text) {
+        // With HEAD's text stamped already, the tag carries the stamp without this edit.
+        if (!expected->had_stamp) commit.left_out.emplace_back(*path);
+        continue;
+      }
     }
-    commit.emplace_back(*path);
+    commit.files.emplace_back(*path);
   }
   return commit;
 }
@@ -173,8 +192,7 @@ template std::vector<StaleHash> RequirementSet<Unvalidated>::stale_hashes(bool) 
 template model::Result<std::vector<StaleHash>> RequirementSet<Unvalidated>::rehash(bool);
 template model::Result<std::vector<std::filesystem::path>>
 RequirementSet<Unvalidated>::stamp_baseline(std::string_view, const util::Date&);
-template model::Result<std::vector<std::filesystem::path>>
-RequirementSet<Unvalidated>::baseline_commit_files(std::string_view, const util::Date&,
-                                                   const std::vector<std::filesystem::path>&) const;
+template model::Result<BaselineCommit> RequirementSet<Unvalidated>::baseline_commit_files(
+    std::string_view, const util::Date&, const std::vector<std::filesystem::path>&) const;
 
 }  // namespace vell::repository

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <filesystem>
 #include <thread>
@@ -76,6 +77,56 @@ TEST(DirectoryLock, ASecondHolderInTheSameProcessWaitsForTheFirst) {
   first->release();
   second.join();
   EXPECT_TRUE(taken_after_release);
+}
+
+TEST(DirectoryLock, ALongWaitIsToldOnceOnTheWaitingThreadAndAShortOneNot) {
+  using std::chrono::milliseconds;
+  const ScratchDir dir;
+  auto quick = DirectoryLock::acquire(dir.path(), [] { ADD_FAILURE() << "a free lock is no wait"; });
+  ASSERT_TRUE(quick);
+  quick->release();
+
+  auto first = DirectoryLock::acquire(dir.path());
+  ASSERT_TRUE(first);
+  std::atomic<int> told{0};
+  std::atomic<bool> released{false};
+  bool taken_after_release = false;
+  bool told_on_waiting_thread = false;
+  std::thread second([&] {
+    const std::thread::id waiting = std::this_thread::get_id();
+    auto lock = DirectoryLock::acquire(
+        dir.path(),
+        [&] {
+          told_on_waiting_thread = std::this_thread::get_id() == waiting;
+          ++told;
+        },
+        milliseconds(20));
+    taken_after_release = lock && lock->held() && released.load();
+  });
+  while (told == 0) std::this_thread::yield();
+  // Told once however long the wait goes on after.
+  std::this_thread::sleep_for(milliseconds(100));
+  released = true;
+  first->release();
+  second.join();
+  EXPECT_TRUE(taken_after_release);
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(told_on_waiting_thread);
+
+  // A holder that lets go within the patience: nothing is told.
+  auto holder = DirectoryLock::acquire(dir.path());
+  ASSERT_TRUE(holder);
+  std::atomic<bool> waiting{false};
+  std::thread third([&] {
+    waiting = true;
+    auto lock = DirectoryLock::acquire(
+        dir.path(), [] { ADD_FAILURE() << "told of a short wait"; }, milliseconds(60'000));
+    EXPECT_TRUE(lock && lock->held());
+  });
+  while (!waiting) std::this_thread::yield();
+  std::this_thread::sleep_for(milliseconds(20));
+  holder->release();
+  third.join();
 }
 
 TEST(DirectoryLock, FailuresNameTheDirectory) {

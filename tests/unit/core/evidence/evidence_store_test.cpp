@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "support/file_size_limit.hpp"
 #include "util/read_file.hpp"
@@ -285,32 +283,6 @@ TEST_F(EvidenceStoreTest, AnEarlierReadingStandsInOnlyForTheSameFile) {
   auto removed = Evidence::load_current(root_, std::move(earlier));
   ASSERT_TRUE(removed);
   EXPECT_TRUE(removed->activity_evidence.empty());
-}
-
-TEST_F(EvidenceStoreTest, TheLockIsOnTheVellFolderAndNothingWithoutOne) {
-  {
-    auto lock = lock_evidence(root_);
-    ASSERT_TRUE(lock) << lock.error().message();
-    EXPECT_TRUE(lock->held());
-    // Another writer, on another thread of this process, waits for it.
-    std::atomic<bool> released{false};
-    bool waited = false;
-    std::thread other([&] {
-      auto second = lock_evidence(root_);
-      waited = second && second->held() && released.load();
-    });
-    released = true;
-    lock->release();
-    other.join();
-    EXPECT_TRUE(waited);
-  }
-  EXPECT_TRUE(fs::is_empty(root_ / ".vell")) << "no lock file";
-
-  fs::remove(root_ / ".vell");
-  auto none = lock_evidence(root_);
-  ASSERT_TRUE(none) << "the save reports the missing folder";
-  EXPECT_FALSE(none->held());
-  EXPECT_FALSE(fs::exists(root_ / ".vell"));
 }
 
 using test_support::FileSizeLimit;
