@@ -145,6 +145,8 @@ struct ReplaceBatch::State {
     std::filesystem::path target;
     std::filesystem::path reported;  // the path as the caller gave it, for errors
     dev_t device = 0;                // the file system the new bytes are on
+    std::optional<ReadingProof> read;  // what the file was when the new bytes were made
+    bool changed = false;              // left alone: it changed since that reading
     bool waiting() const { return unnamed.get() >= 0 || !temporary.empty(); }
   };
 
@@ -193,8 +195,9 @@ ReplaceBatch::~ReplaceBatch() {
 }
 
 Expected<void, FileError> ReplaceBatch::add(const std::filesystem::path& path,
-                                            std::string_view bytes) {
-  return add_at(reserve_places(1), path, bytes);
+                                            std::string_view bytes,
+                                            std::optional<ReadingProof> read) {
+  return add_at(reserve_places(1), path, bytes, std::move(read));
 }
 
 std::size_t ReplaceBatch::reserve_places(std::size_t count) {
@@ -204,13 +207,15 @@ std::size_t ReplaceBatch::reserve_places(std::size_t count) {
 }
 
 Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::filesystem::path& path,
-                                               std::string_view bytes) {
+                                               std::string_view bytes,
+                                               std::optional<ReadingProof> read) {
   State& state = *state_;
   auto resolved = resolve_links(path);
   if (!resolved) return unexpected(std::move(resolved).error());
   State::Pending entry;
   entry.target = std::move(*resolved);
   entry.reported = path;
+  entry.read = std::move(read);
   const std::filesystem::path directory = directory_of(entry.target);
 
   struct stat existing {};
@@ -248,7 +253,7 @@ Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::fil
   return {};
 }
 
-Expected<void, FileError> ReplaceBatch::commit() {
+Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
   State& state = *state_;
   std::vector<State::Pending>& entries = state.pending;
   std::vector<std::size_t> places;
@@ -258,7 +263,7 @@ Expected<void, FileError> ReplaceBatch::commit() {
   }
   if (places.empty()) {
     entries.clear();
-    return {};
+    return std::vector<std::filesystem::path>();
   }
   std::vector<std::filesystem::path> directories;
   for (const std::size_t place : places) directories.push_back(directory_of(entries[place].target));
@@ -299,7 +304,7 @@ Expected<void, FileError> ReplaceBatch::commit() {
   };
   Expected<void, FileError> synced;
   run_side_by_side([&] { synced = sync_data(); }, sweep_directories);
-  if (!synced) return synced;
+  if (!synced) return unexpected(std::move(synced).error());
   // Each rename is atomic on its own; an unnamed file gets its temporary name just before,
   // so it is seen under that name only for that moment. Most of a rename's cost is the file
   // system releasing the replaced file (on a disk mounted with online discard, a wait for the
@@ -307,13 +312,27 @@ Expected<void, FileError> ReplaceBatch::commit() {
   // lock, one file after another. Holding a reference to the old file across the rename
   // moves the release to the close, outside the lock, where several threads share it. O_PATH
   // opens without reading, so a target without read permission or a FIFO is no obstacle;
-  // when it cannot be opened the rename simply releases the file itself. After a failure no
+  // when it cannot be opened the rename simply releases the file itself. The same reference
+  // serves to compare a file with its reading just before its rename. After a failure no
   // further rename starts.
   std::vector<int> errors(places.size(), 0);
   std::atomic<bool> failed{false};
   parallel_for(places.size(), thread_count_for(places.size(), 128), [&](std::size_t i) {
     if (failed.load(std::memory_order_relaxed)) return;
     State::Pending& pending = entries[places[i]];
+    // Only bytes can prove a file read without a stamp unchanged, and they need a reading open.
+    const int access = pending.read && !pending.read->stamp ? O_RDONLY | O_NONBLOCK : O_PATH;
+    const FileDescriptor replaced(::open(pending.target.c_str(), access | O_NOFOLLOW | O_CLOEXEC));
+    if (pending.read &&
+        (replaced.get() < 0 || !unchanged_since_reading(replaced.get(), *pending.read))) {
+      // Changed (or gone) since the reading the new bytes were made from: what is there now
+      // is someone's work, and stays.
+      if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
+      pending.temporary.clear();
+      pending.unnamed.reset();
+      pending.changed = true;
+      return;
+    }
     if (pending.unnamed.get() >= 0) {
       if (int error = state.give_name(pending); error != 0) {
         errors[i] = error;
@@ -321,7 +340,6 @@ Expected<void, FileError> ReplaceBatch::commit() {
         return;
       }
     }
-    const FileDescriptor replaced(::open(pending.target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (::rename(pending.temporary.c_str(), pending.target.c_str()) != 0) {
       errors[i] = errno;
       failed = true;
@@ -337,15 +355,30 @@ Expected<void, FileError> ReplaceBatch::commit() {
     const std::size_t i = static_cast<std::size_t>(first_error - errors.begin());
     return unexpected(file_error(entries[places[i]].reported, *first_error));
   }
+  std::vector<std::filesystem::path> changed;
+  for (const std::size_t place : places) {
+    if (entries[place].changed) changed.push_back(std::move(entries[place].reported));
+  }
   entries.clear();
-  return {};
+  return changed;
 }
 
 Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
                                                   std::string_view bytes) {
   ReplaceBatch batch;
   if (auto added = batch.add(path, bytes); !added) return added;
-  return batch.commit();
+  if (auto committed = batch.commit(); !committed) return unexpected(std::move(committed).error());
+  return {};
+}
+
+Expected<bool, FileError> replace_file_atomically(const std::filesystem::path& path,
+                                                  std::string_view bytes,
+                                                  const ReadingProof& read) {
+  ReplaceBatch batch;
+  if (auto added = batch.add(path, bytes, read); !added) return unexpected(std::move(added).error());
+  auto committed = batch.commit();
+  if (!committed) return unexpected(std::move(committed).error());
+  return committed->empty();
 }
 
 namespace {
