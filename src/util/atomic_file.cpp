@@ -136,6 +136,29 @@ int create_exclusively(const std::filesystem::path& name, FileDescriptor& fd) {
   return fd.get() < 0 ? errno : 0;
 }
 
+// Whether the user may write the existing file `info` describes, judged as the system would
+// judge a write into it (root may write any file, an access control list may grant or deny);
+// 0 or the errno of the refusal. An owner whose write bit is set needs no question.
+int may_write(const std::filesystem::path& file, const struct stat& info) {
+  if (info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) != 0) return 0;
+  return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// A replacement makes a new file under the old one's name, which a write in place would not:
+// the new file has only that name, and the user who writes owns it. So a file with other
+// names, or of another owner, is written in place instead, and keeps its links, owner and mode.
+bool needs_writing_in_place(const struct stat& info) {
+  return info.st_nlink > 1 || info.st_uid != ::geteuid();
+}
+
+// Writes `bytes` into the open file `fd` from its start, in place of what it held, and makes
+// them durable as a replacement's are; 0 or the errno of the failure.
+int overwrite(int fd, std::string_view bytes) {
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return errno;
+  if (int error = write_all(fd, bytes); error != 0) return error;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 struct ReplaceBatch::State {
@@ -147,7 +170,8 @@ struct ReplaceBatch::State {
     dev_t device = 0;                // the file system the new bytes are on
     std::optional<ReadingProof> read;  // what the file was when the new bytes were made
     bool changed = false;              // left alone: it changed since that reading
-    bool waiting() const { return unnamed.get() >= 0 || !temporary.empty(); }
+    std::optional<std::string> in_place;  // the new bytes of a file written in place
+    bool waiting() const { return unnamed.get() >= 0 || !temporary.empty() || in_place; }
   };
 
   // Gives the unnamed new bytes of `entry` a temporary name beside their target.
@@ -220,6 +244,20 @@ Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::fil
 
   struct stat existing {};
   const bool exists = ::stat(entry.target.c_str(), &existing) == 0;
+  // What a write in place would honour, the replacement honours too: a file the user may not
+  // write stays untouched.
+  const bool regular = exists && S_ISREG(existing.st_mode);
+  if (regular) {
+    if (int refused = may_write(entry.target, existing); refused != 0) {
+      return os_failure(path, refused);
+    }
+  }
+  auto in_place = [&]() -> Expected<void, FileError> {
+    entry.in_place.emplace(bytes);
+    state.pending[place] = std::move(entry);
+    return {};
+  };
+  if (regular && needs_writing_in_place(existing)) return in_place();
 
   // The first few files wait unnamed until the commit; a name for the others from the start
   // costs one call fewer than linking them in later.
@@ -227,11 +265,15 @@ Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::fil
   if (state.unnamed_files && state.unnamed_kept.fetch_add(1) < kUnnamedKept) {
     // 0666 before the creation mask, as any file a user's tool makes: the mask decides.
     fd.reset(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    // A folder the user may not write holds no new file, but a file in it the user may write
+    // is written in place, as it would be by any other tool.
+    if (fd.get() < 0 && errno == EACCES && regular) return in_place();
     if (fd.get() < 0 && !unnamed_files_unsupported(errno)) return os_failure(path, errno);
   }
   const bool unnamed = fd.get() >= 0;
   if (!unnamed) {
     auto created = state.create_named(entry, directory);
+    if (!created && created.error() == EACCES && regular) return in_place();
     if (!created) return os_failure(path, created.error());
     fd = std::move(*created);
   }
@@ -276,15 +318,20 @@ Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
     if (pending.unnamed.get() >= 0) return FileDescriptor(::dup(pending.unnamed.get()));
     return FileDescriptor(::open(pending.temporary.c_str(), O_RDONLY | O_CLOEXEC));
   };
+  // Files written in place have no new bytes yet; they are made durable as they are written.
+  std::vector<std::size_t> replaced_places;
+  for (const std::size_t place : places) {
+    if (!entries[place].in_place) replaced_places.push_back(place);
+  }
   auto sync_data = [&]() -> Expected<void, FileError> {
-    if (places.size() == 1) {
-      const State::Pending& only = entries[places.front()];
+    if (replaced_places.size() == 1) {
+      const State::Pending& only = entries[replaced_places.front()];
       FileDescriptor fd = open_for_sync(only);
       if (fd.get() < 0 || ::fsync(fd.get()) != 0) return os_failure(only.reported, errno);
       return {};
     }
     std::vector<dev_t> synced;
-    for (const std::size_t place : places) {
+    for (const std::size_t place : replaced_places) {
       const State::Pending& pending = entries[place];
       if (std::find(synced.begin(), synced.end(), pending.device) != synced.end()) continue;
       FileDescriptor fd = open_for_sync(pending);
@@ -321,8 +368,11 @@ Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
     if (failed.load(std::memory_order_relaxed)) return;
     State::Pending& pending = entries[places[i]];
     // Only bytes can prove a file read without a stamp unchanged, and they need a reading open.
-    const int access = pending.read && !pending.read->stamp ? O_RDONLY | O_NONBLOCK : O_PATH;
+    const bool reads = pending.read && !pending.read->stamp;
+    const int access = pending.in_place ? (reads ? O_RDWR : O_WRONLY)
+                                        : (reads ? O_RDONLY | O_NONBLOCK : O_PATH);
     const FileDescriptor replaced(::open(pending.target.c_str(), access | O_NOFOLLOW | O_CLOEXEC));
+    const int open_error = replaced.get() < 0 ? errno : 0;
     if (pending.read &&
         (replaced.get() < 0 || !unchanged_since_reading(replaced.get(), *pending.read))) {
       // Changed (or gone) since the reading the new bytes were made from: what is there now
@@ -330,7 +380,17 @@ Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
       if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
       pending.temporary.clear();
       pending.unnamed.reset();
+      pending.in_place.reset();
       pending.changed = true;
+      return;
+    }
+    if (pending.in_place) {
+      const int error = open_error != 0 ? open_error : overwrite(replaced.get(), *pending.in_place);
+      pending.in_place.reset();
+      if (error != 0) {
+        errors[i] = error;
+        failed = true;
+      }
       return;
     }
     if (pending.unnamed.get() >= 0) {

@@ -332,6 +332,25 @@ TEST_F(AtomicFileTest, ABatchLeavesAFileChangedSinceItsReadingAndReplacesTheOthe
   EXPECT_EQ(contents(single), "statement = \"new\"\n");
 }
 
+// A file with a second name is written in place, as any other tool would write it: both
+// names show the new bytes, whichever way the file is written.
+TEST_F(AtomicFileTest, AHardLinkedFileIsWrittenInPlaceAndKeepsItsLinks) {
+  const fs::path file = dir_ / "hook";
+  const fs::path other = dir_ / "hook.link";
+  ASSERT_TRUE(create_file_exclusively(file, "old").has_value());
+  fs::create_hard_link(file, other);
+  ::chmod(file.c_str(), 0751);
+  ASSERT_TRUE(write_whole_file(file, "whole").has_value());
+  EXPECT_EQ(contents(other), "whole");
+  ReplaceBatch batch;
+  ASSERT_TRUE(batch.add(file, "batch").has_value());
+  ASSERT_TRUE(batch.commit().has_value());
+  EXPECT_EQ(contents(other), "batch");
+  EXPECT_EQ(fs::hard_link_count(file), 2u);
+  EXPECT_EQ(mode_of(file), 0751u);
+  EXPECT_EQ(names(), (std::set<std::string>{"hook", "hook.link"}));
+}
+
 TEST_F(AtomicFileTest, CreateExclusivelyRefusesExistingFiles) {
   const fs::path file = dir_ / "REQ-1.toml";
   ASSERT_TRUE(create_file_exclusively(file, "one").has_value());
