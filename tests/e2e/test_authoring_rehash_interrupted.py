@@ -9,27 +9,13 @@ import signal
 import pytest
 
 from interrupted import entries, files_below, limited_open_files, run_killed, timed
-from support import authoring_repo, plain_env
+from support import authoring_repo, numbered_requirement as requirement, plain_env
 
 FILES = 10_000
 # Each group restores the stale files and kills that many runs in a row, each going on from
 # what the one before left, before a run that finishes.
 GROUPS = 6
 KILLS_PER_GROUP = 5
-
-
-def requirement(number):
-    return (
-        f'id = "REQ-SYS-{number:04d}"\n'
-        f'title = "Requirement {number}"\n'
-        'category = "SYS"\n'
-        'type = "Functional"\n'
-        'state = "Draft"\n'
-        'priority = "Medium"\n'
-        f'statement = "The system shall do thing {number}."\n'
-        "\n[verification]\n"
-        'method = "Test"\nlevel = "System"\nphase = "Development"\n'
-    )
 
 
 def texts(folder, names):

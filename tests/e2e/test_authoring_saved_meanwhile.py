@@ -11,7 +11,7 @@ import time
 import pytest
 
 from interrupted import entries, writing_in
-from support import authoring_repo, plain_env
+from support import authoring_repo, numbered_requirement, plain_env
 
 FILES = 10_000
 ROUNDS = 2  # of each way of saving
@@ -20,18 +20,7 @@ ROUNDS = 2  # of each way of saving
 def requirement(number):
     # The comment line is what the other program's save changes: to the same size, and
     # leaving the content hash as it is, so that only the bytes tell the saved text apart.
-    return (
-        f'id = "REQ-SYS-{number:04d}"\n'
-        f'title = "Requirement {number}"\n'
-        'category = "SYS"\n'
-        'type = "Functional"\n'
-        'state = "Draft"\n'
-        'priority = "Medium"\n'
-        f'statement = "The system shall do thing {number}."\n'
-        "# reviewed by: ann\n"
-        "\n[verification]\n"
-        'method = "Test"\nlevel = "System"\nphase = "Development"\n'
-    )
+    return numbered_requirement(number, extra="# reviewed by: ann\n")
 
 
 def texts(folder, names):
