@@ -151,12 +151,11 @@ bool needs_writing_in_place(const struct stat& info) {
   return info.st_nlink > 1 || info.st_uid != ::geteuid();
 }
 
-// Writes `bytes` into the open file `fd` from its start, in place of what it held, and makes
-// them durable as a replacement's are; 0 or the errno of the failure.
+// Writes `bytes` into the open file `fd` from its start, in place of what it held; 0 or the
+// errno of the failure. (Made durable with the others, through one sync of the file system.)
 int overwrite(int fd, std::string_view bytes) {
   if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return errno;
-  if (int error = write_all(fd, bytes); error != 0) return error;
-  return ::fsync(fd) == 0 ? 0 : errno;
+  return write_all(fd, bytes);
 }
 
 }  // namespace
@@ -254,6 +253,7 @@ Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::fil
   }
   auto in_place = [&]() -> Expected<void, FileError> {
     entry.in_place.emplace(bytes);
+    entry.device = existing.st_dev;
     state.pending[place] = std::move(entry);
     return {};
   };
@@ -363,6 +363,7 @@ Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
   // serves to compare a file with its reading just before its rename. After a failure no
   // further rename starts.
   std::vector<int> errors(places.size(), 0);
+  std::vector<char> written_in_place(places.size(), 0);
   std::atomic<bool> failed{false};
   parallel_for(places.size(), thread_count_for(places.size(), 128), [&](std::size_t i) {
     if (failed.load(std::memory_order_relaxed)) return;
@@ -386,10 +387,11 @@ Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
     }
     if (pending.in_place) {
       const int error = open_error != 0 ? open_error : overwrite(replaced.get(), *pending.in_place);
-      pending.in_place.reset();
       if (error != 0) {
         errors[i] = error;
         failed = true;
+      } else {
+        written_in_place[i] = 1;
       }
       return;
     }
@@ -408,7 +410,21 @@ Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
     pending.temporary.clear();
   });
   // Make the renames (and the removals above) durable, each directory once; the data is
-  // already safe, so a failure here is not worth reporting.
+  // already safe, so a failure here is not worth reporting. What was written in place is
+  // made durable once per file system rather than file by file, as a best effort: a write
+  // in place promises no more than any other tool's.
+  std::vector<dev_t> synced_in_place;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const State::Pending& pending = entries[places[i]];
+    if (written_in_place[i] == 0 || std::find(synced_in_place.begin(), synced_in_place.end(),
+                                              pending.device) != synced_in_place.end()) {
+      continue;
+    }
+    synced_in_place.push_back(pending.device);
+    const FileDescriptor dir(
+        ::open(directory_of(pending.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::syncfs(dir.get());
+  }
   for (const std::filesystem::path& directory : directories) sync_directory(directory);
   const auto first_error = std::find_if(errors.begin(), errors.end(), [](int e) { return e != 0; });
   if (first_error != errors.end()) {
