@@ -136,6 +136,28 @@ int create_exclusively(const std::filesystem::path& name, FileDescriptor& fd) {
   return fd.get() < 0 ? errno : 0;
 }
 
+// Whether the user may write the existing file `info` describes, judged as the system would
+// judge a write into it (root may write any file, an access control list may grant or deny);
+// 0 or the errno of the refusal. An owner whose write bit is set needs no question.
+int may_write(const std::filesystem::path& file, const struct stat& info) {
+  if (info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) != 0) return 0;
+  return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// A replacement makes a new file under the old one's name, which a write in place would not:
+// the new file has only that name, and the user who writes owns it. So a file with other
+// names, or of another owner, is written in place instead, and keeps its links, owner and mode.
+bool needs_writing_in_place(const struct stat& info) {
+  return info.st_nlink > 1 || info.st_uid != ::geteuid();
+}
+
+// Writes `bytes` into the open file `fd` from its start, in place of what it held; 0 or the
+// errno of the failure. (Made durable with the others, through one sync of the file system.)
+int overwrite(int fd, std::string_view bytes) {
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return errno;
+  return write_all(fd, bytes);
+}
+
 }  // namespace
 
 struct ReplaceBatch::State {
@@ -145,7 +167,10 @@ struct ReplaceBatch::State {
     std::filesystem::path target;
     std::filesystem::path reported;  // the path as the caller gave it, for errors
     dev_t device = 0;                // the file system the new bytes are on
-    bool waiting() const { return unnamed.get() >= 0 || !temporary.empty(); }
+    std::optional<ReadingProof> read;  // what the file was when the new bytes were made
+    bool changed = false;              // left alone: it changed since that reading
+    std::optional<std::string> in_place;  // the new bytes of a file written in place
+    bool waiting() const { return unnamed.get() >= 0 || !temporary.empty() || in_place; }
   };
 
   // Gives the unnamed new bytes of `entry` a temporary name beside their target.
@@ -193,8 +218,9 @@ ReplaceBatch::~ReplaceBatch() {
 }
 
 Expected<void, FileError> ReplaceBatch::add(const std::filesystem::path& path,
-                                            std::string_view bytes) {
-  return add_at(reserve_places(1), path, bytes);
+                                            std::string_view bytes,
+                                            std::optional<ReadingProof> read) {
+  return add_at(reserve_places(1), path, bytes, std::move(read));
 }
 
 std::size_t ReplaceBatch::reserve_places(std::size_t count) {
@@ -204,17 +230,34 @@ std::size_t ReplaceBatch::reserve_places(std::size_t count) {
 }
 
 Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::filesystem::path& path,
-                                               std::string_view bytes) {
+                                               std::string_view bytes,
+                                               std::optional<ReadingProof> read) {
   State& state = *state_;
   auto resolved = resolve_links(path);
   if (!resolved) return unexpected(std::move(resolved).error());
   State::Pending entry;
   entry.target = std::move(*resolved);
   entry.reported = path;
+  entry.read = std::move(read);
   const std::filesystem::path directory = directory_of(entry.target);
 
   struct stat existing {};
   const bool exists = ::stat(entry.target.c_str(), &existing) == 0;
+  // What a write in place would honour, the replacement honours too: a file the user may not
+  // write stays untouched.
+  const bool regular = exists && S_ISREG(existing.st_mode);
+  if (regular) {
+    if (int refused = may_write(entry.target, existing); refused != 0) {
+      return os_failure(path, refused);
+    }
+  }
+  auto in_place = [&]() -> Expected<void, FileError> {
+    entry.in_place.emplace(bytes);
+    entry.device = existing.st_dev;
+    state.pending[place] = std::move(entry);
+    return {};
+  };
+  if (regular && needs_writing_in_place(existing)) return in_place();
 
   // The first few files wait unnamed until the commit; a name for the others from the start
   // costs one call fewer than linking them in later.
@@ -222,11 +265,15 @@ Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::fil
   if (state.unnamed_files && state.unnamed_kept.fetch_add(1) < kUnnamedKept) {
     // 0666 before the creation mask, as any file a user's tool makes: the mask decides.
     fd.reset(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    // A folder the user may not write holds no new file, but a file in it the user may write
+    // is written in place, as it would be by any other tool.
+    if (fd.get() < 0 && errno == EACCES && regular) return in_place();
     if (fd.get() < 0 && !unnamed_files_unsupported(errno)) return os_failure(path, errno);
   }
   const bool unnamed = fd.get() >= 0;
   if (!unnamed) {
     auto created = state.create_named(entry, directory);
+    if (!created && created.error() == EACCES && regular) return in_place();
     if (!created) return os_failure(path, created.error());
     fd = std::move(*created);
   }
@@ -248,7 +295,7 @@ Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::fil
   return {};
 }
 
-Expected<void, FileError> ReplaceBatch::commit() {
+Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
   State& state = *state_;
   std::vector<State::Pending>& entries = state.pending;
   std::vector<std::size_t> places;
@@ -258,7 +305,7 @@ Expected<void, FileError> ReplaceBatch::commit() {
   }
   if (places.empty()) {
     entries.clear();
-    return {};
+    return std::vector<std::filesystem::path>();
   }
   std::vector<std::filesystem::path> directories;
   for (const std::size_t place : places) directories.push_back(directory_of(entries[place].target));
@@ -271,15 +318,20 @@ Expected<void, FileError> ReplaceBatch::commit() {
     if (pending.unnamed.get() >= 0) return FileDescriptor(::dup(pending.unnamed.get()));
     return FileDescriptor(::open(pending.temporary.c_str(), O_RDONLY | O_CLOEXEC));
   };
+  // Files written in place have no new bytes yet; they are made durable as they are written.
+  std::vector<std::size_t> replaced_places;
+  for (const std::size_t place : places) {
+    if (!entries[place].in_place) replaced_places.push_back(place);
+  }
   auto sync_data = [&]() -> Expected<void, FileError> {
-    if (places.size() == 1) {
-      const State::Pending& only = entries[places.front()];
+    if (replaced_places.size() == 1) {
+      const State::Pending& only = entries[replaced_places.front()];
       FileDescriptor fd = open_for_sync(only);
       if (fd.get() < 0 || ::fsync(fd.get()) != 0) return os_failure(only.reported, errno);
       return {};
     }
     std::vector<dev_t> synced;
-    for (const std::size_t place : places) {
+    for (const std::size_t place : replaced_places) {
       const State::Pending& pending = entries[place];
       if (std::find(synced.begin(), synced.end(), pending.device) != synced.end()) continue;
       FileDescriptor fd = open_for_sync(pending);
@@ -299,7 +351,7 @@ Expected<void, FileError> ReplaceBatch::commit() {
   };
   Expected<void, FileError> synced;
   run_side_by_side([&] { synced = sync_data(); }, sweep_directories);
-  if (!synced) return synced;
+  if (!synced) return unexpected(std::move(synced).error());
   // Each rename is atomic on its own; an unnamed file gets its temporary name just before,
   // so it is seen under that name only for that moment. Most of a rename's cost is the file
   // system releasing the replaced file (on a disk mounted with online discard, a wait for the
@@ -307,13 +359,42 @@ Expected<void, FileError> ReplaceBatch::commit() {
   // lock, one file after another. Holding a reference to the old file across the rename
   // moves the release to the close, outside the lock, where several threads share it. O_PATH
   // opens without reading, so a target without read permission or a FIFO is no obstacle;
-  // when it cannot be opened the rename simply releases the file itself. After a failure no
+  // when it cannot be opened the rename simply releases the file itself. The same reference
+  // serves to compare a file with its reading just before its rename. After a failure no
   // further rename starts.
   std::vector<int> errors(places.size(), 0);
+  std::vector<char> written_in_place(places.size(), 0);
   std::atomic<bool> failed{false};
   parallel_for(places.size(), thread_count_for(places.size(), 128), [&](std::size_t i) {
     if (failed.load(std::memory_order_relaxed)) return;
     State::Pending& pending = entries[places[i]];
+    // Only bytes can prove a file read without a stamp unchanged, and they need a reading open.
+    const bool reads = pending.read && !pending.read->stamp;
+    const int access = pending.in_place ? (reads ? O_RDWR : O_WRONLY)
+                                        : (reads ? O_RDONLY | O_NONBLOCK : O_PATH);
+    const FileDescriptor replaced(::open(pending.target.c_str(), access | O_NOFOLLOW | O_CLOEXEC));
+    const int open_error = replaced.get() < 0 ? errno : 0;
+    if (pending.read &&
+        (replaced.get() < 0 || !unchanged_since_reading(replaced.get(), *pending.read))) {
+      // Changed (or gone) since the reading the new bytes were made from: what is there now
+      // is someone's work, and stays.
+      if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
+      pending.temporary.clear();
+      pending.unnamed.reset();
+      pending.in_place.reset();
+      pending.changed = true;
+      return;
+    }
+    if (pending.in_place) {
+      const int error = open_error != 0 ? open_error : overwrite(replaced.get(), *pending.in_place);
+      if (error != 0) {
+        errors[i] = error;
+        failed = true;
+      } else {
+        written_in_place[i] = 1;
+      }
+      return;
+    }
     if (pending.unnamed.get() >= 0) {
       if (int error = state.give_name(pending); error != 0) {
         errors[i] = error;
@@ -321,7 +402,6 @@ Expected<void, FileError> ReplaceBatch::commit() {
         return;
       }
     }
-    const FileDescriptor replaced(::open(pending.target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (::rename(pending.temporary.c_str(), pending.target.c_str()) != 0) {
       errors[i] = errno;
       failed = true;
@@ -330,22 +410,51 @@ Expected<void, FileError> ReplaceBatch::commit() {
     pending.temporary.clear();
   });
   // Make the renames (and the removals above) durable, each directory once; the data is
-  // already safe, so a failure here is not worth reporting.
+  // already safe, so a failure here is not worth reporting. What was written in place is
+  // made durable once per file system rather than file by file, as a best effort: a write
+  // in place promises no more than any other tool's.
+  std::vector<dev_t> synced_in_place;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const State::Pending& pending = entries[places[i]];
+    if (written_in_place[i] == 0 || std::find(synced_in_place.begin(), synced_in_place.end(),
+                                              pending.device) != synced_in_place.end()) {
+      continue;
+    }
+    synced_in_place.push_back(pending.device);
+    const FileDescriptor dir(
+        ::open(directory_of(pending.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::syncfs(dir.get());
+  }
   for (const std::filesystem::path& directory : directories) sync_directory(directory);
   const auto first_error = std::find_if(errors.begin(), errors.end(), [](int e) { return e != 0; });
   if (first_error != errors.end()) {
     const std::size_t i = static_cast<std::size_t>(first_error - errors.begin());
     return unexpected(file_error(entries[places[i]].reported, *first_error));
   }
+  std::vector<std::filesystem::path> changed;
+  for (const std::size_t place : places) {
+    if (entries[place].changed) changed.push_back(std::move(entries[place].reported));
+  }
   entries.clear();
-  return {};
+  return changed;
 }
 
 Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
                                                   std::string_view bytes) {
   ReplaceBatch batch;
   if (auto added = batch.add(path, bytes); !added) return added;
-  return batch.commit();
+  if (auto committed = batch.commit(); !committed) return unexpected(std::move(committed).error());
+  return {};
+}
+
+Expected<bool, FileError> replace_file_atomically(const std::filesystem::path& path,
+                                                  std::string_view bytes,
+                                                  const ReadingProof& read) {
+  ReplaceBatch batch;
+  if (auto added = batch.add(path, bytes, read); !added) return unexpected(std::move(added).error());
+  auto committed = batch.commit();
+  if (!committed) return unexpected(std::move(committed).error());
+  return committed->empty();
 }
 
 namespace {

@@ -13,26 +13,44 @@
 // what a killed writer left goes with the next write into its directory, which removes the
 // temporaries there whose writer has ended. New files get mode 0666 less the creation mask; a
 // replaced file keeps its mode.
+//
+// A replacement honours what a write in place would: a file the user may not write (as the
+// system judges it: root may write any) is refused with the permission error and left
+// untouched; a file with more than one name, or owned by another user, is written in place,
+// keeping its links, owner and mode; so is a file the user may write in a folder they may
+// not. Those few files are written whole but not atomically, as any other tool would write
+// them.
 
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "util/expected.hpp"
 #include "util/file_error.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::util {
 
 // Replaces the file (through a symlink: its target) with `bytes` via fsync and rename.
 Expected<void, FileError> replace_file_atomically(const std::filesystem::path& path,
                                                   std::string_view bytes);
+// The same for bytes made from a reading of the file: just before the rename the file is
+// compared with what `read` proves of that reading, and a file changed since (saved by an
+// editor, say) is left exactly as it is. True when replaced, false when left alone.
+Expected<bool, FileError> replace_file_atomically(const std::filesystem::path& path,
+                                                  std::string_view bytes,
+                                                  const ReadingProof& read);
 
 // Many replacements made durable together: each file's new bytes go to a temporary beside it
 // when added; commit makes them all durable at once, renames each over its file and syncs each
 // directory once. Interrupted at any point, every file is old or new, never half written; the
 // temporaries of files not yet renamed are removed when the batch goes (or, when the process
-// is killed, by the next write into their directory).
+// is killed, by the next write into their directory). A file added with the proof of the
+// reading its new bytes were made from is compared with it just before its rename, and left
+// as it is when it changed since; the others still land.
 class ReplaceBatch {
  public:
   ReplaceBatch();
@@ -41,18 +59,22 @@ class ReplaceBatch {
   ~ReplaceBatch();
 
   // Writes the new bytes of `path` (through a symlink: its target) beside it, keeping its mode.
-  Expected<void, FileError> add(const std::filesystem::path& path, std::string_view bytes);
+  // `read`, when given, proves what the file was when the bytes were made from it.
+  Expected<void, FileError> add(const std::filesystem::path& path, std::string_view bytes,
+                                std::optional<ReadingProof> read = std::nullopt);
   // Makes room for `count` more files, to be added by place with add_at; returns the first
   // place. Places never filled are left out of the commit.
   std::size_t reserve_places(std::size_t count);
   // As add, into a place from reserve_places; several threads may fill different places at
   // once, and commit renames in the order of the places, not of the calls.
   Expected<void, FileError> add_at(std::size_t place, const std::filesystem::path& path,
-                                   std::string_view bytes);
+                                   std::string_view bytes,
+                                   std::optional<ReadingProof> read = std::nullopt);
   // Makes every added file durable and puts it in place; stops at the first failure, after
   // which the files renamed so far are new and the others old (renames run on several
-  // threads, so those need not be the first ones).
-  Expected<void, FileError> commit();
+  // threads, so those need not be the first ones). Returns the files left as they were
+  // because they changed since their reading, as given to add, in the order of the places.
+  Expected<std::vector<std::filesystem::path>, FileError> commit();
 
  private:
   struct State;

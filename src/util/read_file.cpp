@@ -170,4 +170,33 @@ Expected<StampedText, FileError> read_stamped_text_file(const std::filesystem::p
   return read;
 }
 
+ReadingProof proof_of_reading(const StampedText& read) {
+  ReadingProof proof{read.stamp, {}};
+  if (!proof.stamp) {
+    Sha256 digest;
+    digest.update(read.text);
+    proof.digest = digest.finish();
+  }
+  return proof;
+}
+
+bool unchanged_since_reading(int fd, const ReadingProof& proof) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  if (proof.stamp) return stamp_of(info) == proof.stamp;
+  if (!S_ISREG(info.st_mode)) return false;
+  Sha256 digest;
+  char buffer[kChunk];
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    digest.update(std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  // A digest OpenSSL failed to make (all zero) proves nothing.
+  const Sha256Digest now = digest.finish();
+  return digest.ok() && now == proof.digest && now != Sha256Digest{};
+}
+
 }  // namespace vell::util

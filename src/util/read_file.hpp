@@ -16,6 +16,7 @@
 #include "util/expected.hpp"
 #include "util/file_descriptor.hpp"
 #include "util/file_error.hpp"
+#include "util/sha256.hpp"
 
 namespace vell::util {
 
@@ -116,5 +117,23 @@ struct StampedText {
 
 // As read_text_file, with the stamp of the file read.
 Expected<StampedText, FileError> read_stamped_text_file(const std::filesystem::path& path);
+
+// What proves later that a file is still as a reading saw it, so that a write made from what
+// was read never lands over a change made since (a save by an editor, say): the stamp where it
+// proves that (StampedText's rule), else the bytes read, as a digest. A file written in the
+// same clock tick as the reading, to the same size, keeps its stamp, so only the bytes can
+// tell it from the one read.
+struct ReadingProof {
+  std::optional<FileStamp> stamp;
+  Sha256Digest digest{};  // of the bytes read; compared only where there is no stamp
+};
+
+// The proof of the reading that gave `read`.
+ReadingProof proof_of_reading(const StampedText& read);
+
+// Whether the file open at `fd` is still as the reading that gave `proof` saw it. Where the
+// proof has no stamp, the file's bytes are read from `fd` (open for reading, at its start);
+// a file that cannot be looked at or read counts as changed.
+bool unchanged_since_reading(int fd, const ReadingProof& proof);
 
 }  // namespace vell::util

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,27 +21,33 @@ namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kSignalCount = std::size(kEndingSignals);
-// In the gate: set once the process is ending; below it, the namings under way.
+// In the gate: set once the process is ending; below it, the namings (and the releases of
+// watched paths) under way.
 constexpr std::uint64_t kEnding = std::uint64_t{1} << 63;
 // How long a handler waits for namings under way on other threads, which take one system
 // call each; a thread that never comes back must not keep the process from ending.
 constexpr long kLongestWaitNanoseconds = 2'000'000'000;
 
-// A directory a cleanup watches, for the handler. Nodes are never freed, so the handler may
-// walk the list at any moment; a node whose directory is no longer watched (fd -1) is reused.
+// A directory a cleanup watches, for the handler: its absolute path as a text, which the
+// handler opens only when it runs. A descriptor held open instead would cost one per folder
+// of a batch, and a batch over more folders than the process may open would fail. Nodes are
+// never freed, so the handler may walk the list at any moment; a node whose directory is no
+// longer watched (path null) is reused. A path text is freed only through the gate, so never
+// while the handler reads it.
 struct WatchedDirectory {
-  std::atomic<int> fd{-1};
+  std::atomic<const char*> path{nullptr};
   WatchedDirectory* next = nullptr;  // set before the node is published, never changed
 };
 
 // What the handler reads is atomic or written before the handlers are installed.
 struct Handling {
-  std::mutex mutex;  // guards users, previous, installed and the adding of nodes
+  std::mutex mutex;  // guards users, previous, installed, the adding of nodes and free_nodes
   std::size_t users = 0;
   long owner = 0;  // the process the state belongs to (a forked child starts afresh)
   struct sigaction previous[kSignalCount] {};
   bool installed[kSignalCount]{};
   std::atomic<WatchedDirectory*> watched{nullptr};
+  std::vector<WatchedDirectory*>* free_nodes = nullptr;  // made at the first watch, never freed
   std::atomic<std::uint64_t> gate{0};
   std::atomic<long> prefix_owner{0};  // the pid the prefix names, 0 while none is set
   char prefix[64]{};
@@ -72,8 +79,8 @@ struct LinuxDirent64 {
 // as a signal handler may make; the directory is opened afresh so that two handlers on two
 // threads each read it from its start. Removing while listing may let the file system skip an
 // entry, so the listing is repeated until it removes nothing.
-void remove_own_temporaries(int watched_fd) {
-  const int dir = ::openat(watched_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void remove_own_temporaries(const char* directory) {
+  const int dir = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   alignas(8) char buffer[8192];
   for (int pass = 0; pass < 8; ++pass) {
@@ -118,10 +125,10 @@ extern "C" void on_ending_signal(int signal_number) {
     }
     for (WatchedDirectory* node = handling.watched.load(std::memory_order_acquire); node != nullptr;
          node = node->next) {
-      // A directory no longer watched may have had its descriptor closed, or even reused:
-      // at worst another directory is searched for this process's own temporaries.
-      const int fd = node->fd.load(std::memory_order_acquire);
-      if (fd >= 0) remove_own_temporaries(fd);
+      // No path is freed from now on (that too passes the gate), and those freed before
+      // were taken out of their nodes first.
+      const char* directory = node->path.load(std::memory_order_acquire);
+      if (directory != nullptr) remove_own_temporaries(directory);
     }
   }
   // The handler was installed only where the action was the default, which for these
@@ -149,9 +156,10 @@ bool is_own_handler(const struct sigaction& action) {
 }  // namespace
 
 struct SignalCleanup::State {
-  std::mutex mutex;  // guards watched
-  std::vector<std::pair<std::filesystem::path, WatchedDirectory*>> watched;
-  bool active = false;  // some handler is installed
+  std::mutex mutex;  // guards watched and nodes
+  std::unordered_set<std::string> watched;  // the directories as given
+  std::vector<WatchedDirectory*> nodes;     // where their absolute paths are published
+  bool active = false;                      // some handler is installed
 };
 
 SignalCleanup::SignalCleanup(const TemporaryWriter& writer) : state_(std::make_unique<State>()) {
@@ -191,9 +199,15 @@ SignalCleanup::SignalCleanup(const TemporaryWriter& writer) : state_(std::make_u
 SignalCleanup::~SignalCleanup() {
   {
     const std::lock_guard lock(state_->mutex);
-    for (auto& [path, node] : state_->watched) {
-      const int fd = node->fd.exchange(-1);
-      if (fd >= 0) ::close(fd);
+    // Through the gate, so that a handler never reads a path being freed; once the process
+    // is ending the paths stay, for the handler.
+    const bool released = state_->nodes.empty() || naming([&] {
+      for (WatchedDirectory* node : state_->nodes) delete[] node->path.exchange(nullptr);
+    });
+    if (released && !state_->nodes.empty()) {
+      const std::lock_guard nodes(handling.mutex);
+      handling.free_nodes->insert(handling.free_nodes->end(), state_->nodes.begin(),
+                                  state_->nodes.end());
     }
   }
   const std::lock_guard lock(handling.mutex);
@@ -213,25 +227,28 @@ SignalCleanup::~SignalCleanup() {
 void SignalCleanup::watch(const std::filesystem::path& directory) {
   if (!state_->active) return;
   const std::lock_guard lock(state_->mutex);
-  for (const auto& entry : state_->watched) {
-    if (entry.first == directory) return;
-  }
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A directory that cannot be opened cannot receive a temporary either.
-  if (fd < 0) return;
+  if (!state_->watched.insert(directory.native()).second) return;
+  std::error_code error;
+  // Absolute, so that the handler finds the directory whatever the current directory is
+  // when the signal comes (a host may change it on another thread).
+  const std::string absolute = std::filesystem::absolute(directory, error).native();
+  if (error) return;
+  char* path = new char[absolute.size() + 1];
+  std::memcpy(path, absolute.c_str(), absolute.size() + 1);
   const std::lock_guard nodes(handling.mutex);
-  WatchedDirectory* node = handling.watched.load(std::memory_order_acquire);
-  for (; node != nullptr; node = node->next) {
-    int free = -1;
-    if (node->fd.compare_exchange_strong(free, fd)) break;
-  }
-  if (node == nullptr) {
+  if (handling.free_nodes == nullptr) handling.free_nodes = new std::vector<WatchedDirectory*>;
+  WatchedDirectory* node = nullptr;
+  if (!handling.free_nodes->empty()) {
+    node = handling.free_nodes->back();
+    handling.free_nodes->pop_back();
+    node->path.store(path, std::memory_order_release);
+  } else {
     node = new WatchedDirectory;  // never freed: the handler may be reading the list
-    node->fd.store(fd);
+    node->path.store(path, std::memory_order_relaxed);
     node->next = handling.watched.load(std::memory_order_relaxed);
     handling.watched.store(node, std::memory_order_release);
   }
-  state_->watched.emplace_back(directory, node);
+  state_->nodes.push_back(node);
 }
 
 bool SignalCleanup::naming_with(void (*name)(void*), void* context) {

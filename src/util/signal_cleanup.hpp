@@ -29,7 +29,8 @@ class SignalCleanup {
   ~SignalCleanup();
 
   /// Has the handler look for this process's temporaries in `directory` while the cleanup
-  /// lives; several threads may call it at once.
+  /// lives; several threads may call it at once. Only the directory's absolute path is kept,
+  /// no descriptor, so a batch may span any number of directories.
   void watch(const std::filesystem::path& directory);
 
   /// Runs `name`, which gives a temporary its name in a watched directory, so that a handler

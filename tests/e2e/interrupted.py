@@ -3,6 +3,7 @@ end them, or with the signals a terminal, a CI runner or `timeout` sends, and wh
 may leave behind."""
 
 import os
+import resource
 import signal
 import subprocess
 import time
@@ -52,14 +53,28 @@ def default_signal_actions():
         signal.signal(number, signal.SIG_DFL)
 
 
-def run_killed(argv, after, env, cwd=None, writing_below=None, with_signal=signal.SIGKILL):
+def limited_open_files(count):
+    """In the child before it runs: at most `count` open files, as `ulimit -n` would allow."""
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (count, hard))
+
+
+def run_killed(argv, after, env, cwd=None, writing_below=None, with_signal=signal.SIGKILL,
+               open_files=None):
     """Runs argv and kills it with `with_signal` (SIGKILL unless told) `after` seconds in,
     unless it ended before; then waits for it and the programs it started (git, say), which go
     on after it dies. With `writing_below`, the seconds count from the moment it opens a file
-    below that folder for writing. Returns its exit status, negative when killed."""
+    below that folder for writing; with `open_files`, it may open only that many files.
+    Returns its exit status, negative when killed."""
+
+    def prepare():
+        default_signal_actions()
+        if open_files is not None:
+            limited_open_files(open_files)
+
     process = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True,
-                               preexec_fn=default_signal_actions)
+                               preexec_fn=prepare)
     if writing_below is not None:
         while process.poll() is None and not writing_in(process.pid, writing_below):
             pass
@@ -85,3 +100,9 @@ def timed(run):
 def entries(folder):
     """The names in a folder, hidden ones included."""
     return set(os.listdir(folder))
+
+
+def files_below(folder):
+    """The paths of the files below a folder, relative to it, hidden ones included."""
+    return {os.path.relpath(os.path.join(parent, name), folder)
+            for parent, _, names in os.walk(folder) for name in names}

@@ -48,6 +48,23 @@ def git_work_tree(base, name):
     return root
 
 
+def numbered_requirement(number, extra=""):
+    """Requirement REQ-SYS-<number> in category SYS without a content hash, with `extra` lines
+    after its statement: many of them make a large repository."""
+    return (
+        f'id = "REQ-SYS-{number:04d}"\n'
+        f'title = "Requirement {number}"\n'
+        'category = "SYS"\n'
+        'type = "Functional"\n'
+        'state = "Draft"\n'
+        'priority = "Medium"\n'
+        f'statement = "The system shall do thing {number}."\n'
+        f"{extra}"
+        "\n[verification]\n"
+        'method = "Test"\nlevel = "System"\nphase = "Development"\n'
+    )
+
+
 def authoring_repo(root, *folders, files=None):
     """root with .vell/config.toml from CONFIG, the given folders below .vell and the given
     files, keyed by their path below .vell."""

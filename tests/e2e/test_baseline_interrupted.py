@@ -9,7 +9,9 @@ import random
 import signal
 import subprocess
 
-from interrupted import entries, run_killed, timed
+import pytest
+
+from interrupted import entries, files_below, limited_open_files, run_killed, timed
 from reporting_repo import Repo, git_env, requirement as small_requirement
 from support import authoring_repo
 
@@ -34,18 +36,24 @@ def utc_today():
     return datetime.datetime.now(datetime.timezone.utc).date().isoformat()
 
 
-def requirements_repo(tmp_path):
-    """10,000 requirements stamped long ago, committed; their folder, their file names, the
-    git environment and a function that runs git in the repository."""
+def in_one_folder(number):
+    return f"REQ-SYS-{number:04d}.toml"
+
+
+def requirements_repo(tmp_path, count=REQUIREMENTS, place=in_one_folder):
+    """`count` requirements stamped long ago, each at its `place` below the requirements
+    folder, committed; their folder, their file names, the git environment and a function
+    that runs git in the repository."""
     home = tmp_path / "home"
     home.mkdir()
     root = tmp_path / "repo"
     # No committer variables: git, and so vell, take the committer from the configuration,
     # which each baseline below sets to a name of its own.
     env = {k: v for k, v in git_env(home).items() if not k.startswith("GIT_COMMITTER_")}
-    authoring_repo(root, "requirements", files={
-        f"requirements/REQ-SYS-{n:04d}.toml": requirement(n, "2020-01-01", "Nobody")
-        for n in range(1, REQUIREMENTS + 1)})
+    folders = {os.path.dirname(f"requirements/{place(n)}") for n in range(1, count + 1)}
+    authoring_repo(root, *sorted(folders), files={
+        f"requirements/{place(n)}": requirement(n, "2020-01-01", "Nobody")
+        for n in range(1, count + 1)})
     folder = root / ".vell" / "requirements"
 
     def git(*args):
@@ -58,12 +66,11 @@ def requirements_repo(tmp_path):
     git("config", "gc.auto", "0")
     git("add", "-A")
     git("commit", "-qm", "requirements")
-    return root, folder, entries(folder), env, git
+    return root, folder, files_below(folder), env, git
 
 
-def stamped(date, by):
-    return {f"REQ-SYS-{n:04d}.toml": requirement(n, date, by).encode()
-            for n in range(1, REQUIREMENTS + 1)}
+def stamped(date, by, count=REQUIREMENTS, place=in_one_folder):
+    return {place(n): requirement(n, date, by).encode() for n in range(1, count + 1)}
 
 
 def test_a_killed_baseline_leaves_each_file_old_or_stamped_and_a_rerun_commits_them_all(vell, tmp_path):
@@ -114,18 +121,32 @@ def test_a_killed_baseline_leaves_each_file_old_or_stamped_and_a_rerun_commits_t
 SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
 SIGNALLED_RUNS = 3
 
+# How many requirements, where each lies below the requirements folder, and the open files
+# allowed (None: as many as the test runner may open). Spread over more folders than the
+# limit, a batch that kept a descriptor for each folder would fail.
+LAYOUTS = {
+    "one folder": (REQUIREMENTS, in_one_folder, None),
+    "1,500 folders, 256 open files": (1500, lambda n: f"F{n:04d}/REQ-SYS-{n:04d}.toml", 256),
+}
 
-def test_a_baseline_ended_by_a_signal_leaves_each_file_old_or_stamped_and_nothing_else(vell, tmp_path):
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_a_baseline_ended_by_a_signal_leaves_each_file_old_or_stamped_and_nothing_else(vell, tmp_path,
+                                                                                       layout):
     """Ctrl-C, a CI runner's SIGTERM or a closed terminal's SIGHUP at any moment: the run ends
     by that signal, and what it had begun to write is gone with it, so neither `git status`
-    nor `git add -A` sees a temporary, without waiting for another run."""
-    root, folder, names, env, git = requirements_repo(tmp_path)
+    nor `git add -A` sees a temporary, without waiting for another run. However many folders
+    the files lie in, a run needs only a few open files."""
+    count, place, open_files = LAYOUTS[layout]
+    root, folder, names, env, git = requirements_repo(tmp_path, count, place)
+    limit = None if open_files is None else lambda: limited_open_files(open_files)
 
     def texts():
         return {name: (folder / name).read_bytes() for name in names}
 
     def baseline(version):
-        return vell("--repo-root", str(root), "baseline", version, env=dict(env, NO_COLOR="1"))
+        return vell("--repo-root", str(root), "baseline", version, env=dict(env, NO_COLOR="1"),
+                    preexec_fn=limit)
 
     git("config", "user.name", "Ann")
     result, full_run = timed(lambda: baseline("1.0.0"))
@@ -141,13 +162,13 @@ def test_a_baseline_ended_by_a_signal_leaves_each_file_old_or_stamped_and_nothin
             if git("tag", "-l", f"vell/{version}"):
                 break  # a run got as far as the tag
             where = f"{version}, {with_signal.name}, run {run}"
-            status = run_killed(argv, rng.uniform(0, full_run), env, with_signal=with_signal)
+            status = run_killed(argv, rng.uniform(0, full_run), env, with_signal=with_signal,
+                                open_files=open_files)
             assert status in (-with_signal, 0), f"{where}: exit status {status}"
             dates.add(utc_today())
-            new = [stamped(date, by) for date in dates]
-            extra = entries(folder) - names
+            new = [stamped(date, by, count, place) for date in dates]
+            extra = files_below(folder) - names
             assert not extra, f"{where}: {len(extra)} left behind, such as {sorted(extra)[:3]}"
-            assert entries(folder) == names, where
             for name, text in texts().items():
                 assert text == old[name] or any(text == n[name] for n in new), (
                     f"{where}: {name} is neither old nor stamped")

@@ -14,6 +14,15 @@ std::string shown(const std::filesystem::path& path) { return util::utf8_lossy(p
 
 std::string quoted(const std::filesystem::path& path) { return debug_quoted(path.native()); }
 
+std::string shown_list(const std::vector<std::filesystem::path>& paths) {
+  std::string list;
+  for (const std::filesystem::path& path : paths) {
+    if (!list.empty()) list += ", ";
+    list += shown(path);
+  }
+  return list;
+}
+
 std::string cause_debug(const Cause& cause) {
   return cause.debug.empty() ? debug_quoted(cause.message) : cause.debug;
 }
@@ -60,6 +69,14 @@ std::string VellError::message() const {
             return fmt::format(
                 "invalid baseline name `{}`: must be non-empty and contain no `/` or whitespace",
                 e.name);
+          },
+          [](const errors::ChangedWhileWriting& e) {
+            if (e.paths.size() == 1) {
+              return fmt::format("{} changed while vell was writing; run the command again",
+                                 shown(e.paths.front()));
+            }
+            return fmt::format("{} files changed while vell was writing; run the command again: {}",
+                               e.paths.size(), shown_list(e.paths));
           },
       },
       variant_);
@@ -121,6 +138,13 @@ std::string VellError::debug() const {
           },
           [](const errors::InvalidBaselineName& e) {
             return fmt::format("InvalidBaselineName({})", debug_quoted(e.name));
+          },
+          [](const errors::ChangedWhileWriting& e) {
+            std::string paths;
+            for (const std::filesystem::path& path : e.paths) {
+              paths += (paths.empty() ? "" : ", ") + quoted(path);
+            }
+            return fmt::format("ChangedWhileWriting([{}])", paths);
           },
       },
       variant_);

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "core/model/ids.hpp"
 #include "util/expected.hpp"
@@ -70,15 +71,21 @@ struct BaselineNotFound {
 struct InvalidBaselineName {
   std::string name;
 };
+/// Files left as they were because they changed on disk after vell read them and before it
+/// could replace them (another program saved them meanwhile); the paths as given.
+struct ChangedWhileWriting {
+  std::vector<std::filesystem::path> paths;
+};
 
 }  // namespace errors
 
-/// The twelve variants, in declaration order.
+/// The variants, in declaration order.
 using VellErrorVariant =
     std::variant<errors::Io, errors::TomlParse, errors::TomlEdit, errors::TomlSerialize,
                  errors::UnsupportedSchemaVersion, errors::InvalidIdPattern,
                  errors::InvalidScanPattern, errors::TestResults, errors::RequirementNotFound,
-                 errors::Git, errors::BaselineNotFound, errors::InvalidBaselineName>;
+                 errors::Git, errors::BaselineNotFound, errors::InvalidBaselineName,
+                 errors::ChangedWhileWriting>;
 
 namespace errors {
 
@@ -88,7 +95,7 @@ template <class V, class... Vs>
 struct IsAlternativeOf<V, std::variant<Vs...>>
     : std::bool_constant<(std::is_same_v<V, Vs> || ...)> {};
 
-/// One of the twelve variant records.
+/// One of the variant records.
 template <class V>
 concept Alternative = IsAlternativeOf<std::decay_t<V>, VellErrorVariant>::value;
 

@@ -19,28 +19,36 @@ util::Expected<std::string, toml::Error> edit_text(std::string text, const Docum
   return std::string(document->text());
 }
 
-model::Result<std::optional<std::string>> edited_text(const std::filesystem::path& path,
-                                                      const DocumentEdit& edit) {
-  auto text = util::read_text_file(path);
-  if (!text) {
-    return util::unexpected(model::io_error(path, text.error()));
+namespace {
+
+model::VellError changed_while_writing(std::vector<std::filesystem::path> paths) {
+  return model::VellError(model::errors::ChangedWhileWriting{std::move(paths)});
+}
+
+}  // namespace
+
+model::Result<std::optional<EditedText>> edited_text(const std::filesystem::path& path,
+                                                     const DocumentEdit& edit) {
+  auto read = util::read_stamped_text_file(path);
+  if (!read) {
+    return util::unexpected(model::io_error(path, read.error()));
   }
-  auto edited = edit_text(*text, edit);
+  auto edited = edit_text(read->text, edit);
   if (!edited) {
     return util::unexpected(
         model::VellError(model::errors::TomlEdit{path, model::Cause{edited.error().message, {}}}));
   }
-  if (*edited == *text) return std::optional<std::string>();
-  return std::optional<std::string>(std::move(*edited));
+  if (*edited == read->text) return std::optional<EditedText>();
+  return std::optional<EditedText>(EditedText{std::move(*edited), util::proof_of_reading(*read)});
 }
 
 model::Result<bool> edit_toml_file(const std::filesystem::path& path, const DocumentEdit& edit) {
-  auto text = edited_text(path, edit);
-  if (!text) return util::unexpected(std::move(text).error());
-  if (!*text) return false;
-  if (auto written = util::replace_file_atomically(path, **text); !written) {
-    return util::unexpected(model::io_error(path, written.error()));
-  }
+  auto edited = edited_text(path, edit);
+  if (!edited) return util::unexpected(std::move(edited).error());
+  if (!*edited) return false;
+  auto written = util::replace_file_atomically(path, (*edited)->text, (*edited)->read);
+  if (!written) return util::unexpected(model::io_error(path, written.error()));
+  if (!*written) return util::unexpected(changed_while_writing({path}));
   return true;
 }
 
@@ -63,10 +71,12 @@ model::Result<std::vector<std::filesystem::path>> edit_toml_files(
       while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
       }
     };
-    auto text = edited_text(path, edit);
-    if (!text) return fail(std::move(text).error());
-    if (!*text) return;
-    if (auto added = batch.add_at(first_place + i, path, **text); !added) {
+    auto edited = edited_text(path, edit);
+    if (!edited) return fail(std::move(edited).error());
+    if (!*edited) return;
+    if (auto added =
+            batch.add_at(first_place + i, path, (*edited)->text, std::move((*edited)->read));
+        !added) {
       return fail(model::io_error(path, added.error()));
     }
     changed_at[i] = 1;
@@ -74,9 +84,11 @@ model::Result<std::vector<std::filesystem::path>> edit_toml_files(
   for (auto& failure : failures) {
     if (failure) return util::unexpected(std::move(*failure));
   }
-  if (auto committed = batch.commit(); !committed) {
+  auto committed = batch.commit();
+  if (!committed) {
     return util::unexpected(model::io_error(committed.error().path, committed.error()));
   }
+  if (!committed->empty()) return util::unexpected(changed_while_writing(std::move(*committed)));
   std::vector<std::filesystem::path> changed;
   for (std::size_t i = 0; i < edits.size(); ++i) {
     if (changed_at[i] != 0) changed.push_back(edits[i].first);

@@ -1,7 +1,9 @@
 #pragma once
 // The one way existing item files change: an edit of the parsed document that keeps comments
 // and layout, written back only when the text changed, and then by atomic replacement so an
-// interrupted write never leaves half a file.
+// interrupted write never leaves half a file. A file that changed on disk after the edit read
+// it (another program saved it meanwhile) is never replaced: it stays as it is and the edit
+// fails with ChangedWhileWriting naming it, after the other files of a batch have landed.
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "toml/editor.hpp"
 #include "util/date.hpp"
 #include "util/expected.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::repository {
 
@@ -24,18 +27,26 @@ using DocumentEdit = std::function<util::Expected<void, toml::Error>(toml::EditD
 /// `text` after `edit`; the error of parsing it or of the edit otherwise.
 util::Expected<std::string, toml::Error> edit_text(std::string text, const DocumentEdit& edit);
 
+/// A file's text after an edit, with the proof of the reading it was made from.
+struct EditedText {
+  std::string text;
+  util::ReadingProof read;
+};
+
 /// The text of the file at `path` after `edit`, or nothing when the edit changes nothing.
 /// `Io` or `TomlEdit` on failure.
-model::Result<std::optional<std::string>> edited_text(const std::filesystem::path& path,
-                                                      const DocumentEdit& edit);
+model::Result<std::optional<EditedText>> edited_text(const std::filesystem::path& path,
+                                                     const DocumentEdit& edit);
 
 /// Applies `edit` to the file at `path`; true when the file was rewritten, false when its text
-/// would not change (the file is then left alone). `Io` or `TomlEdit` on failure.
+/// would not change (the file is then left alone). `Io` or `TomlEdit` on failure, and
+/// `ChangedWhileWriting` when the file changed after it was read.
 model::Result<bool> edit_toml_file(const std::filesystem::path& path, const DocumentEdit& edit);
 
 /// Applies an edit to each of many files and writes the changed ones together, made durable
 /// at once (util::ReplaceBatch): the paths whose text changed, in the order given. Nothing is
-/// written when an edit fails.
+/// written when an edit fails. Files that changed after they were read stay as they are, the
+/// others land, and the result is `ChangedWhileWriting` naming them.
 model::Result<std::vector<std::filesystem::path>> edit_toml_files(
     const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits);
 

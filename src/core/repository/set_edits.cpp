@@ -12,11 +12,29 @@
 #include "core/repository/edit_toml_file.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "core/repository/stale_items.hpp"
+#include "toml/reader.hpp"
 #include "util/date.hpp"
 #include "util/parallel_for.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::repository {
+
+namespace {
+
+// Sets `content_hash` to the hash of the item the text being edited holds, kept in `hash`: a
+// file saved since the set was loaded gets the hash of what it holds now, not of what was
+// loaded. A text that no longer reads as an item fails the edit.
+template <class Item>
+DocumentEdit fresh_content_hash_edit(std::string* hash) {
+  return [hash](toml::EditDocument& document) -> util::Expected<void, toml::Error> {
+    auto item = toml::read_record<Item>(document.tree().root, document.text());
+    if (!item) return util::unexpected(std::move(item).error());
+    *hash = item->compute_content_hash();
+    return document.set("content_hash", toml::FreeValue{*hash});
+  };
+}
+
+}  // namespace
 
 template <class State>
 model::Result<std::filesystem::path> RequirementSet<State>::append_activity(
@@ -56,13 +74,20 @@ template <class State>
 model::Result<std::vector<StaleHash>> RequirementSet<State>::rehash(
     bool include_missing) requires std::same_as<State, Unvalidated> {
   std::vector<StaleHash> stale = stale_hashes(include_missing);
+  std::vector<std::string> hashes(stale.size());
   std::vector<std::pair<std::filesystem::path, DocumentEdit>> edits;
   edits.reserve(stale.size());
-  for (const StaleHash& entry : stale)
-    edits.emplace_back(entry.path, content_hash_edit(entry.hash));
+  for (std::size_t i = 0; i < stale.size(); ++i) {
+    const bool requirement =
+        std::holds_alternative<model::RequirementId>(stale[i].entity.variant());
+    edits.emplace_back(stale[i].path, requirement
+                                          ? fresh_content_hash_edit<model::Requirement>(&hashes[i])
+                                          : fresh_content_hash_edit<model::Need>(&hashes[i]));
+  }
   if (auto written = edit_toml_files(edits); !written) {
     return util::unexpected(std::move(written).error());
   }
+  for (std::size_t i = 0; i < stale.size(); ++i) stale[i].hash = std::move(hashes[i]);
   for (const StaleHash& entry : stale) {
     const auto& variant = entry.entity.variant();
     if (const auto* requirement_id = std::get_if<model::RequirementId>(&variant)) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -91,7 +92,8 @@ TEST_F(AtomicFileTest, NewFilesGetReadWriteForAllLessTheMaskAndReplacedOnesKeepT
        [](const fs::path& path) {
          ReplaceBatch batch;
          if (auto added = batch.add(path, "new"); !added) return added;
-         return batch.commit();
+         if (auto committed = batch.commit(); !committed) return Expected<void, FileError>(unexpected(committed.error()));
+         return Expected<void, FileError>();
        }},
       {"whole", [](const fs::path& path) { return write_whole_file(path, "new"); }},
   };
@@ -260,6 +262,93 @@ TEST_F(AtomicFileTest, AFailedRenameInABatchNamesThatFileAndLeavesEveryFileOldOr
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "400"), fs::directory_iterator()), 0);
   batch.reset();  // the temporaries not renamed go with the batch
   EXPECT_EQ(entry_count(), kFiles);
+}
+
+// A file that changed after the reading its new bytes were made from stays as it is, and the
+// batch names it; the files that did not change still land. A change the stamp cannot show
+// (the same size in the same clock tick) is told by the bytes.
+TEST_F(AtomicFileTest, ABatchLeavesAFileChangedSinceItsReadingAndReplacesTheOthers) {
+  const std::string old_text = "statement = \"old\"\n";
+  const ReadingProof by_bytes = proof_of_reading(StampedText{old_text, std::nullopt});
+  struct Case {
+    std::string name;
+    bool by_stamp;  // else by the bytes read
+    std::function<void(const fs::path&)> meanwhile;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"untouched, by stamp", true, [](const fs::path&) {}, false},
+      {"untouched, by bytes", false, [](const fs::path&) {}, false},
+      {"appended to, by stamp", true,
+       [](const fs::path& path) { test_support::write_text(path, "statement = \"old\"\n#\n"); },
+       true},
+      {"same size in place, by bytes", false,
+       [](const fs::path& path) { test_support::write_text(path, "statement = \"new\"\n"); },
+       true},
+      {"renamed over with the same bytes, by stamp", true,
+       [&](const fs::path& path) {
+         test_support::write_text(path.string() + ".swp", old_text);
+         fs::rename(path.string() + ".swp", path);
+       },
+       true},
+      {"removed, by bytes", false, [](const fs::path& path) { fs::remove(path); }, true},
+  };
+  ReplaceBatch batch;
+  std::vector<fs::path> expected_kept;
+  for (const Case& c : cases) {
+    const fs::path path = dir_ / c.name;
+    test_support::write_text(path, old_text);
+    ReadingProof read = by_bytes;
+    if (c.by_stamp) read = ReadingProof{file_stamp(path), {}};
+    ASSERT_TRUE(batch.add(path, "edited\n", read).has_value()) << c.name;
+    if (c.kept) expected_kept.push_back(path);
+  }
+  for (const Case& c : cases) c.meanwhile(dir_ / c.name);
+  std::map<std::string, std::string> before;
+  for (const Case& c : cases) {
+    if (fs::exists(dir_ / c.name)) before[c.name] = contents(dir_ / c.name);
+  }
+  auto committed = batch.commit();
+  ASSERT_TRUE(committed.has_value()) << committed.error().message;
+  EXPECT_EQ(*committed, expected_kept);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.kept) {
+      EXPECT_EQ(contents(dir_ / c.name), "edited\n");
+    } else if (before.contains(c.name)) {
+      EXPECT_EQ(contents(dir_ / c.name), before[c.name]);
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / c.name));
+    }
+  }
+  EXPECT_EQ(entry_count(), cases.size() - 1);  // no temporary, the removed file not made again
+
+  const fs::path single = dir_ / "single";
+  test_support::write_text(single, old_text);
+  test_support::write_text(single, "statement = \"new\"\n");
+  auto replaced = replace_file_atomically(single, "edited\n", by_bytes);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_FALSE(*replaced);
+  EXPECT_EQ(contents(single), "statement = \"new\"\n");
+}
+
+// A file with a second name is written in place, as any other tool would write it: both
+// names show the new bytes, whichever way the file is written.
+TEST_F(AtomicFileTest, AHardLinkedFileIsWrittenInPlaceAndKeepsItsLinks) {
+  const fs::path file = dir_ / "hook";
+  const fs::path other = dir_ / "hook.link";
+  ASSERT_TRUE(create_file_exclusively(file, "old").has_value());
+  fs::create_hard_link(file, other);
+  ::chmod(file.c_str(), 0751);
+  ASSERT_TRUE(write_whole_file(file, "whole").has_value());
+  EXPECT_EQ(contents(other), "whole");
+  ReplaceBatch batch;
+  ASSERT_TRUE(batch.add(file, "batch").has_value());
+  ASSERT_TRUE(batch.commit().has_value());
+  EXPECT_EQ(contents(other), "batch");
+  EXPECT_EQ(fs::hard_link_count(file), 2u);
+  EXPECT_EQ(mode_of(file), 0751u);
+  EXPECT_EQ(names(), (std::set<std::string>{"hook", "hook.link"}));
 }
 
 TEST_F(AtomicFileTest, CreateExclusivelyRefusesExistingFiles) {

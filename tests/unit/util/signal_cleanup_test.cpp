@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +166,58 @@ TEST_F(SignalCleanupTest, TheHandlerRemovesOnlyThisProcesssTemporaries) {
   std::set<std::string> expected = item_names();
   expected.insert(someone_elses);
   EXPECT_EQ(names(), expected);
+}
+
+// A batch over more folders than the process may have files open holds a few descriptors, not
+// one per folder, and a signal still finds the temporaries in every folder.
+TEST_F(SignalCleanupTest, ABatchOverMoreFoldersThanOpenFilesAllowedLandsAndASignalLeavesNothing) {
+  constexpr std::size_t kFolders = 200;
+  constexpr rlim_t kOpenFiles = 64;
+  auto in_folder = [&](std::size_t i) {
+    return dir_ / ("F" + std::to_string(i)) / ("REQ-" + std::to_string(i) + ".toml");
+  };
+  for (std::size_t i = 0; i < kFolders; ++i) {
+    fs::create_directory(in_folder(i).parent_path());
+    test_support::write_text(in_folder(i), "old");
+  }
+  auto limited = [] {
+    default_actions();
+    const rlimit limit{kOpenFiles, kOpenFiles};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  };
+  auto batch = [&](bool interrupted) {
+    return [&, interrupted] {
+      ReplaceBatch replaced;
+      for (std::size_t i = 0; i < kFolders; ++i) {
+        if (!replaced.add(in_folder(i), "new")) ::_exit(3);
+      }
+      if (interrupted) ::raise(SIGTERM);
+      if (!replaced.commit()) ::_exit(4);
+    };
+  };
+  auto folder_contents = [&] {
+    std::set<std::string> found;
+    for (std::size_t i = 0; i < kFolders; ++i) {
+      for (const auto& entry : fs::directory_iterator(in_folder(i).parent_path())) {
+        found.insert(entry.path().filename());
+      }
+    }
+    return found;
+  };
+  std::set<std::string> expected;
+  for (std::size_t i = 0; i < kFolders; ++i) expected.insert(in_folder(i).filename());
+
+  const int signalled = in_child(limited, batch(true));
+  ASSERT_TRUE(WIFSIGNALED(signalled)) << signalled;
+  EXPECT_EQ(WTERMSIG(signalled), SIGTERM);
+  EXPECT_EQ(folder_contents(), expected);
+  EXPECT_EQ(read_text(in_folder(kFolders - 1)), "old");
+
+  const int finished = in_child(limited, batch(false));
+  ASSERT_TRUE(WIFEXITED(finished)) << finished;
+  EXPECT_EQ(WEXITSTATUS(finished), 0);
+  EXPECT_EQ(folder_contents(), expected);
+  for (std::size_t i = 0; i < kFolders; ++i) EXPECT_EQ(read_text(in_folder(i)), "new") << i;
 }
 
 }  // namespace

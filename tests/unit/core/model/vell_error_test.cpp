@@ -41,6 +41,12 @@ const std::vector<Case>& cases() {
        "baseline `v1.0` not found \xE2\x80\x94 create it with `vell baseline v1.0`", false},
       {"InvalidBaselineName", errors::InvalidBaselineName{""},
        "invalid baseline name ``: must be non-empty and contain no `/` or whitespace", false},
+      {"ChangedWhileWriting, one file", errors::ChangedWhileWriting{{".vell/requirements/R-1.toml"}},
+       ".vell/requirements/R-1.toml changed while vell was writing; run the command again",
+       false},
+      {"ChangedWhileWriting, two files", errors::ChangedWhileWriting{{"R-1.toml", "N-2.toml"}},
+       "2 files changed while vell was writing; run the command again: R-1.toml, N-2.toml",
+       false},
   };
   return all;
 }
@@ -100,6 +106,8 @@ TEST(VellErrorTest, DebugFormNamesVariantAndFields) {
       {errors::Git{"no repo"}, R"(Git("no repo"))"},
       {errors::BaselineNotFound{"v1"}, R"(BaselineNotFound("v1"))"},
       {errors::InvalidBaselineName{"a b\t"}, R"(InvalidBaselineName("a b\t"))"},
+      {errors::ChangedWhileWriting{{"a.toml", "b \"c\".toml"}},
+       R"(ChangedWhileWriting(["a.toml", "b \"c\".toml"]))"},
       {errors::Io{std::filesystem::path("\xFF"), cause("x")},
        R"(Io { path: "\xff", source: "x" })"},
   };

@@ -186,6 +186,39 @@ TEST_F(EditsRepository, RehashChangesOnlyTheHashLines) {
   expect_untouched(dir_.path());
 }
 
+// A file saved between the loading and the rewrite gets the hash of the text it then holds,
+// which is the text the edit writes into; a save that no longer reads as an item fails the
+// rehash, and nothing is written.
+TEST_F(EditsRepository, RehashWritesTheHashOfTheTextItEdits) {
+  const fs::path saved = item("requirements/REQ-SYS-0001.toml");
+  std::string text = read_text(saved);
+  text.replace(text.find("shall start."), 12, "shall start quickly.");
+  testing::write_text(saved, text);
+  auto written = set_->rehash(true);
+  ASSERT_TRUE(written.has_value()) << written.error().message();
+  auto reloaded = RequirementSet<>::load_from_repo_root(dir_.path());
+  ASSERT_TRUE(reloaded.has_value()) << reloaded.error().message();
+  const model::Requirement& requirement =
+      reloaded->requirements.at(model::RequirementId("REQ-SYS-0001"));
+  EXPECT_EQ(requirement.statement, "The system shall start quickly.");
+  EXPECT_EQ(requirement.stored_hash_check.state, model::StoredHash::kCurrent);
+  EXPECT_EQ(written->front().hash, *requirement.content_hash);
+  EXPECT_EQ(set_->requirements.at(model::RequirementId("REQ-SYS-0001")).content_hash,
+            requirement.content_hash);
+
+  testing::write_text(saved, read_text(golden_dir() / "edits/.vell/requirements/REQ-SYS-0001.toml"));
+  auto stale = RequirementSet<>::load_from_repo_root(dir_.path());
+  ASSERT_TRUE(stale.has_value()) << stale.error().message();
+  testing::write_text(saved, "id = \"REQ-SYS-0001\"\n");
+  age_files(dir_.path());
+  auto failed = stale->rehash(true);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_NE(failed.error().get_if<model::errors::TomlEdit>(), nullptr) << failed.error().debug();
+  EXPECT_NE(failed.error().message().find(saved.string()), std::string::npos);
+  EXPECT_EQ(read_text(saved), "id = \"REQ-SYS-0001\"\n");
+  expect_untouched(dir_.path());
+}
+
 TEST_F(EditsRepository, StampBaselineTwiceChangesNothingTheSecondTime) {
   const util::Date date{2025, 3, 31};
   auto stamped = set_->stamp_baseline("Ann", date);
