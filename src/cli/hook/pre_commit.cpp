@@ -152,8 +152,15 @@ util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, boo
   if (auto written = write_text_file(hook_path, spliced); !written) {
     return util::unexpected(written.error());
   }
-  fs::permissions(hook_path, static_cast<fs::perms>(0755), fs::perm_options::replace, ec);
+  // Only a change of mode is asked of the system: a hook of another user's, written in place,
+  // that already has the mode would otherwise fail here although nothing needs changing.
+  constexpr auto kHookMode = static_cast<fs::perms>(0755);
+  const fs::file_status status = fs::status(hook_path, ec);
   if (ec) return util::unexpected(os_error(ec));
+  if ((status.permissions() & fs::perms::mask) != kHookMode) {
+    fs::permissions(hook_path, kHookMode, fs::perm_options::replace, ec);
+    if (ec) return util::unexpected(os_error(ec));
+  }
   return result;
 }
 
