@@ -78,13 +78,13 @@ std::string named_by(const char* name, const fs::path& path) {
   return "cannot open the git repository " + util::path_display(path) + " named by " + name;
 }
 
-int open_flags(const RepositoryVariables& variables) {
+unsigned int open_flags(const RepositoryVariables& variables) {
   int across = 0;
   if (variables.across_filesystems &&
       git_config_parse_bool(&across, variables.across_filesystems->c_str()) != 0) {
     across = 0;
   }
-  return across != 0 ? GIT_REPOSITORY_OPEN_CROSS_FS : 0;
+  return across != 0 ? static_cast<unsigned int>(GIT_REPOSITORY_OPEN_CROSS_FS) : 0U;
 }
 
 const char* ceilings(const RepositoryVariables& variables) {
@@ -180,7 +180,7 @@ model::Result<OpenedRepository> open_repository(const fs::path& start,
     // No repository up to where git stops looking is a normal state; one that is there and
     // cannot be opened is not.
     git_buf found = GIT_BUF_INIT;
-    const int across = open_flags(variables) != 0 ? 1 : 0;
+    const int across = open_flags(variables) != 0U ? 1 : 0;
     if (git_repository_discover(&found, start.c_str(), across, ceilings(variables)) == 0 &&
         found.ptr != nullptr) {
       out.refusal = refusal_message(fs::path(found.ptr), code, reason);
