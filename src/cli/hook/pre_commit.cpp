@@ -12,6 +12,7 @@
 #include "util/managed_block.hpp"
 #include "util/path.hpp"
 #include "util/read_file.hpp"
+#include "util/shell_word.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli::hook {
@@ -46,20 +47,9 @@ std::vector<std::string_view> words(std::string_view line) {
   return result;
 }
 
-// The root quoted for sh: nothing inside single quotes is special but the quote itself, which
-// ends them, is escaped and reopens them. A leading "-" would read as an option.
+// The root quoted for sh; a leading "-" would read as an option.
 std::string sh_quoted(const std::string& root) {
-  std::string quoted = "'";
-  if (root.starts_with('-')) quoted += "./";
-  for (const char c : root) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  quoted += '\'';
-  return quoted;
+  return util::single_quoted(root.starts_with('-') ? "./" + root : root);
 }
 
 }  // namespace

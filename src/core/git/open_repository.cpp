@@ -10,6 +10,7 @@
 #include "core/git/tree_path.hpp"
 #include "util/file_error.hpp"
 #include "util/path.hpp"
+#include "util/shell_word.hpp"
 
 namespace vell::git::detail {
 namespace {
@@ -50,17 +51,6 @@ bool owned_by_another_user(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 && info.st_uid != ::geteuid();
 }
 
-// A path as a shell word, for a command the user is told to run.
-std::string shell_word(const std::string& text) {
-  const bool plain = !text.empty() && text.find_first_not_of(
-                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                          "0123456789/._-+@%:,=") == std::string::npos;
-  if (plain) return text;
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // The command that makes git and the library trust a repository another user owns; nothing
 // for one of this user's. The library turns a repository away for its owner without always
 // saying so (without any `safe.directory` setting it reports that one is missing), so the
@@ -70,7 +60,7 @@ std::optional<std::string> trust_fix(const fs::path& git_dir, int code) {
   if (code != GIT_EOWNER && !owned_by_another_user(trusted) && !owned_by_another_user(git_dir)) {
     return std::nullopt;
   }
-  return "`git config --global --add safe.directory " + shell_word(trusted.string()) + "`";
+  return "`git config --global --add safe.directory " + util::shell_word(trusted.string()) + "`";
 }
 
 std::string named_by(const char* name, const fs::path& path) {

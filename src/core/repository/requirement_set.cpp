@@ -10,6 +10,7 @@
 #include "core/repository/item_loader.hpp"
 #include "util/join.hpp"
 #include "util/path.hpp"
+#include "util/shell_word.hpp"
 
 namespace vell::repository {
 namespace {
@@ -18,18 +19,6 @@ template <class Map>
 const std::string* find_path(const Map& paths, const std::string& id) {
   const auto found = paths.find(typename Map::key_type(id));
   return found == paths.end() ? nullptr : &found->second;
-}
-
-// A word the shell takes as it is: quoted unless it holds only characters no shell treats
-// specially.
-std::string shell_word(const std::string& text) {
-  const bool plain = !text.empty() && text.find_first_not_of(
-                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                          "0123456789._/-+@%=:,") == std::string::npos;
-  if (plain) return text;
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 // Item files that a sparse checkout left out of the work tree would load as missing, and
@@ -51,7 +40,8 @@ model::Result<void> refuse_items_outside_checkout(const git::GitContext& git,
     hidden += (*counts)[i];
     const std::filesystem::path& folder =
         util::path_starts_with(dirs[i], vell_dir) ? vell_dir : dirs[i];
-    std::string word = shell_word(git.path_in_work_tree(folder).value_or(folder.generic_string()));
+    std::string word =
+        util::shell_word(git.path_in_work_tree(folder).value_or(folder.generic_string()));
     if (std::find(folders.begin(), folders.end(), word) == folders.end()) {
       folders.push_back(std::move(word));
     }
