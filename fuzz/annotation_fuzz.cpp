@@ -32,23 +32,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t line_count =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 
-  const std::vector<vell::scan::SourceLink> links = vell::scan::scan_text("f.src", text);
-  std::size_t previous_line = 0;
-  for (const vell::scan::SourceLink& link : links) {
-    check(!link.activity.empty());
-    check(link.path == "f.src");
-    check(link.line > previous_line && link.line <= line_count);
-    previous_line = link.line;
-    const bool attached = link.test_name.has_value();
-    check(link.test_line.has_value() == attached && link.source_hash.has_value() == attached);
-    if (attached) {
-      check(*link.test_line >= 1 && *link.test_line <= line_count);
-      check(link.source_hash->size() == 16 && is_lower_hex(*link.source_hash));
-    } else {
-      check(!link.suite && link.aliases.empty() && !link.group);
+  // Once as a language whose single quotes are characters, once as one whose are strings.
+  for (const std::string_view path : {"f.src", "f.py"}) {
+    const std::vector<vell::scan::SourceLink> links = vell::scan::scan_text(path, text);
+    std::size_t previous_line = 0;
+    for (const vell::scan::SourceLink& link : links) {
+      check(!link.activity.empty());
+      check(link.path == path);
+      check(link.line > previous_line && link.line <= line_count);
+      previous_line = link.line;
+      const bool attached = link.test_name.has_value();
+      check(link.test_line.has_value() == attached && link.source_hash.has_value() == attached);
+      if (attached) {
+        check(*link.test_line >= 1 && *link.test_line <= line_count);
+        check(link.source_hash->size() == 16 && is_lower_hex(*link.source_hash));
+      } else {
+        check(!link.suite && link.aliases.empty() && !link.group);
+      }
     }
+    // The scan keeps no state between calls.
+    check(vell::scan::scan_text(path, text) == links);
   }
-  // The scan keeps no state between calls.
-  check(vell::scan::scan_text("f.src", text) == links);
   return 0;
 }

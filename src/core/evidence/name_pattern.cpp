@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/evidence/id_escapes.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::evidence {
@@ -62,6 +63,34 @@ bool contains_bounded(std::string_view text, std::string_view name) {
     const bool starts = at == 0 || separator_byte(text, at - 1);
     const bool ends = after == text.size() || separator_byte(text, after);
     if (starts && ends) return true;
+  }
+  return false;
+}
+
+// A reported name split at its parameter id, which runs from the first '[' to the end, a
+// final ']' dropped: ids hold any text, brackets too (test_index[a[0]]).
+struct ParameterId {
+  std::string_view name;
+  std::string_view id;
+  bool closed = false;  // the name ended with the ']' that closes the id
+};
+
+std::optional<ParameterId> parameter_id(std::string_view candidate) {
+  const std::size_t open = candidate.find('[');
+  if (open == std::string_view::npos) return std::nullopt;
+  ParameterId split{candidate.substr(0, open), candidate.substr(open + 1)};
+  if (!split.id.empty() && split.id.ends_with(']')) {
+    split.id.remove_suffix(1);
+    split.closed = true;
+  }
+  return split;
+}
+
+// The id is the case, or one of its '-'-separated pieces.
+bool id_names_case(std::string_view id, std::string_view case_name) {
+  if (id == case_name) return true;
+  for (std::string_view piece : util::split(id, '-')) {
+    if (piece == case_name) return true;
   }
   return false;
 }
@@ -172,22 +201,25 @@ bool NamePattern::matches_candidate(const TestResult& result, std::string_view c
   if (group_) {
     return contains_bounded(result.classname + " " + std::string(candidate), patterns_[0].text);
   }
-  if (!case_name_) return matches_name(base_name(candidate));
+  if (!case_name_) {
+    if (matches_name(base_name(candidate))) return true;
+    // An id holding ']' is past base_name's reading; every case of the test, failed ones
+    // above all, must still reach the link.
+    const auto split = parameter_id(candidate);
+    return split && split->closed && matches_name(split->name);
+  }
   if (matches_case(candidate, *case_name_)) return true;
   return result.value_param == *case_name_ && matches_name(base_name(candidate));
 }
 
 bool NamePattern::matches_case(std::string_view candidate, std::string_view case_name) const {
   if (patterns_[0].regex) return matches_name(candidate) && contains(candidate, case_name);
-  if (const std::size_t open = candidate.find('['); open != std::string_view::npos) {
-    std::string_view inner = candidate.substr(open + 1);
-    if (!inner.empty() && inner.ends_with(']')) inner.remove_suffix(1);
-    if (!matches_name(candidate.substr(0, open))) return false;
-    if (inner == case_name) return true;
-    for (std::string_view piece : util::split(inner, '-')) {
-      if (piece == case_name) return true;
-    }
-    return false;
+  if (const auto split = parameter_id(candidate)) {
+    if (!matches_name(split->name)) return false;
+    if (id_names_case(split->id, case_name)) return true;
+    // The source writes the case as it is; pytest escapes what is not ASCII in the id.
+    const auto undone = undo_non_ascii_escapes(split->id);
+    return undone && id_names_case(*undone, case_name);
   }
   if (const std::size_t slash = candidate.rfind('/'); slash != std::string_view::npos) {
     const std::string_view suffix = candidate.substr(slash + 1);

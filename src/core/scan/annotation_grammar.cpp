@@ -1,8 +1,10 @@
 #include "core/scan/annotation_grammar.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/scan/pattern.hpp"
+#include "util/utf8.hpp"
 
 namespace vell::scan {
 
@@ -12,6 +14,8 @@ struct Grammar {
   // Group 1 the activity, group 2 the case.
   Pattern annotation{
       R"re(^\s*(?:#\[|@)\s*(?:[\w:.]+(?:::|\.))?verifies\(\s*"([^"]+)"\s*(?:,\s*case\s*=\s*"([^"]*)"\s*)?,?\s*\))re"};
+  // The first line of the decorator form split over several lines.
+  Pattern split_open{R"re(^\s*(?:#\[|@)\s*(?:[\w:.]+(?:::|\.))?verifies\(\s*$)re"};
   // Group 1 the activity, group 2 the case.
   Pattern comment_tag{
       R"re(^\s*(?://+|#|/\*+|\*|--)\s*vell:\s*verifies\s+([\w.:-]+)(?:\s+case\s+"([^"]*)")?)re"};
@@ -29,6 +33,9 @@ const Grammar& grammar() {
   static const Grammar compiled;
   return compiled;
 }
+
+// The activity and the case each take a line of their own, or share one.
+constexpr std::size_t kSplitArgumentLines = 2;
 
 std::optional<Annotation> annotation_from(const util::Captures& captures) {
   Annotation found{std::string(captures.group(1).value_or("")), std::nullopt};
@@ -63,6 +70,26 @@ std::optional<Annotation> recognize_annotation(std::string_view line) {
     if (auto captures = grammar().annotation.search(line)) return annotation_from(*captures);
   }
   if (auto captures = grammar().comment_tag.search(line)) return annotation_from(*captures);
+  return std::nullopt;
+}
+
+std::optional<SplitAnnotation> recognize_split_annotation(
+    const std::vector<std::string_view>& lines, std::size_t at) {
+  const std::string_view first = util::trim_whitespace(lines[at]);
+  if (!first.ends_with('(') || !grammar().split_open.matches(first)) return std::nullopt;
+  // The lines joined by spaces read as the one-line form would.
+  std::string joined(first);
+  const std::size_t last = std::min(at + kSplitArgumentLines + 1, lines.size() - 1);
+  for (std::size_t idx = at + 1; idx <= last; ++idx) {
+    const std::string_view trimmed = util::trim_whitespace(lines[idx]);
+    if (trimmed.empty()) return std::nullopt;
+    joined += ' ';
+    joined += trimmed;
+    if (!trimmed.starts_with(')')) continue;
+    auto captures = grammar().annotation.search(joined);
+    if (!captures) return std::nullopt;
+    return SplitAnnotation{*annotation_from(*captures), idx};
+  }
   return std::nullopt;
 }
 

@@ -3,9 +3,11 @@
 // comment marker) and the smaller patterns that read display names and the titles of
 // table-driven tests.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vell::scan {
 
@@ -29,6 +31,19 @@ std::size_t find_annotation_word(std::string_view text, std::size_t from);
 
 /// The annotation on `line`: the decorator form is tried first, then the comment form.
 std::optional<Annotation> recognize_annotation(std::string_view line);
+
+/// A decorator or attribute annotation that a formatter split over several lines, the way
+/// black, ruff and rustfmt write a call too long for its line: the opening parenthesis last on
+/// the line, the arguments on one or two lines below, the closing parenthesis first on the
+/// line after them. Read as the one-line form, so single quotes stay unrecognised.
+struct SplitAnnotation {
+  Annotation annotation;
+  std::size_t last_line = 0;  // the index of the line the closing parenthesis is on
+};
+
+/// The split annotation that opens on line `at` of `lines`, or nothing.
+std::optional<SplitAnnotation> recognize_split_annotation(
+    const std::vector<std::string_view>& lines, std::size_t at);
 
 /// Whether `line` is a comment annotation; such lines stay out of the source hash.
 bool is_comment_annotation(std::string_view line);

@@ -29,10 +29,12 @@ void attach(SourceLink& link, const Lines& lines, Declaration found, std::size_t
   link.source_hash = source_hash(lines, declaration_line, hash_start, digest);
 }
 
-// The declaration below the annotation on line `at`, with the display names collected from
-// the attribute lines in between; the search ends at the first line that is neither blank,
-// comment, attribute nor declaration.
-bool attach_below(SourceLink& link, const Lines& lines, std::size_t at, util::Sha256& digest) {
+// The declaration below the annotation that ends on line `at`, with the display names
+// collected from the attribute lines in between; the search ends at the first line that is
+// neither blank, comment, attribute nor declaration. `quotes` are those of the file's language,
+// so that a bracket quoted in an attribute's argument keeps no attribute open.
+bool attach_below(SourceLink& link, const Lines& lines, std::size_t at, Quotes quotes,
+                  util::Sha256& digest) {
   long depth = 0;
   std::vector<std::string> names;
   const std::size_t last = std::min(at + kSearchDown, lines.size() - 1);
@@ -40,13 +42,13 @@ bool attach_below(SourceLink& link, const Lines& lines, std::size_t at, util::Sh
     const std::string_view trimmed = util::trim_whitespace(lines[idx]);
     if (depth >= 1) {
       // Inside an attribute spread over several lines, whatever the line looks like.
-      depth += bracket_balance(trimmed, Brackets::kAll);
+      depth += bracket_balance(trimmed, Brackets::kAll, quotes);
       if (auto name = display_name(trimmed)) names.push_back(std::move(*name));
       continue;
     }
     if (trimmed.empty() || is_comment_line(trimmed)) continue;
     if (is_attribute_line(trimmed)) {
-      depth = std::max(bracket_balance(trimmed, Brackets::kAll), 0L);
+      depth = std::max(bracket_balance(trimmed, Brackets::kAll, quotes), 0L);
       if (auto name = display_name(trimmed)) names.push_back(std::move(*name));
       continue;
     }
@@ -102,6 +104,7 @@ std::vector<SourceLink> scan_text(const std::filesystem::path& path, std::string
   std::size_t hit = find_annotation_word(text, 0);
   if (hit == std::string_view::npos) return links;
   const Lines lines = util::split_lines(text);
+  const Quotes quotes = quotes_of(path);
   util::Sha256 digest;  // one for all the file's test bodies
   std::size_t i = 0;
   while (hit != std::string_view::npos) {
@@ -111,13 +114,19 @@ std::vector<SourceLink> scan_text(const std::filesystem::path& path, std::string
     hit = find_annotation_word(
         text, static_cast<std::size_t>(lines[i].data() + lines[i].size() - text.data()));
     auto annotation = recognize_annotation(lines[i]);
-    if (!annotation) continue;
+    std::size_t annotation_end = i;  // the test is looked for below this line
+    if (!annotation) {
+      auto split = recognize_split_annotation(lines, i);
+      if (!split) continue;
+      annotation = std::move(split->annotation);
+      annotation_end = split->last_line;
+    }
     SourceLink link;
     link.activity = std::move(annotation->activity);
     link.path = path;
     link.line = i + 1;
     link.case_name = std::move(annotation->case_name);
-    if (!attach_below(link, lines, i, digest) && link.case_name) {
+    if (!attach_below(link, lines, annotation_end, quotes, digest) && link.case_name) {
       attach_above(link, lines, i, digest);
     }
     links.push_back(std::move(link));

@@ -31,7 +31,8 @@ std::optional<std::size_t> brace_end(const std::vector<std::string_view>& lines,
     if (idx > d && !seen_open && !has_open && util::trim_whitespace(line).ends_with(':')) {
       return std::nullopt;
     }
-    depth += bracket_balance(line, Brackets::kBraces);
+    // Single quotes open nothing here in any language: the extent decides stored hashes.
+    depth += bracket_balance(line, Brackets::kBraces, Quotes::kDoubleAndBacktick);
     if (has_open) seen_open = true;
     if (seen_open && depth <= 0) return idx;
     if (!seen_open && idx >= d + kBraceOpenWindow) return std::nullopt;

@@ -1,14 +1,26 @@
 #include "core/scan/source_lines.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "util/utf8.hpp"
 
 namespace vell::scan {
+
+Quotes quotes_of(const std::filesystem::path& path) {
+  static constexpr std::array<std::string_view, 12> kSingleQuoteStrings = {
+      ".py", ".pyi", ".js", ".jsx", ".mjs", ".cjs", ".ts", ".tsx", ".mts", ".cts", ".rb", ".rake"};
+  const std::string extension = path.extension().string();
+  const bool strings = std::find(kSingleQuoteStrings.begin(), kSingleQuoteStrings.end(),
+                                 extension) != kSingleQuoteStrings.end();
+  return strings ? Quotes::kAlsoSingle : Quotes::kDoubleAndBacktick;
+}
 
 std::size_t indentation(std::string_view line) {
   return line.size() - util::trim_whitespace_start(line).size();
 }
 
-long bracket_balance(std::string_view text, Brackets brackets) {
+long bracket_balance(std::string_view text, Brackets brackets, Quotes quotes) {
   // Every character that matters is ASCII and never a UTF-8 continuation byte, so walking
   // bytes gives the same result as walking characters.
   long balance = 0;
@@ -27,6 +39,9 @@ long bracket_balance(std::string_view text, Brackets brackets) {
       case '"':
       case '`':
         quote = c;
+        break;
+      case '\'':
+        if (quotes == Quotes::kAlsoSingle) quote = c;
         break;
       case '{':
         ++balance;

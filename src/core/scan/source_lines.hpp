@@ -3,6 +3,7 @@
 // trimming and the bracket balance of a line taken on its own.
 
 #include <cstddef>
+#include <filesystem>
 #include <string_view>
 
 namespace vell::scan {
@@ -13,10 +14,18 @@ std::size_t indentation(std::string_view line);
 /// Which brackets a balance counts: all three kinds, or braces alone.
 enum class Brackets { kAll, kBraces };
 
-/// Openers minus closers outside quoted spans. A double quote or a backtick opens a span that
-/// the same character closes; inside it a backslash makes the next character ordinary. Single
-/// quotes open nothing, and a span never continues past the end of `text`.
-long bracket_balance(std::string_view text, Brackets brackets);
+/// Which quotes open a span: double quotes and backticks always; single quotes only where the
+/// language makes them strings, not characters ('(' in C) or lifetimes ('a in Rust).
+enum class Quotes { kDoubleAndBacktick, kAlsoSingle };
+
+/// The quotes of the file's language, told by its extension: single quotes open strings in
+/// Python, JavaScript, TypeScript and Ruby.
+Quotes quotes_of(const std::filesystem::path& path);
+
+/// Openers minus closers outside quoted spans. A quote opens a span that the same character
+/// closes; inside it a backslash makes the next character ordinary. A span never continues
+/// past the end of `text`.
+long bracket_balance(std::string_view text, Brackets brackets, Quotes quotes);
 
 /// A trimmed line that is a comment: "#" or "*" alone, or starting with "//", "/*", "*", "--",
 /// or "#" but not "#[" or "#![".

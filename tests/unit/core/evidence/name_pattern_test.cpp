@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/evidence/id_escapes.hpp"
+
 namespace vell::evidence {
 namespace {
 
@@ -41,6 +43,12 @@ TEST(NamePatternTest, DecidesWhetherAResultAnswersALink) {
       {"parameterised result through base_name", plain, named("test_x[a-b]"), true},
       {"numeric instance suffix", plain, named("Suite.test_x/3"), true},
       {"argument list", plain, named("test_x(int, char)"), true},
+      // pytest's ids hold any text: the id runs from the first '[' to the final ']'.
+      {"id holding brackets", plain, named("test_x[a[0]]", "tests.test_m"), true},
+      {"id holding a slice", plain, named("test_x[b[1:2]]"), true},
+      {"id holding ']' then '['", plain, named("test_x[a]b[c]"), true},
+      {"id holding brackets of another test", plain, named("test_xy[a[0]]"), false},
+      {"id never closed", plain, named("test_x[a"), false},
       // Suites and the class-qualified candidate.
       {"suite through the class name", {"test_x", "TestY", {}, {}, false},
        named("test_x", "pkg.TestY"), true},
@@ -73,6 +81,16 @@ TEST(NamePatternTest, DecidesWhetherAResultAnswersALink) {
       {"bracket refused, value_param fallback", {"test_p", {}, {}, "3", false},
        named("test_p[1-2]", "", "3"), true},
       {"bracket without closing", {"test_p", {}, {}, "a", false}, named("test_p[a"), true},
+      {"case holding brackets", {"test_p", {}, {}, "a[0]", false}, named("test_p[a[0]]"), true},
+      // pytest escapes what is not ASCII; the source writes the case as it is.
+      {"escaped id", {"test_w", {}, {}, "fa\u00E7ade", false}, named(R"(test_w[fa\xe7ade])"),
+       true},
+      {"escaped id piece", {"test_w", {}, {}, "\u65E5\u672C", false},
+       named(R"(test_w[1-\u65e5\u672c])"), true},
+      {"escaped id of another case", {"test_w", {}, {}, "fa\u00E7ade", false},
+       named(R"(test_w[na\xefve])"), false},
+      {"escaped id of another test", {"test_w", {}, {}, "fa\u00E7ade", false},
+       named(R"(test_v[fa\xe7ade])"), false},
       // Cases: slash rule.
       {"case after the last slash, spaces as underscores", {"TestSum", {}, {}, "my case", false},
        named("TestSum/my_case"), true},
@@ -99,6 +117,25 @@ TEST(NamePatternTest, DecidesWhetherAResultAnswersALink) {
     const NamePattern pattern(link_test_name(c.link.test_name, c.link.suite), c.link.aliases,
                               c.link.case_name, c.link.group);
     EXPECT_EQ(pattern.matches(c.result, candidate_names(c.result)), c.matches) << c.what;
+  }
+}
+
+TEST(NamePatternTest, UndoesOnlyTheEscapesOfCharactersPastAscii) {
+  // Source and runner escape ASCII alike (a Python literal "C:\\x" is the id C:\\x), so
+  // those escapes, and an escaped backslash, stay as written.
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {R"(fa\xe7ade)", "fa\u00E7ade"},
+      {R"(\u65e5\u672c)", "\u65E5\u672C"},
+      {R"(ok \U0001f44d)", "ok \U0001F44D"},
+      {R"(C:\\Users\\Jos\xe9)", "C:\\\\Users\\\\Jos\u00E9"},
+      {R"(\\xe7)", std::nullopt},
+      {R"(\x41\t\n\\)", std::nullopt},
+      {R"(\ud800 \U00110000 \xe \u12 \q)", std::nullopt},
+      {R"(trailing \)", std::nullopt},
+      {"plain", std::nullopt},
+  };
+  for (const auto& [escaped, undone] : cases) {
+    EXPECT_EQ(undo_non_ascii_escapes(escaped), undone) << escaped;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/scan/annotation_grammar.hpp"
 #include "core/scan/declarations.hpp"
@@ -35,6 +36,49 @@ TEST(AnnotationGrammarTest, RecognisesBothFormsAndNothingElse) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(recognize_annotation(c.line), c.expected) << c.line;
+  }
+}
+
+TEST(AnnotationGrammarTest, SplitDecoratorsReadAsTheOneLineForm) {
+  struct Case {
+    std::string_view what;
+    std::vector<std::string_view> lines;  // the opening line first
+    std::optional<Annotation> expected;
+    std::size_t last_line = 0;
+  };
+  const Case cases[] = {
+      {"black: one argument a line, trailing comma",
+       {"@verifies(", "    \"ACT-1\",", "    case=\"a b\",", ")", "def test_x():"},
+       Annotation{"ACT-1", "a b"},
+       3},
+      {"black: the arguments on one line",
+       {"@verifies(", "    \"ACT-1\", case=\"\"", ")"},
+       Annotation{"ACT-1", ""},
+       2},
+      {"module path, indented in a class",
+       {"    @vell.verifies(", "        \"ACT-1\",", "    )"},
+       Annotation{"ACT-1", std::nullopt},
+       2},
+      {"rustfmt attribute",
+       {"#[vell::verifies(", "    \"ACT-1\",", "    case = \"zero\"", ")]"},
+       Annotation{"ACT-1", "zero"},
+       3},
+      {"single quotes", {"@verifies(", "    'ACT-1',", ")"}, std::nullopt},
+      {"single-quoted case", {"@verifies(", "    \"ACT-1\",", "    case='x',", ")"}, std::nullopt},
+      {"a third argument", {"@verifies(", "\"ACT-1\",", "case=\"x\",", "y=1,", ")"}, std::nullopt},
+      {"a blank line inside", {"@verifies(", "", "\"ACT-1\",", ")"}, std::nullopt},
+      {"never closed", {"@verifies(", "    \"ACT-1\","}, std::nullopt},
+      {"an argument on the first line",
+       {"@verifies(\"ACT-1\",", "    case=\"x\",", ")"},
+       std::nullopt},
+      {"another decorator", {"@pytest.mark.parametrize(", "    \"ACT-1\",", ")"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto found = recognize_split_annotation(c.lines, 0);
+    EXPECT_EQ(found.has_value(), c.expected.has_value()) << c.what;
+    if (!found || !c.expected) continue;
+    EXPECT_EQ(found->annotation, *c.expected) << c.what;
+    EXPECT_EQ(found->last_line, c.last_line) << c.what;
   }
 }
 

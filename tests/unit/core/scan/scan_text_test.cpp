@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "util/sha256.hpp"
@@ -373,6 +374,79 @@ TEST(ScanTextTest, StackedAnnotationsShareTheTest) {
       scan_text("t.rs", "// vell: verifies A\n// vell: verifies B\nfn x() {}\n");
   ASSERT_EQ(comments.size(), 2u);
   EXPECT_EQ(comments[0].source_hash, comments[1].source_hash);
+}
+
+TEST(ScanTextTest, SplitDecoratorLinksAsTheOneLineForm) {
+  // As black writes a decorator too long for its line. The annotation's lines stay out of
+  // the hash as the one-line form's line does, so formatting leaves the evidence current; a
+  // split annotation below another is an attribute of the first one's test.
+  const std::vector<SourceLink> one_line = scan_text("t.py",
+                                                     "@verifies(\"A\", case=\"long\")\n"
+                                                     "def test_x():\n    assert f()\n");
+  const std::vector<SourceLink> split = scan_text("t.py",
+                                                  "@verifies(\"B\")\n"
+                                                  "@verifies(\n"
+                                                  "    \"A\",\n"
+                                                  "    case=\"long\",\n"
+                                                  ")\n"
+                                                  "def test_x():\n    assert f()\n");
+  ASSERT_EQ(one_line.size(), 1u);
+  ASSERT_EQ(split.size(), 2u);
+  EXPECT_EQ(split[0].activity, "B");
+  EXPECT_EQ(split[0].test_name, "test_x");
+  EXPECT_EQ(split[0].test_line, 6u);
+  const SourceLink& a = split[1];
+  EXPECT_EQ((std::tuple{a.activity, a.line, a.case_name, a.test_name, a.test_line}),
+            (std::tuple{std::string("A"), std::size_t{2}, std::optional<std::string>("long"),
+                        std::optional<std::string>("test_x"), std::optional<std::size_t>(6)}));
+  EXPECT_EQ(a.source_hash, one_line[0].source_hash);
+}
+
+TEST(ScanTextTest, SingleQuotesQuoteBracketsWhereTheLanguageMakesThemStrings) {
+  // Which test each file's one annotation reaches, or "-" for none. In Python, JavaScript,
+  // TypeScript and Ruby a quoted bracket keeps no attribute open; elsewhere a single quote
+  // marks a character or a lifetime and everything reads as it always has.
+  struct Case {
+    std::string_view path;
+    std::string_view text;
+    std::string_view test;
+  };
+  const Case cases[] = {
+      {"t.py",
+       "@verifies(\"A\")\n@pytest.mark.parametrize('text', ['(a', 'b{'])\ndef test_open(text):\n"
+       "    assert f(text + ')}')\n\n\ndef test_next():\n    pass\n",
+       "test_open"},
+      {"t.py",
+       "@verifies(\"A\")\n@pytest.mark.parametrize(\n    \"text\",\n    [\n"
+       "        \"(\",  # the opener that's left open\n    ],\n)\ndef test_open(text):\n"
+       "    pass\n",
+       "test_open"},
+      {"t.ts",
+       "// vell: verifies A\n@test('opens (')\npublic async opens(): Promise<void> {\n"
+       "  expect(open('(')).toBe(1);\n}\n\n@test('closes')\n"
+       "public async closes(): Promise<void> {}\n",
+       "opens"},
+      {"t.rb", "# vell: verifies A\n@opener = '[('\ndef test_opens\n  assert open?(@opener)\nend\n",
+       "test_opens"},
+      // Unchanged: a lifetime, character literals, and a quoted bracket left counted.
+      {"t.rs", "// vell: verifies A\n#[case(&'static str)]\nfn parses(s: &str) {}\n", "parses"},
+      {"t.rs", "// vell: verifies A\n#[case('(', ')')]\nfn parses(c: char) {}\n", "parses"},
+      {"t.rs", "// vell: verifies A\n#[case('(')]\nfn parses(c: char) {}\n", "-"},
+      {"T.java",
+       "// vell: verifies A\n@ParameterizedTest\n@ValueSource(chars = {'(', ')'})\n"
+       "void parses(char c) {}\n",
+       "parses"},
+      {"T.java", "// vell: verifies A\n@ValueSource(chars = {'{'})\nvoid parses(char c) {}\n", "-"},
+      {"T.kt", "// vell: verifies A\n@ValueSource(chars = ['[', ']'])\nfun parses(c: Char) {}\n",
+       "parses"},
+      {"T.cs", "// vell: verifies A\n[TestCase('{', '}')]\npublic void Parses(char c) {}\n",
+       "Parses"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<SourceLink> links = scan_text(c.path, c.text);
+    ASSERT_EQ(links.size(), 1u) << c.path << ": " << c.text;
+    EXPECT_EQ(links[0].test_name.value_or("-"), c.test) << c.path << ": " << c.text;
+  }
 }
 
 TEST(ScanTextTest, HashIsPinnedToTheByte) {
