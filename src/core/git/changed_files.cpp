@@ -49,7 +49,12 @@ model::Result<std::vector<std::string>> GitContext::changed_files_since(
   if (!commit && detail::is_past_shallow_boundary(commit.error())) {
     return util::unexpected(std::move(commit).error());
   }
-  return changed_files_against(commit ? commit->str() : std::string(revision));
+  if (!commit) return changed_files_against(std::string(revision));
+  // git would fetch the trees a partial clone lacks itself, but say only that it could not.
+  if (auto fetched = fetch_trees(*commit, revision); !fetched) {
+    return util::unexpected(std::move(fetched).error());
+  }
+  return changed_files_against(commit->str());
 }
 
 model::Result<std::vector<std::string>> GitContext::changed_files_since_commit(

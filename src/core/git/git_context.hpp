@@ -98,9 +98,12 @@ class GitContext {
       std::string_view revision, const std::filesystem::path& items_dir) const;
   /// Every item file below `items_dir` in the tree of `commit`, in the order items_at_ref
   /// reads them, none of them read, each compared with the working-tree file at the same
-  /// place (the working files read on up to the machine's cores).
+  /// place (the working files read on up to the machine's cores). Trees a partial clone lacks
+  /// are fetched; `revision`, the commit as the user named it, names them when that fails
+  /// (the commit id when empty).
   model::Result<std::vector<ItemFileAtRevision>> item_files_at_commit(
-      const CommitHash& commit, const std::filesystem::path& items_dir) const;
+      const CommitHash& commit, const std::filesystem::path& items_dir,
+      std::string_view revision = {}) const;
   /// What `read` makes of each of `files` (listed by item_files_at_commit for `items_dir` at
   /// the commit `revision` names): nothing for a file it rejects or whose text is not UTF-8.
   /// The texts are parsed on up to the machine's cores, a bounded run of them at a time. In a
@@ -162,8 +165,13 @@ class GitContext {
   model::Result<std::vector<std::string>> changed_files_since(std::string_view revision) const;
   /// The same for a revision already resolved to `commit` by resolve_commit; calls no
   /// function of the git library, so it may run beside another question on another thread.
+  /// In a partial clone without trees, fetch_trees(commit) first spares git a fetch of its own.
   model::Result<std::vector<std::string>> changed_files_since_commit(
       std::string_view revision, const CommitHash& commit) const;
+  /// Makes sure the object database holds the tree of `commit` and the trees below it: a
+  /// partial clone made without trees fetches them, or fails naming `revision` (the commit as
+  /// the user named it) and the partial clone.
+  model::Result<void> fetch_trees(const CommitHash& commit, std::string_view revision) const;
 
  private:
   struct RepositoryFree {
