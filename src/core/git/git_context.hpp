@@ -32,6 +32,12 @@ struct git_repository;
 
 namespace vell::git {
 
+/// What a sparse checkout leaves out of the work tree, as files_outside_checkout counts it.
+struct OutsideCheckout {
+  std::vector<std::size_t> counts;  // one for each path asked about
+  bool cone = false;  // its patterns name folders (`git sparse-checkout add` takes folders)
+};
+
 class GitContext {
  public:
   /// Finds the repository at or above `path` as the git program would from there, or the
@@ -150,11 +156,12 @@ class GitContext {
   /// Creates the annotated tag "vell/<name>" on HEAD with the committer as tagger.
   model::Result<void> create_baseline_tag(const BaselineName& name, std::string_view message) const;
 
-  /// For each of `dirs`, how many files git tracks below it that a sparse checkout left out of
-  /// the work tree (marked skip-worktree in the index, and missing). Asks git only when the
-  /// index is of a version that can hold the mark; all zero without a repository.
-  model::Result<std::vector<std::size_t>> files_outside_checkout(
-      std::span<const std::filesystem::path> dirs) const;
+  /// For each of `paths` (a file, or a folder and what is below it), how many files git tracks
+  /// there that a sparse checkout left out of the work tree (marked skip-worktree in the index,
+  /// and missing). Asks git only in a sparse checkout (`core.sparseCheckout`, with its patterns
+  /// file and an index of a version that can hold the mark); all zero outside one.
+  model::Result<OutsideCheckout> files_outside_checkout(
+      std::span<const std::filesystem::path> paths) const;
   /// `path` relative to the top of the work tree, components joined by "/"; nothing without a
   /// repository or for a path outside the work tree.
   std::optional<std::string> path_in_work_tree(const std::filesystem::path& path) const;
