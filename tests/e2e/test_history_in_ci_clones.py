@@ -3,10 +3,13 @@
 URL from one source repository whose history is built once for the module; the source's own
 answers are the measure of what a clone must give."""
 
+import http.server
 import json
+import os
 import re
 import shutil
 import subprocess
+import threading
 
 import pytest
 
@@ -162,3 +165,141 @@ def test_a_sparse_cone_leaving_a_category_out_is_refused_until_it_is_added(vell,
     expected = run(vell, source, source.root, *args)
     result = run(vell, source, root, *args)
     assert (result.returncode, result.stdout) == (expected.returncode, expected.stdout)
+
+
+# Treeless clones (`--filter=tree:0`): the trees of past commits are fetched as blobs are.
+
+def missing_kinds(source, root, *revisions):
+    """The kinds of the objects below `revisions` that the clone lacks, as git lists them
+    without fetching any (a missing tree hides what is below it)."""
+    listed = git(source, root, "rev-list", "--objects", "--missing=print", *revisions)
+    missing = "".join(token[1:] + "\n" for token in listed.split() if token.startswith("?"))
+    kinds = subprocess.run(["git", "cat-file", "--batch-check=%(objecttype)"], input=missing,
+                           cwd=source.root, env=source.env, check=True, capture_output=True,
+                           text=True).stdout
+    return set(kinds.split())
+
+
+@pytest.mark.parametrize("args, read", [
+    (["--json", "log", "REQ-SYS-0001"], ["HEAD"]),
+    (["diff", "HEAD~7", "HEAD"], ["--no-walk", "HEAD~7"]),
+    (["impact", "HEAD~5"], ["--no-walk", "HEAD~5"]),
+])
+def test_a_treeless_clone_answers_as_the_full_repository(vell, source, tmp_path, args, read):
+    root = clone(source, tmp_path / "treeless", "--filter=tree:0")
+    assert "tree" in missing_kinds(source, root, *read)
+    expected = run(vell, source, source.root, *args)
+    assert expected.returncode == 0, expected.stderr
+    result = run(vell, source, root, *args)
+    assert (result.returncode, result.stdout, result.stderr) == (0, expected.stdout, "")
+    # The clone now holds every tree of what was read, and is still a treeless one.
+    assert "tree" not in missing_kinds(source, root, *read)
+    assert git(source, root, "config", "remote.origin.partialclonefilter") == "tree:0\n"
+
+
+@pytest.mark.parametrize("args, what", [
+    (["log", "REQ-SYS-0001"], f"the history of {SYS_1}"),
+    (["diff", "HEAD~7", "HEAD"], "the tree of `HEAD~7`"),
+    (["impact", "HEAD~5"], "the tree of `HEAD~5`"),
+])
+def test_a_treeless_clone_without_its_promisor_names_the_partial_clone(vell, source, tmp_path,
+                                                                       args, what):
+    root = clone(source, tmp_path / "treeless", "--filter=tree:0")
+    gone = tmp_path / "gone"
+    git(source, root, "remote", "set-url", "origin", f"file://{gone}")
+    result = run(vell, source, root, *args)
+    assert (result.returncode, result.stdout) == (3, "")
+    assert result.stderr == (f"  ✗ git error: {what} is not in this partial clone, and git could "
+                             f"not fetch it: '{gone}' does not appear to be a git repository\n")
+    assert "tree" in missing_kinds(source, root, "HEAD~5")
+
+
+# The commit id CI passes as the base, past a `--depth 2` clone's boundary.
+
+@pytest.mark.parametrize("length", [40, 10])
+@pytest.mark.parametrize("command", ["diff", "impact"])
+def test_a_commit_id_past_the_boundary_says_the_clone_is_shallow(vell, source, tmp_path, command,
+                                                                length):
+    root = clone(source, tmp_path / "depth2", "--depth", "2")
+    base = git(source, source.root, "rev-parse", "HEAD~5").strip()[:length]
+    args = [command, base] + (["HEAD"] if command == "diff" else [])
+    result = run(vell, source, root, *args)
+    assert (result.returncode, result.stdout) == (3, "")
+    assert result.stderr == (
+        f"  ✗ git error: could not resolve '{base}' as a git ref or vell baseline: no commit of "
+        "this shallow clone has that id; it may lie past the history the clone holds; "
+        "`git fetch --unshallow` fetches the rest\n")
+
+    # What the message says to run makes the clone whole, and the answer the source's.
+    git(source, root, "fetch", "-q", "--unshallow")
+    assert git(source, root, "rev-parse", "--is-shallow-repository") == "false\n"
+    expected = run(vell, source, source.root, *args)
+    result = run(vell, source, root, *args)
+    assert (result.returncode, result.stdout, result.stderr) == (0, expected.stdout, "")
+
+
+# The promisor fetch: never a prompt on the terminal, and git's error line as the cause.
+
+class Unauthorised(http.server.BaseHTTPRequestHandler):
+    """A server that wants credentials for everything."""
+
+    def do_GET(self):
+        self.server.requests += 1
+        self.send_response(401)
+        self.send_header("WWW-Authenticate", 'Basic realm="clones"')
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    do_POST = do_GET
+
+    def log_message(self, *args):
+        pass
+
+
+@pytest.fixture
+def unauthorised_server():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Unauthorised)
+    server.requests = 0
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    yield server
+    server.shutdown()
+    server.server_close()
+    thread.join()
+
+
+def test_a_promisor_that_wants_credentials_is_not_asked_for_them(vell, source, tmp_path,
+                                                                  unauthorised_server):
+    root = clone(source, tmp_path / "partial", "--filter=blob:none")
+    url = f"http://127.0.0.1:{unauthorised_server.server_port}"
+    git(source, root, "remote", "set-url", "origin", f"{url}/source.git")
+    # Without a controlling terminal, git that tried to prompt would fail on opening it.
+    result = subprocess.run([os.environ["VELL_BIN"], "--repo-root", str(root), "diff", "HEAD~7",
+                             "HEAD"], env=dict(source.env, NO_COLOR="1"), capture_output=True,
+                            text=True, start_new_session=True, timeout=60)
+    assert (result.returncode, result.stdout) == (3, "")
+    assert result.stderr == (f"  ✗ git error: {SYS_1} at `HEAD~7` is not in this partial clone, and "
+                             f"git could not fetch it: could not read Username for '{url}': "
+                             "terminal prompts disabled\n")
+    assert unauthorised_server.requests > 0
+    assert "blob" in missing_kinds(source, root, "--no-walk", "HEAD~7")
+
+
+def test_a_failed_promisor_fetch_gives_the_error_not_the_warning_before_it(vell, source, tmp_path):
+    """A server that takes no filter warns first; with protocol version 0 it also refuses ids it
+    did not advertise, and says so in an error line after the warning."""
+    root = clone(source, tmp_path / "partial", "--filter=blob:none")
+    plain = tmp_path / "plain.git"
+    subprocess.run(["git", "clone", "-q", "--bare", f"file://{source.root}", str(plain)],
+                   env=source.env, check=True)
+    git(source, root, "remote", "set-url", "origin", f"file://{plain}")
+    git(source, root, "config", "protocol.version", "0")
+    result = run(vell, source, root, "diff", "HEAD~7", "HEAD")
+    assert (result.returncode, result.stdout) == (3, "")
+    cause = re.fullmatch(f"  ✗ git error: {SYS_1} at `HEAD~7` is not in this partial clone, and "
+                         "git could not fetch it: Server does not allow request for unadvertised "
+                         "object ([0-9a-f]{40})\n", result.stderr)
+    assert cause, result.stderr
+    # One of the blobs wanted, which the clone still lacks.
+    missing = git(source, root, "rev-list", "--objects", "--missing=print", "HEAD~7").split()
+    assert f"?{cause[1]}" in missing

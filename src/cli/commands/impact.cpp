@@ -96,6 +96,10 @@ util::Expected<analysis::Impact, CommandError> compute(const VerificationInputs&
     if (!result) return util::unexpected(core_error(result.error()));
     return std::move(*result);
   }
+  // A partial clone without trees fetches the base's once, before both readers need them.
+  if (auto fetched = set.git.fetch_trees(*commit, base); !fetched) {
+    return util::unexpected(core_error(fetched.error()));
+  }
   std::optional<model::Result<analysis::BaseItems>> items;
   std::optional<model::Result<std::vector<std::string>>> changed;
   util::run_side_by_side([&] { items = analysis::base_items(set, base, *commit); },

@@ -74,7 +74,7 @@ model::Result<BaseRecords<Item>> base_records(const git::GitContext& git, std::s
                                               const std::map<Id, Item>& current,
                                               const std::map<Id, std::string>& paths,
                                               const git::ItemReader<Item>& read) {
-  auto files = git.item_files_at_commit(commit, dir);
+  auto files = git.item_files_at_commit(commit, dir, revision);
   if (!files) return util::unexpected(std::move(files).error());
 
   std::unordered_map<std::string_view, const Item*> loaded_from;

@@ -29,9 +29,6 @@ class BlobReader {
   model::Result<Owned<git_blob>> read(std::span<const git_oid> ids, std::size_t i);
 
  private:
-  // Fetches the blobs among `ids` from `first` on that the object database lacks; what went
-  // wrong, or nothing.
-  std::string fetch_missing(std::span<const git_oid> ids, std::size_t first);
   model::VellError not_fetched(std::size_t i, std::string_view reason) const;
 
   git_repository* repository_;

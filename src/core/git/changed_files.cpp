@@ -16,7 +16,6 @@ namespace vell::git {
 
 namespace {
 
-
 void append_lines(const std::string& output, std::vector<std::string>& paths) {
   const std::string text = util::utf8_lossy(output);
   for (const std::string_view line : util::split_lines(text)) {
@@ -47,10 +46,15 @@ model::Result<std::vector<std::string>> GitContext::changed_files_since(
   // as typed, which is safe without a leading "-", so the user sees git's own complaint.
   auto commit = resolve_commit(revision);
   // Past a shallow clone's boundary git would only call the revision unknown.
-  if (!commit && commit.error().message() == detail::past_shallow_boundary(revision).message()) {
+  if (!commit && detail::is_past_shallow_boundary(commit.error())) {
     return util::unexpected(std::move(commit).error());
   }
-  return changed_files_against(commit ? commit->str() : std::string(revision));
+  if (!commit) return changed_files_against(std::string(revision));
+  // git would fetch the trees a partial clone lacks itself, but say only that it could not.
+  if (auto fetched = fetch_trees(*commit, revision); !fetched) {
+    return util::unexpected(std::move(fetched).error());
+  }
+  return changed_files_against(commit->str());
 }
 
 model::Result<std::vector<std::string>> GitContext::changed_files_since_commit(

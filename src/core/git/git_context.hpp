@@ -32,6 +32,12 @@ struct git_repository;
 
 namespace vell::git {
 
+/// What a sparse checkout leaves out of the work tree, as files_outside_checkout counts it.
+struct OutsideCheckout {
+  std::vector<std::size_t> counts;  // one for each path asked about
+  bool cone = false;  // its patterns name folders (`git sparse-checkout add` takes folders)
+};
+
 class GitContext {
  public:
   /// Finds the repository at or above `path` as the git program would from there, or the
@@ -98,9 +104,12 @@ class GitContext {
       std::string_view revision, const std::filesystem::path& items_dir) const;
   /// Every item file below `items_dir` in the tree of `commit`, in the order items_at_ref
   /// reads them, none of them read, each compared with the working-tree file at the same
-  /// place (the working files read on up to the machine's cores).
+  /// place (the working files read on up to the machine's cores). Trees a partial clone lacks
+  /// are fetched; `revision`, the commit as the user named it, names them when that fails
+  /// (the commit id when empty).
   model::Result<std::vector<ItemFileAtRevision>> item_files_at_commit(
-      const CommitHash& commit, const std::filesystem::path& items_dir) const;
+      const CommitHash& commit, const std::filesystem::path& items_dir,
+      std::string_view revision = {}) const;
   /// What `read` makes of each of `files` (listed by item_files_at_commit for `items_dir` at
   /// the commit `revision` names): nothing for a file it rejects or whose text is not UTF-8.
   /// The texts are parsed on up to the machine's cores, a bounded run of them at a time. In a
@@ -147,11 +156,12 @@ class GitContext {
   /// Creates the annotated tag "vell/<name>" on HEAD with the committer as tagger.
   model::Result<void> create_baseline_tag(const BaselineName& name, std::string_view message) const;
 
-  /// For each of `dirs`, how many files git tracks below it that a sparse checkout left out of
-  /// the work tree (marked skip-worktree in the index, and missing). Asks git only when the
-  /// index is of a version that can hold the mark; all zero without a repository.
-  model::Result<std::vector<std::size_t>> files_outside_checkout(
-      std::span<const std::filesystem::path> dirs) const;
+  /// For each of `paths` (a file, or a folder and what is below it), how many files git tracks
+  /// there that a sparse checkout left out of the work tree (marked skip-worktree in the index,
+  /// and missing). Asks git only in a sparse checkout (`core.sparseCheckout`, with its patterns
+  /// file and an index of a version that can hold the mark); all zero outside one.
+  model::Result<OutsideCheckout> files_outside_checkout(
+      std::span<const std::filesystem::path> paths) const;
   /// `path` relative to the top of the work tree, components joined by "/"; nothing without a
   /// repository or for a path outside the work tree.
   std::optional<std::string> path_in_work_tree(const std::filesystem::path& path) const;
@@ -162,8 +172,13 @@ class GitContext {
   model::Result<std::vector<std::string>> changed_files_since(std::string_view revision) const;
   /// The same for a revision already resolved to `commit` by resolve_commit; calls no
   /// function of the git library, so it may run beside another question on another thread.
+  /// In a partial clone without trees, fetch_trees(commit) first spares git a fetch of its own.
   model::Result<std::vector<std::string>> changed_files_since_commit(
       std::string_view revision, const CommitHash& commit) const;
+  /// Makes sure the object database holds the tree of `commit` and the trees below it: a
+  /// partial clone made without trees fetches them, or fails naming `revision` (the commit as
+  /// the user named it) and the partial clone.
+  model::Result<void> fetch_trees(const CommitHash& commit, std::string_view revision) const;
 
  private:
   struct RepositoryFree {

@@ -25,7 +25,10 @@ model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& w
                                                   std::vector<std::string> args,
                                                   std::string_view input) {
   args.insert(args.begin(), {"-c", "core.quotePath=false"});
-  const util::EnvironmentOverrides environment = absolute_repository_variables();
+  util::EnvironmentOverrides environment = absolute_repository_variables();
+  // A fetch from a promisor remote that wants credentials would otherwise wait on the
+  // terminal for an answer nobody is asked for.
+  environment.emplace_back("GIT_TERMINAL_PROMPT", "0");
   auto run = input.empty() ? util::run_process("git", args, work_dir, environment)
                            : util::run_process("git", args, work_dir, input, environment);
   if (!run) return util::unexpected(git_failure("cannot run git: " + run.error().message));
@@ -41,6 +44,21 @@ model::Result<std::string> run_git(const std::filesystem::path& work_dir,
         git_failure(std::string(util::trim_whitespace(util::utf8_lossy(run->err)))));
   }
   return std::move(run->out);
+}
+
+std::string git_error_line(std::string_view stderr_text) {
+  std::string_view first;
+  for (std::string_view line : util::split_lines(stderr_text)) {
+    line = util::trim_whitespace(line);
+    if (line.empty()) continue;
+    for (std::string_view mark : {"fatal:", "error:"}) {
+      if (line.starts_with(mark)) {
+        return std::string(util::trim_whitespace(line.substr(mark.size())));
+      }
+    }
+    if (first.empty()) first = line;
+  }
+  return std::string(first);
 }
 
 }  // namespace vell::git::detail

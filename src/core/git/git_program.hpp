@@ -3,7 +3,8 @@
 // cannot answer. Arguments are fixed by the caller and passed one by one, never through a
 // shell; data that comes from outside (object ids) goes on standard input. git inherits the
 // environment, so it finds the repository (GIT_DIR, GIT_WORK_TREE) and the index
-// (GIT_INDEX_FILE) the user's git would.
+// (GIT_INDEX_FILE) the user's git would, and the user's credential helpers; only its prompt on
+// the terminal is switched off, since nobody sees what vell captures.
 
 #include <filesystem>
 #include <string>
@@ -20,9 +21,9 @@ namespace vell::git::detail {
 /// folder than the one vell opened. Empty when neither is set relative.
 util::EnvironmentOverrides absolute_repository_variables();
 
-/// Runs git with `args` in `work_dir` (paths printed unquoted), `input` on its standard input
-/// and the repository variables made absolute; fails only when git cannot start ("cannot run git: ..."), and leaves its exit status to
-/// the caller.
+/// Runs git with `args` in `work_dir` (paths printed unquoted), `input` on its standard input,
+/// the repository variables made absolute and no prompt on the terminal; fails only when git
+/// cannot start ("cannot run git: ..."), and leaves its exit status to the caller.
 model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& work_dir,
                                                   std::vector<std::string> args,
                                                   std::string_view input = {});
@@ -31,5 +32,10 @@ model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& w
 /// gives what git printed on standard output, as raw bytes.
 model::Result<std::string> run_git(const std::filesystem::path& work_dir,
                                    std::vector<std::string> args, std::string_view input = {});
+
+/// The line of git's standard error that names why it failed: the first one git marked as an
+/// error ("fatal:", "error:"), without that mark, rather than a warning or a hint before it;
+/// else the first line that is not blank.
+std::string git_error_line(std::string_view stderr_text);
 
 }  // namespace vell::git::detail

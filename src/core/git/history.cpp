@@ -4,9 +4,12 @@
 // every commit it meets and so fails at the edge of a shallow clone, where git treats the
 // commits listed in the `shallow` file as roots. Commits are collected once from HEAD, then
 // ordered as git's date order does: no commit before all of its children, otherwise the
-// newest committer time first, ties in the order the commits became ready.
+// newest committer time first, ties in the order the commits became ready. A partial clone
+// made without trees (`--filter=tree:0`) lacks those of every commit but the ones it checked
+// out: the walk notes them, and they are fetched together once it ends.
 
 #include <cstdint>
+#include <optional>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -14,6 +17,7 @@
 
 #include "core/git/git_context.hpp"
 #include "core/git/libgit2.hpp"
+#include "core/git/promisor_fetch.hpp"
 #include "core/git/shallow.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/utf8.hpp"
@@ -38,17 +42,27 @@ struct Node {
   std::int64_t time = 0;             // committer time, which orders the walk
   std::vector<std::size_t> parents;  // places in the node list; none past a shallow boundary
   std::size_t waiting_children = 0;  // children not yet placed, while ordering
+  git_oid tree{};                    // its root tree
   Entry entry;
   bool boundary = false;  // a shallow clone holds none of its parents
 };
 
-model::Result<Entry> entry_in_tree(const git_tree* tree, const std::string& path) {
-  git_tree_entry* raw = nullptr;
-  const int code = git_tree_entry_bypath(&raw, tree, path.c_str());
-  Owned<git_tree_entry> entry(raw);
-  if (code == GIT_ENOTFOUND) return Entry{};
+// What a commit's tree holds at the path; nothing when the object database lacks the tree or a
+// folder on the way, as a partial clone may.
+model::Result<std::optional<Entry>> entry_at(git_repository* repository, const git_oid& tree_id,
+                                             const std::string& path) {
+  git_tree* raw_tree = nullptr;
+  int code = git_tree_lookup(&raw_tree, repository, &tree_id);
+  Owned<git_tree> tree(raw_tree);
+  if (detail::object_missing(code)) return std::optional<Entry>();
   if (code != 0) return util::unexpected(library_error(code));
-  return Entry{true, *git_tree_entry_id(entry.get())};
+  git_tree_entry* raw = nullptr;
+  code = git_tree_entry_bypath(&raw, tree.get(), path.c_str());
+  Owned<git_tree_entry> entry(raw);
+  if (detail::object_missing(code)) return std::optional<Entry>();
+  if (code == GIT_ENOTFOUND) return std::optional<Entry>(Entry{});
+  if (code != 0) return util::unexpected(library_error(code));
+  return std::optional<Entry>(Entry{true, *git_tree_entry_id(entry.get())});
 }
 
 model::Result<Owned<git_commit>> lookup_commit(git_repository* repository, const git_oid& id) {
@@ -59,13 +73,46 @@ model::Result<Owned<git_commit>> lookup_commit(git_repository* repository, const
   return commit;
 }
 
+// The entries at the path of the commits whose trees the object database lacks, once the trees
+// are fetched from a partial clone's promisor remotes, all in one run of git.
+model::Result<void> fill_missing_entries(git_repository* repository,
+                                         const std::filesystem::path& work_dir,
+                                         const std::string& path, std::vector<Node>& nodes,
+                                         const std::vector<std::size_t>& missing) {
+  const std::vector<std::string> promisors = detail::promisor_remotes(repository);
+  if (promisors.empty()) {
+    // A complete clone that lacks an object is damaged; nothing can be fetched.
+    return util::unexpected(detail::git_failure(
+        "the history of " + path + " cannot be read: the object database lacks part of the tree " +
+        "of commit " + detail::oid_text(nodes[missing.front()].id)));
+  }
+  std::vector<git_oid> trees;
+  trees.reserve(missing.size());
+  for (const std::size_t at : missing) trees.push_back(nodes[at].tree);
+  const std::string failure = detail::fetch_from_promisors(repository, work_dir, promisors, trees);
+  const std::string what = "the history of " + path;
+  if (!failure.empty()) return util::unexpected(detail::not_in_partial_clone(what, failure));
+  for (const std::size_t at : missing) {
+    auto entry = entry_at(repository, nodes[at].tree, path);
+    if (!entry) return util::unexpected(std::move(entry).error());
+    if (!*entry) {
+      return util::unexpected(
+          detail::not_in_partial_clone(what, "its promisor remote did not send it"));
+    }
+    nodes[at].entry = **entry;
+  }
+  return {};
+}
+
 // Every commit reachable from `head`, each read once: its parents, time and entry at the path.
-model::Result<std::vector<Node>> collect(git_repository* repository, const git_oid& head,
+model::Result<std::vector<Node>> collect(git_repository* repository,
+                                         const std::filesystem::path& work_dir, const git_oid& head,
                                          const std::string& path) {
   const auto boundary = detail::shallow_boundary(repository);
   std::vector<Node> nodes;
   std::unordered_map<std::string, std::size_t> place;
   std::vector<std::size_t> pending;
+  std::vector<std::size_t> missing;  // nodes whose tree a partial clone lacks
   const auto intern = [&](const git_oid& id) {
     const auto [found, added] = place.emplace(oid_key(id), nodes.size());
     if (added) {
@@ -82,11 +129,8 @@ model::Result<std::vector<Node>> collect(git_repository* repository, const git_o
     pending.pop_back();
     auto commit = lookup_commit(repository, nodes[at].id);
     if (!commit) return util::unexpected(std::move(commit).error());
-    git_tree* raw_tree = nullptr;
-    const int code = git_commit_tree(&raw_tree, commit->get());
-    Owned<git_tree> tree(raw_tree);
-    if (code != 0) return util::unexpected(library_error(code));
-    auto entry = entry_in_tree(tree.get(), path);
+    const git_oid tree = *git_commit_tree_id(commit->get());
+    auto entry = entry_at(repository, tree, path);
     if (!entry) return util::unexpected(std::move(entry).error());
 
     const git_signature* committer = git_commit_committer(commit->get());
@@ -103,8 +147,18 @@ model::Result<std::vector<Node>> collect(git_repository* repository, const git_o
     Node& node = nodes[at];  // interning may have moved it
     node.time = committer != nullptr ? committer->when.time : 0;
     node.parents = std::move(parents);
-    node.entry = *entry;
+    node.tree = tree;
     node.boundary = is_boundary;
+    if (*entry) {
+      node.entry = **entry;
+    } else {
+      missing.push_back(at);
+    }
+  }
+  if (!missing.empty()) {
+    if (auto filled = fill_missing_entries(repository, work_dir, path, nodes, missing); !filled) {
+      return util::unexpected(std::move(filled).error());
+    }
   }
   return nodes;
 }
@@ -165,7 +219,7 @@ model::Result<FileHistory> GitContext::requirement_history(
   git_oid head;
   if (git_reference_name_to_id(&head, *repository, "HEAD") != 0) return history;
 
-  auto nodes = collect(*repository, head, tree_path);
+  auto nodes = collect(*repository, work_dir_, head, tree_path);
   if (!nodes) return util::unexpected(std::move(nodes).error());
   for (const std::size_t at : date_order(*nodes)) {
     const Node& node = (*nodes)[at];

@@ -7,6 +7,7 @@
 #include "core/git/blob_reader.hpp"
 #include "core/git/git_context.hpp"
 #include "core/git/libgit2.hpp"
+#include "core/git/promisor_fetch.hpp"
 #include "core/git/tree_items.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/parallel_for.hpp"
@@ -48,24 +49,24 @@ bool same_bytes(const std::filesystem::path& file, const BlobId& blob) {
 }  // namespace
 
 model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_at_commit(
-    const CommitHash& commit, const std::filesystem::path& items_dir) const {
+    const CommitHash& commit, const std::filesystem::path& items_dir,
+    std::string_view revision) const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
   auto tree_id = commit_oid_to_tree_id(commit);
   if (!tree_id) return util::unexpected(std::move(tree_id).error());
   git_oid oid;
-  int code = git_oid_fromstrn(&oid, tree_id->str().data(), tree_id->str().size());
+  const int code = git_oid_fromstrn(&oid, tree_id->str().data(), tree_id->str().size());
   if (code != 0) return util::unexpected(library_error(code));
-  git_tree* raw = nullptr;
-  code = git_tree_lookup(&raw, *repository, &oid);
-  Owned<git_tree> tree(raw);
-  if (code != 0) return util::unexpected(library_error(code));
+  const std::string named = revision.empty() ? commit.str() : std::string(revision);
+  auto tree = detail::read_tree(*repository, work_dir_, oid, "the tree of `" + named + "`");
+  if (!tree) return util::unexpected(std::move(tree).error());
 
   std::vector<ItemFileAtRevision> files;
   // Links are left to the full read: their blob holds the target's name, not its bytes.
   std::vector<bool> plain;
   auto walked = detail::walk_item_entries(
-      *repository, tree.get(), items_dir, work_dir_,
+      *repository, tree->get(), items_dir, work_dir_, named,
       [&](std::string&& path, const git_tree_entry* entry) -> model::Result<void> {
         const git_filemode_t mode = git_tree_entry_filemode(entry);
         files.push_back({std::move(path), blob_id(*git_tree_entry_id(entry)), false});
@@ -84,6 +85,21 @@ model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_at_commit(
                            plain[i] && same_bytes(std::string(prefix) + file.path, file.blob);
                      });
   return files;
+}
+
+model::Result<void> GitContext::fetch_trees(const CommitHash& commit,
+                                            std::string_view revision) const {
+  auto repository = repo();
+  if (!repository) return util::unexpected(std::move(repository).error());
+  auto tree_id = commit_oid_to_tree_id(commit);
+  if (!tree_id) return util::unexpected(std::move(tree_id).error());
+  git_oid oid;
+  const int code = git_oid_fromstrn(&oid, tree_id->str().data(), tree_id->str().size());
+  if (code != 0) return util::unexpected(library_error(code));
+  auto tree =
+      detail::read_tree(*repository, work_dir_, oid, "the tree of `" + std::string(revision) + "`");
+  if (!tree) return util::unexpected(std::move(tree).error());
+  return {};
 }
 
 model::Result<std::vector<std::optional<std::string>>> GitContext::blob_texts(

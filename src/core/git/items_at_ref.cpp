@@ -2,6 +2,7 @@
 
 #include "core/git/git_context.hpp"
 #include "core/git/libgit2.hpp"
+#include "core/git/promisor_fetch.hpp"
 #include "core/git/tree_items.hpp"
 #include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
@@ -14,15 +15,15 @@ using detail::Owned;
 
 namespace {
 
-model::Result<Owned<git_tree>> lookup_tree(git_repository* repository, const TreeId& id) {
+// The root tree of `revision`, fetched first where a partial clone lacks it.
+model::Result<Owned<git_tree>> lookup_tree(git_repository* repository,
+                                           const std::filesystem::path& work_dir, const TreeId& id,
+                                           std::string_view revision) {
   git_oid oid;
-  int code = git_oid_fromstrn(&oid, id.str().data(), id.str().size());
+  const int code = git_oid_fromstrn(&oid, id.str().data(), id.str().size());
   if (code != 0) return util::unexpected(library_error(code));
-  git_tree* raw = nullptr;
-  code = git_tree_lookup(&raw, repository, &oid);
-  Owned<git_tree> tree(raw);
-  if (code != 0) return util::unexpected(library_error(code));
-  return tree;
+  return detail::read_tree(repository, work_dir, oid,
+                           "the tree of `" + std::string(revision) + "`");
 }
 
 // The root tree of the commit a revision names.
@@ -31,7 +32,7 @@ model::Result<Owned<git_tree>> root_tree_at(const GitContext& context, std::stri
   if (!repository) return util::unexpected(std::move(repository).error());
   auto tree_id = context.resolve_ref_tree_id(revision);
   if (!tree_id) return util::unexpected(std::move(tree_id).error());
-  return lookup_tree(*repository, *tree_id);
+  return lookup_tree(*repository, context.work_dir(), *tree_id, revision);
 }
 
 // Reads one kind below `dir` of `tree` and keys it by identifier.
@@ -117,9 +118,9 @@ model::Result<RequirementDiff> GitContext::diff_tree_ids(
     const std::filesystem::path& requirements_dir) const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
-  auto from_object = lookup_tree(*repository, from_tree);
+  auto from_object = lookup_tree(*repository, work_dir_, from_tree, from);
   if (!from_object) return util::unexpected(std::move(from_object).error());
-  auto to_object = lookup_tree(*repository, to_tree);
+  auto to_object = lookup_tree(*repository, work_dir_, to_tree, to);
   if (!to_object) return util::unexpected(std::move(to_object).error());
 
   auto read_map = [&](const git_tree* tree, std::string_view revision) {

@@ -39,6 +39,7 @@
   /* clones that hold part of the history: the shallow file, a partial clone's promisors */   \
   X(git_config_foreach_match) X(git_config_get_string_buf) X(git_config_parse_bool)          \
   X(git_odb_exists_ext) X(git_odb_free) X(git_repository_commondir) X(git_repository_odb)     \
+  X(git_tree_entry_byname)                                                                    \
   /* Finding the repository as git does, and the committer git would name. */                \
   X(git_repository_discover) X(git_repository_set_workdir) X(git_signature_new)
 

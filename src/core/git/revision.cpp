@@ -24,6 +24,15 @@ std::vector<std::string> candidate_references(std::string_view revision) {
           "refs/tags/" + text};
 }
 
+// Whether the revision starts with what can only be a commit id, full or abbreviated (as git
+// takes at least four digits), before any `~` or `^` that walks from it. Names that look alike
+// were tried as references before this is asked.
+bool names_commit_id(std::string_view revision) {
+  const std::string_view id = revision.substr(0, revision.find_first_of("~^"));
+  return id.size() >= 4 && id.size() <= GIT_OID_HEXSZ &&
+         id.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
 model::VellError unresolved(std::string_view revision) {
   return detail::git_failure("could not resolve '" + std::string(revision) +
                              "' as a git ref or vell baseline");
@@ -61,8 +70,9 @@ model::Result<git_oid> resolve_target(git_repository* repository, std::string_vi
     // was cut; the fix is a fetch, not another revision.
     const ::git_error* error = git_error_last();
     const bool missing_object = error != nullptr && error->klass == GIT_ERROR_ODB;
-    if (missing_object && !detail::shallow_boundary(repository).empty()) {
-      return util::unexpected(detail::past_shallow_boundary(revision));
+    if ((missing_object || names_commit_id(revision)) &&
+        !detail::shallow_boundary(repository).empty()) {
+      return util::unexpected(detail::past_shallow_boundary(revision, missing_object));
     }
     return util::unexpected(unresolved(revision));
   }

@@ -26,10 +26,21 @@ std::unordered_set<std::string> shallow_boundary(git_repository* repository) {
   return boundary;
 }
 
-model::VellError past_shallow_boundary(std::string_view revision) {
+namespace {
+constexpr std::string_view kUnshallow = "; `git fetch --unshallow` fetches the rest";
+}  // namespace
+
+model::VellError past_shallow_boundary(std::string_view revision, bool known_past) {
+  const std::string why = known_past ? "it lies past the history this shallow clone holds"
+                                     : "no commit of this shallow clone has that id; it may "
+                                       "lie past the history the clone holds";
   return git_failure("could not resolve '" + std::string(revision) +
-                     "' as a git ref or vell baseline: it lies past the history this shallow "
-                     "clone holds; `git fetch --unshallow` fetches the rest");
+                     "' as a git ref or vell baseline: " + why + std::string(kUnshallow));
+}
+
+bool is_past_shallow_boundary(const model::VellError& error) {
+  const auto* git = error.get_if<model::errors::Git>();
+  return git != nullptr && git->reason.ends_with(kUnshallow);
 }
 
 }  // namespace vell::git::detail

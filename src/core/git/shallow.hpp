@@ -18,7 +18,12 @@ std::string oid_key(const git_oid& oid);
 /// The commits at which a shallow clone's history ends, by oid_key; empty for a full clone.
 std::unordered_set<std::string> shallow_boundary(git_repository* repository);
 
-/// The failure of a revision that names a commit past the history a shallow clone holds.
-model::VellError past_shallow_boundary(std::string_view revision);
+/// The failure of a revision that names a commit past the history a shallow clone holds: one
+/// known to be past it (`HEAD~N` walking beyond the boundary), or a commit id the clone does not
+/// hold, which may be.
+model::VellError past_shallow_boundary(std::string_view revision, bool known_past);
+
+/// True for a failure past_shallow_boundary made.
+bool is_past_shallow_boundary(const model::VellError& error);
 
 }  // namespace vell::git::detail

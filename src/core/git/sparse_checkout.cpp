@@ -13,8 +13,10 @@
 
 #include "core/git/git_context.hpp"
 #include "core/git/git_program.hpp"
+#include "core/git/libgit2.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/path.hpp"
+#include "util/utf8.hpp"
 
 namespace vell::git {
 namespace {
@@ -37,6 +39,38 @@ bool absent(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
+struct SparseSettings {
+  bool sparse = false;  // core.sparseCheckout
+  bool cone = false;    // core.sparseCheckoutCone
+};
+
+// The two settings as git takes them from every level of its configuration, the work tree's
+// own (`config.worktree`, where `git sparse-checkout` writes them) included. Version 4 of the
+// index, which `feature.manyFiles` chooses, has room for the mark too, so the index alone does
+// not tell a sparse checkout; but git applies none without the patterns file, and only a
+// checkout that has one needs the git program for this.
+model::Result<SparseSettings> sparse_settings(const std::filesystem::path& git_dir,
+                                              const std::filesystem::path& work_dir) {
+  SparseSettings settings;
+  std::error_code error;
+  if (!std::filesystem::exists(git_dir / "info" / "sparse-checkout", error)) return settings;
+  auto run = detail::run_git_status(
+      work_dir, {"config", "--type=bool", "--get-regexp", "^core\\.sparsecheckout(cone)?$"});
+  if (!run) return util::unexpected(std::move(run).error());
+  if (run->signal == 0 && run->exit_code == 1) return settings;  // neither is set
+  if (!run->success()) {
+    return util::unexpected(detail::git_failure(detail::git_error_line(run->err)));
+  }
+  // Every occurrence, in the order git reads them: the last one counts.
+  for (std::string_view line : util::split_lines(run->out)) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) continue;
+    const bool value = util::trim_whitespace(line.substr(space + 1)) == "true";
+    (line.substr(0, space) == "core.sparsecheckout" ? settings.sparse : settings.cone) = value;
+  }
+  return settings;
+}
+
 }  // namespace
 
 std::optional<std::string> GitContext::path_in_work_tree(const std::filesystem::path& path) const {
@@ -46,19 +80,24 @@ std::optional<std::string> GitContext::path_in_work_tree(const std::filesystem::
   return rest->generic_string();
 }
 
-model::Result<std::vector<std::size_t>> GitContext::files_outside_checkout(
-    std::span<const std::filesystem::path> dirs) const {
-  std::vector<std::size_t> counts(dirs.size(), 0);
-  if (!has_repository() || !index_may_mark_skipped(git_dir_)) return counts;
+model::Result<OutsideCheckout> GitContext::files_outside_checkout(
+    std::span<const std::filesystem::path> paths) const {
+  OutsideCheckout outside;
+  outside.counts.assign(paths.size(), 0);
+  if (!has_repository() || !index_may_mark_skipped(git_dir_)) return outside;
+  auto settings = sparse_settings(git_dir_, work_dir_);
+  if (!settings) return util::unexpected(std::move(settings).error());
+  if (!settings->sparse) return outside;
+  outside.cone = settings->cone;
 
-  std::vector<std::optional<std::string>> in_tree(dirs.size());
+  std::vector<std::optional<std::string>> in_tree(paths.size());
   // Paths as git knows them, taken literally: a folder name with `*` or `:` means itself.
   std::vector<std::string> args = {"--literal-pathspecs", "ls-files", "-t", "-z", "--"};
-  for (std::size_t i = 0; i < dirs.size(); ++i) {
-    in_tree[i] = path_in_work_tree(dirs[i]);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    in_tree[i] = path_in_work_tree(paths[i]);
     if (in_tree[i]) args.push_back(in_tree[i]->empty() ? "." : *in_tree[i]);
   }
-  if (args.size() == 5) return counts;  // no folder inside the work tree
+  if (args.size() == 5) return outside;  // nothing inside the work tree
   auto listed = detail::run_git(work_dir_, std::move(args));
   if (!listed) return util::unexpected(std::move(listed).error());
 
@@ -72,17 +111,17 @@ model::Result<std::vector<std::size_t>> GitContext::files_outside_checkout(
     const std::string_view path = record.substr(2);
     // A file still present holds what the work tree reads; only a missing one is hidden.
     if (!absent(work_dir_ / path)) continue;
-    for (std::size_t i = 0; i < dirs.size(); ++i) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
       if (!in_tree[i]) continue;
-      const std::string& dir = *in_tree[i];
-      if (dir.empty() ||
-          (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/')) {
-        ++counts[i];
+      const std::string& at = *in_tree[i];
+      if (at.empty() || path == at ||
+          (path.size() > at.size() && path.starts_with(at) && path[at.size()] == '/')) {
+        ++outside.counts[i];
         break;
       }
     }
   }
-  return counts;
+  return outside;
 }
 
 }  // namespace vell::git

@@ -21,37 +21,74 @@ const std::string* find_path(const Map& paths, const std::string& id) {
   return found == paths.end() ? nullptr : &found->second;
 }
 
+// The files of the `.vell` folder that loading reads itself, or that the commands after it do.
+constexpr std::string_view kConfigFile = ".vell/config.toml";
+constexpr std::string_view kEvidenceFile = ".vell/evidence.toml";
+
+// The command that brings `folders` back into a sparse checkout. In cone mode it takes folders.
+// Other patterns are matched as `.gitignore` lines are, the last that matches deciding, so one
+// for everything below each folder, added last, overrides any that left part of it out.
+std::string sparse_checkout_add(const std::vector<std::string>& folders, bool cone) {
+  std::vector<std::string> words;
+  for (const std::string& folder : folders) {
+    words.push_back(util::shell_word(cone ? folder : "/" + folder + "/**"));
+  }
+  return "`git sparse-checkout add " + util::join(words, " ") + "`";
+}
+
+// Where `path` is in the work tree, as git names it.
+std::string in_tree(const git::GitContext& git, const std::filesystem::path& path) {
+  return git.path_in_work_tree(path).value_or(path.generic_string());
+}
+
+// The configuration itself missing because a sparse checkout left it out (`git clone --sparse`
+// checks out the files at the top alone) is named as such, not as a file that cannot be read.
+model::Result<void> refuse_config_outside_checkout(const git::GitContext& git,
+                                                   const std::filesystem::path& root) {
+  const std::array<std::filesystem::path, 1> config = {root / kConfigFile};
+  auto outside = git.files_outside_checkout(config);
+  if (!outside || outside->counts[0] == 0) return {};
+  return util::unexpected(model::VellError(
+      model::errors::Git{"`" + in_tree(git, config[0]) + "` is outside this sparse checkout; run " +
+                         sparse_checkout_add({in_tree(git, root / ".vell")}, outside->cone)}));
+}
+
 // Item files that a sparse checkout left out of the work tree would load as missing, and
-// every command would take them for deleted while git shows nothing changed: refused before
-// anything is read, naming the folders to bring back.
-model::Result<void> refuse_items_outside_checkout(const git::GitContext& git,
+// every command would take them for deleted while git shows nothing changed; an evidence file
+// left out would read as empty, and the next `verify` would replace it with its own records.
+// Refused before anything is read, naming the folders to bring back.
+model::Result<void> refuse_files_outside_checkout(const git::GitContext& git,
                                                   const std::filesystem::path& root,
                                                   const config::Config& config) {
   const std::filesystem::path vell_dir = root / ".vell";
-  const std::array<std::filesystem::path, 3> dirs = {root / config.repository.requirements_dir,
-                                                     root / config.repository.needs_dir,
-                                                     root / config.repository.stakeholders_dir};
-  auto counts = git.files_outside_checkout(dirs);
-  if (!counts) return util::unexpected(std::move(counts).error());
-  std::size_t hidden = 0;
+  const std::array<std::filesystem::path, 4> paths = {
+      root / kEvidenceFile, root / config.repository.requirements_dir,
+      root / config.repository.needs_dir, root / config.repository.stakeholders_dir};
+  auto outside = git.files_outside_checkout(paths);
+  if (!outside) return util::unexpected(std::move(outside).error());
+  std::size_t items = 0;
   std::vector<std::string> folders;
-  for (std::size_t i = 0; i < dirs.size(); ++i) {
-    if ((*counts)[i] == 0) continue;
-    hidden += (*counts)[i];
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (outside->counts[i] == 0) continue;
+    if (i > 0) items += outside->counts[i];
     const std::filesystem::path& folder =
-        util::path_starts_with(dirs[i], vell_dir) ? vell_dir : dirs[i];
-    std::string word =
-        util::shell_word(git.path_in_work_tree(folder).value_or(folder.generic_string()));
-    if (std::find(folders.begin(), folders.end(), word) == folders.end()) {
-      folders.push_back(std::move(word));
+        util::path_starts_with(paths[i], vell_dir) ? vell_dir : paths[i];
+    std::string name = in_tree(git, folder);
+    if (std::find(folders.begin(), folders.end(), name) == folders.end()) {
+      folders.push_back(std::move(name));
     }
   }
-  if (hidden == 0) return {};
-  return util::unexpected(model::VellError(model::errors::Git{
-      std::to_string(hidden) + (hidden == 1 ? " item file is" : " item files are") +
-      " outside this sparse checkout and would be taken for deleted; run `git sparse-checkout "
-      "add " +
-      util::join(folders, " ") + "`"}));
+  if (folders.empty()) return {};
+  std::vector<std::string> hidden;
+  if (items > 0) {
+    hidden.push_back(std::to_string(items) + (items == 1 ? " item file" : " item files"));
+  }
+  if (outside->counts[0] > 0) hidden.push_back("`" + in_tree(git, paths[0]) + "`");
+  const bool several = items > 1 || hidden.size() > 1;
+  return util::unexpected(model::VellError(
+      model::errors::Git{util::join(hidden, " and ") + (several ? " are" : " is") +
+                         " outside this sparse checkout and would be taken for deleted; run " +
+                         sparse_checkout_add(folders, outside->cone)}));
 }
 
 }  // namespace
@@ -79,11 +116,16 @@ model::Result<OpenedRepository> open_repository(const std::filesystem::path& roo
   auto git = git::GitContext::open(root);
   if (!git) return util::unexpected(std::move(git).error());
 
-  std::filesystem::path config_path = root / ".vell/config.toml";
+  std::filesystem::path config_path = root / kConfigFile;
   auto config = config::load_config(config_path);
-  if (!config) return util::unexpected(std::move(config).error());
+  if (!config) {
+    if (auto checked = refuse_config_outside_checkout(*git, root); !checked) {
+      return util::unexpected(std::move(checked).error());
+    }
+    return util::unexpected(std::move(config).error());
+  }
 
-  if (auto checked = refuse_items_outside_checkout(*git, root, *config); !checked) {
+  if (auto checked = refuse_files_outside_checkout(*git, root, *config); !checked) {
     return util::unexpected(std::move(checked).error());
   }
 
