@@ -151,6 +151,27 @@ bool needs_writing_in_place(const struct stat& info) {
   return info.st_nlink > 1 || info.st_uid != ::geteuid();
 }
 
+// Whether `path` (not followed) still names the file open at `fd`.
+bool still_named(int fd, const std::filesystem::path& path) {
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+enum class GroupTaken { kYes, kRefused, kFailed };
+
+// Gives the new file open at `fd` the group `group` of the file it replaces: it gets the
+// writer's group (or its folder's) when made, and a user may give a file only a group they
+// are in. kRefused when the system will not, kFailed with errno set on any other failure.
+GroupTaken take_group(int fd, gid_t group) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return GroupTaken::kFailed;
+  if (made.st_gid == group) return GroupTaken::kYes;
+  if (::fchown(fd, static_cast<uid_t>(-1), group) == 0) return GroupTaken::kYes;
+  return errno == EPERM ? GroupTaken::kRefused : GroupTaken::kFailed;
+}
+
 // Writes `bytes` into the open file `fd` from its start, in place of what it held; 0 or the
 // errno of the failure. (Made durable with the others, through one sync of the file system.)
 int overwrite(int fd, std::string_view bytes) {
@@ -281,6 +302,20 @@ Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::fil
     if (!entry.temporary.empty()) ::unlink(entry.temporary.c_str());
     return os_failure(path, error_number);
   };
+  if (regular) {
+    switch (take_group(fd.get(), existing.st_gid)) {
+      case GroupTaken::kYes:
+        break;
+      case GroupTaken::kRefused:
+        // The new file would change the file's group, which a write in place keeps.
+        if (!entry.temporary.empty()) ::unlink(entry.temporary.c_str());
+        entry.temporary.clear();
+        return in_place();
+      case GroupTaken::kFailed:
+        return fail(errno);
+    }
+  }
+  // After the group, whose change clears the set-group-ID bit.
   if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
   if (int error = write_all(fd.get(), bytes); error != 0) return fail(error);
   struct stat written {};
@@ -368,14 +403,25 @@ Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
   parallel_for(places.size(), thread_count_for(places.size(), 128), [&](std::size_t i) {
     if (failed.load(std::memory_order_relaxed)) return;
     State::Pending& pending = entries[places[i]];
+    // Named before the file is looked at, so that nothing but the rename follows the look.
+    if (pending.unnamed.get() >= 0) {
+      if (int error = state.give_name(pending); error != 0) {
+        errors[i] = error;
+        failed = true;
+        return;
+      }
+    }
     // Only bytes can prove a file read without a stamp unchanged, and they need a reading open.
     const bool reads = pending.read && !pending.read->stamp;
     const int access = pending.in_place ? (reads ? O_RDWR : O_WRONLY)
                                         : (reads ? O_RDONLY | O_NONBLOCK : O_PATH);
     const FileDescriptor replaced(::open(pending.target.c_str(), access | O_NOFOLLOW | O_CLOEXEC));
     const int open_error = replaced.get() < 0 ? errno : 0;
+    // Reading the bytes takes a while, in which another program may rename its save over the
+    // file: the name must still be the file that was read.
     if (pending.read &&
-        (replaced.get() < 0 || !unchanged_since_reading(replaced.get(), *pending.read))) {
+        (replaced.get() < 0 || !unchanged_since_reading(replaced.get(), *pending.read) ||
+         (reads && !still_named(replaced.get(), pending.target)))) {
       // Changed (or gone) since the reading the new bytes were made from: what is there now
       // is someone's work, and stays.
       if (!pending.temporary.empty()) ::unlink(pending.temporary.c_str());
@@ -394,13 +440,6 @@ Expected<std::vector<std::filesystem::path>, FileError> ReplaceBatch::commit() {
         written_in_place[i] = 1;
       }
       return;
-    }
-    if (pending.unnamed.get() >= 0) {
-      if (int error = state.give_name(pending); error != 0) {
-        errors[i] = error;
-        failed = true;
-        return;
-      }
     }
     if (::rename(pending.temporary.c_str(), pending.target.c_str()) != 0) {
       errors[i] = errno;

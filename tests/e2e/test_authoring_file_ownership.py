@@ -1,7 +1,9 @@
 """Item files keep what the user set on them when `rehash`, `add-activity` and `baseline` rewrite
 them, as a write in place would: a file the user may not write is refused with the permission
 error and left untouched; a file with a second name, or owned by another user, keeps its links,
-owner and mode; a file the user may write in a folder they may not write is written.
+owner and mode; a file the user may write in a folder they may not write is written; a file of
+a group the user is not in keeps its group (written in place), and one that root replaces keeps
+its group too.
 
 The commands run as an unprivileged user: the test's own user, or `nobody` when the test runs as
 root (who may write any file), so that the system judges permissions as it would for a user."""
@@ -73,12 +75,21 @@ def in_a_read_only_folder(root, item):
     item.parent.chmod(0o555)
 
 
+USERS = 100  # Debian's group `users`, which `nobody` is not in
+
+
+def of_a_group_the_user_is_not_in(root, item):
+    os.chown(item, USER, USERS)
+    item.chmod(0o664)
+
+
 # How the file is set up, and whether the command must refuse to write it.
 CASES = {
     "read-only": (read_only, True),
     "owned by another user": (another_owner, False),
     "hard-linked": (hard_linked, False),
     "writable in a read-only folder": (in_a_read_only_folder, False),
+    "of a group the user is not in": (of_a_group_the_user_is_not_in, False),
 }
 
 
@@ -98,8 +109,8 @@ def place():
 @pytest.mark.parametrize("command", COMMANDS)
 @pytest.mark.parametrize("case", CASES)
 def test_an_item_file_keeps_what_the_user_set_on_it(place, case, command):
-    if case == "owned by another user" and not AS_ROOT:
-        pytest.skip("only root can give a file to another user")
+    if case in ("owned by another user", "of a group the user is not in") and not AS_ROOT:
+        pytest.skip("only root can give a file to another user or group")
     set_up, refused = CASES[case]
     args, written = COMMANDS[command]
     root = authoring_repo(place / "repo", "requirements",
@@ -145,3 +156,32 @@ def test_an_item_file_keeps_what_the_user_set_on_it(place, case, command):
     if command == "baseline":
         assert git(root, "rev-parse", "vell/1.0.0^{commit}") == git(root, "rev-parse", "HEAD")
         assert git(root, "show", "HEAD:.vell/requirements/REQ-SYS-0001.toml").encode() == text
+
+
+@pytest.mark.skipif(not AS_ROOT, reason="only root can give a file to another group")
+@pytest.mark.parametrize("command", COMMANDS)
+def test_a_file_root_replaces_keeps_its_group(place, command):
+    args, written = COMMANDS[command]
+    root = authoring_repo(place / "repo", "requirements",
+                          files={"requirements/REQ-SYS-0001.toml": REQUIREMENT})
+    git(root, "init", "-q")
+    git(root, "config", "user.name", "Ann")
+    git(root, "config", "user.email", "ann@example.com")
+    git(root, "add", "-A")
+    git(root, "commit", "-qm", "requirements")
+    item = root / ".vell" / "requirements" / "REQ-SYS-0001.toml"
+    os.chown(item, 0, USERS)
+    item.chmod(0o2664)
+    before = os.stat(item)
+
+    env = dict(os.environ, NO_COLOR="1", HOME=str(place), GIT_CONFIG_NOSYSTEM="1")
+    result = subprocess.run([os.environ["VELL_BIN"], "--repo-root", str(root), *args], env=env,
+                            capture_output=True, text=True)
+
+    assert result.returncode == 0, result.stderr
+    assert written in item.read_bytes()
+    after = os.stat(item)
+    # Replaced (a new file), with the group and mode of the old one.
+    assert after.st_ino != before.st_ino
+    assert (after.st_uid, after.st_gid, stat.S_IMODE(after.st_mode)) == (0, USERS, 0o2664)
+    assert [name for name in os.listdir(item.parent)] == ["REQ-SYS-0001.toml"]

@@ -1,7 +1,9 @@
 """A file that another program saves while `rehash --all` runs over 10,000 requirements (an
 editor that writes a new file and renames it over the old one, or one that writes in place)
 keeps the saved text, whenever the save comes: a run that would have replaced it leaves it as
-it is, names it and exits 3, and every other file still gets its hash."""
+it is, names it and exits 3, and every other file still gets its hash. A file removed meanwhile
+(a checkout of a branch without it) is a change like any other: it stays removed and is named,
+and the others land."""
 
 import os
 import random
@@ -67,7 +69,13 @@ def save_in_place(path, text):
         f.write(text)
 
 
-@pytest.mark.parametrize("save", [save_by_rename, save_in_place], ids=["by rename", "in place"])
+def remove(path, text):
+    """As a checkout of a branch that does not have the file."""
+    os.unlink(path)
+
+
+@pytest.mark.parametrize("save", [save_by_rename, save_in_place, remove],
+                         ids=["by rename", "in place", "removed"])
 def test_a_file_saved_while_rehash_writes_keeps_the_saved_text(stale_repo, save):
     root, folder, names, before, after, argv, writes_for = stale_repo
     rng = random.Random(f"20261217 {save.__name__}")
@@ -76,26 +84,33 @@ def test_a_file_saved_while_rehash_writes_keeps_the_saved_text(stale_repo, save)
         for name, text in before.items():
             (folder / name).write_bytes(text)
         # The first round saves one of the first files early in the writing, when the run has
-        # surely read it and not yet replaced it; the others any file at any moment.
+        # surely read it and not yet replaced it, or removes one of the last, which it has not
+        # read yet; the others any file at any moment.
         if round_number == 0:
-            name, delay = names[rng.randrange(8)], rng.uniform(0.02, 0.2) * writes_for
+            first = names[rng.randrange(8)] if save is not remove else names[-1 - rng.randrange(8)]
+            name, delay = first, rng.uniform(0.02, 0.2) * writes_for
         else:
             name, delay = rng.choice(names), rng.uniform(0, writes_for)
-        saved = after[name].replace(b"# reviewed by: ann", b"# reviewed by: bob")
+        saved = None if save is remove else after[name].replace(b"# reviewed by: ann",
+                                                                 b"# reviewed by: bob")
         process, writing = started_writing(argv, folder)
         time.sleep(max(0.0, writing + delay - time.monotonic()))
         save(folder / name, saved)
         _, stderr = process.communicate()
         where = f"round {round_number}, {name} after {delay:.3f} s"
 
-        assert (folder / name).read_bytes() == saved, f"{where}: the saved text was replaced"
+        if saved is None:
+            assert not (folder / name).exists(), f"{where}: the removed file was made again"
+        else:
+            assert (folder / name).read_bytes() == saved, f"{where}: the saved text was replaced"
         assert process.returncode in (0, 3), f"{where}: {stderr}"
         if process.returncode == 3:
             met += 1
             assert (f"{folder / name} changed while vell was writing; run the command again"
                     in stderr), f"{where}: {stderr}"
-        for other, text in texts(folder, names).items():
+        for other, text in texts(folder, [other for other in names if other != name]).items():
             if other != name:
                 assert text == after[other], f"{where}: {other} did not get its hash"
-        assert sorted(entries(folder)) == names, f"{where}: left behind"
+        kept = [other for other in names if saved is not None or other != name]
+        assert sorted(entries(folder)) == kept, f"{where}: left behind"
     assert met > 0, "no run met the save: the rounds did not try what they are for"

@@ -11,9 +11,10 @@ util::Expected<LinksAndEvidence, CommandError> load_links_and_evidence(
     const repository::RequirementSet<repository::Validated>& set) {
   auto links = scan::scan(set.root, set.config.scan);
   if (!links) return util::unexpected(core_error(links.error()));
-  auto evidence = evidence::Evidence::load(set.root);
+  auto evidence = evidence::Evidence::load_proven(set.root);
   if (!evidence) return util::unexpected(core_error(evidence.error()));
-  return LinksAndEvidence{std::move(*links), std::move(*evidence)};
+  return LinksAndEvidence{std::move(*links), std::move(evidence->evidence),
+                          std::move(evidence->read)};
 }
 
 util::Expected<VerificationInputs, CommandError> load_verification_inputs(const Context& ctx,

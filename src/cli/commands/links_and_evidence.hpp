@@ -2,6 +2,7 @@
 // The source links and the recorded evidence, loaded together by the commands that judge
 // verification (coverage, context, impact, review, report).
 
+#include <optional>
 #include <vector>
 
 #include "cli/command_context.hpp"
@@ -11,12 +12,14 @@
 #include "core/scan/source_link.hpp"
 #include "core/validation/validate.hpp"
 #include "util/expected.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::cli::commands {
 
 struct LinksAndEvidence {
   std::vector<scan::SourceLink> links;  // as the scan returns them: sorted, no duplicates
   evidence::Evidence evidence;          // empty when the repository has no evidence file
+  std::optional<util::ReadingProof> evidence_read;  // for a save over it; absent: no file
 };
 
 // Scans the set's source tree with its scan settings, then reads `.vell/evidence.toml` below

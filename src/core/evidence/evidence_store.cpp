@@ -79,15 +79,27 @@ StampedEvidence Evidence::load_stamped(const std::filesystem::path& root) {
   return {parse(path, read->text), read->stamp};
 }
 
-model::Result<Evidence> Evidence::load_current(const std::filesystem::path& root,
-                                               StampedEvidence earlier) {
+model::Result<ProvenEvidence> Evidence::load_proven(const std::filesystem::path& root) {
+  const std::filesystem::path path = evidence_path(root);
+  auto read = util::read_stamped_text_file(path);
+  if (!read) {
+    if (read.error().code == ENOENT) return ProvenEvidence{};
+    return util::unexpected(io_error(path, read.error()));
+  }
+  auto evidence = parse(path, read->text);
+  if (!evidence) return util::unexpected(std::move(evidence).error());
+  return ProvenEvidence{std::move(*evidence), util::proof_of_reading(*read)};
+}
+
+model::Result<ProvenEvidence> Evidence::load_current(const std::filesystem::path& root,
+                                                     StampedEvidence earlier) {
   // Writers replace the file whole, renaming a new one over it, which brings another inode
   // or a later change time; and a stamp is only given to a file settled before its reading.
   // So an equal stamp means nothing has written the file since.
   if (earlier.stamp && earlier.evidence && util::file_stamp(evidence_path(root)) == earlier.stamp) {
-    return std::move(earlier.evidence);
+    return ProvenEvidence{std::move(*earlier.evidence), util::ReadingProof{earlier.stamp, {}}};
   }
-  return load(root);
+  return load_proven(root);
 }
 
 std::string Evidence::render(std::string_view written_by) const {
@@ -109,6 +121,25 @@ model::Result<void> Evidence::save(const std::filesystem::path& root,
   if (auto written = util::replace_file_atomically(path, render(written_by)); !written) {
     return util::unexpected(io_error(path, written.error()));
   }
+  return {};
+}
+
+model::Result<void> Evidence::save(const std::filesystem::path& root, std::string_view written_by,
+                                   const std::optional<util::ReadingProof>& read) const {
+  const std::filesystem::path path = evidence_path(root);
+  const auto changed = [&] {
+    return util::unexpected(model::VellError(model::errors::ChangedWhileWriting{{path}}));
+  };
+  if (!read) {
+    // There was no file: one there now was made meanwhile (a checkout of a teammate's, say).
+    auto created = util::create_file_exclusively(path, render(written_by));
+    if (!created && created.error().code == EEXIST) return changed();
+    if (!created) return util::unexpected(io_error(path, created.error()));
+    return {};
+  }
+  auto written = util::replace_file_atomically(path, render(written_by), *read);
+  if (!written) return util::unexpected(io_error(path, written.error()));
+  if (!*written) return changed();
   return {};
 }
 

@@ -3,7 +3,9 @@
 // saved whole through an atomic replacement, so an interrupted save leaves the old file. A
 // command that changes it holds the repository's lock (`repository::lock_repository`) from
 // reading it to replacing it, so that two writers never both start from one state of the file
-// and one loses what the other wrote.
+// and one loses what the other wrote. Programs that take no lock (git's checkout, merge and
+// pull, an editor) may still save it meanwhile: a command replaces it only over the reading it
+// recorded in, and leaves a file saved since, or made since where there was none, as it is.
 
 #include <cstddef>
 #include <filesystem>
@@ -39,6 +41,7 @@ inline constexpr std::string_view kEvidenceHeader =
 std::filesystem::path evidence_path(const std::filesystem::path& root);
 
 struct StampedEvidence;
+struct ProvenEvidence;
 
 struct Evidence {
   std::map<std::string, ActivityEvidence> activity_evidence;  // by activity identifier
@@ -54,10 +57,12 @@ struct Evidence {
   static model::Result<Evidence> load(const std::filesystem::path& root);
   /// As load, with the stamp of the file read.
   static StampedEvidence load_stamped(const std::filesystem::path& root);
+  /// As load, with the proof of the reading, for a save over it.
+  static model::Result<ProvenEvidence> load_proven(const std::filesystem::path& root);
   /// The evidence the file under `root` holds now: `earlier` when the file is provably the
-  /// one it was read from, else the file read again.
-  static model::Result<Evidence> load_current(const std::filesystem::path& root,
-                                              StampedEvidence earlier);
+  /// one it was read from, else the file read again; with the proof of that reading.
+  static model::Result<ProvenEvidence> load_current(const std::filesystem::path& root,
+                                                    StampedEvidence earlier);
 
   /// The file's whole text: the header line, then the records in identifier order.
   std::string render(std::string_view written_by) const;
@@ -65,6 +70,10 @@ struct Evidence {
   /// Replaces the file under `root` with render(); `.vell/` is not created. Fails with Io
   /// and then leaves the old file as it was.
   model::Result<void> save(const std::filesystem::path& root, std::string_view written_by) const;
+  /// The same over the reading `read` proves (absent: there was no file): a file changed
+  /// since, or made since, is left as it is and the save fails with ChangedWhileWriting.
+  model::Result<void> save(const std::filesystem::path& root, std::string_view written_by,
+                           const std::optional<util::ReadingProof>& read) const;
 
   /// Records the runs (by activity) against the requirements that define their activities,
   /// drops records of undefined activities and reviews of removed requirements, and returns
@@ -85,6 +94,13 @@ struct Evidence {
   std::optional<Review> review(const ValidatedSet& set, const model::RequirementId& id,
                                std::string date, std::optional<std::string> commit,
                                std::optional<std::string> note);
+};
+
+/// The evidence as one reading found it, and what proves at its save that the file is still
+/// the one read.
+struct ProvenEvidence {
+  Evidence evidence;
+  std::optional<util::ReadingProof> read;  // absent: there was no file
 };
 
 /// The evidence as read ahead of the moment it is needed, with what proves later that the

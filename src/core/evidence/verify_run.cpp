@@ -52,9 +52,10 @@ model::Result<VerifyRun> record_results(RecordingBasis& basis,
     if (!taken) return util::unexpected(std::move(taken).error());
     lock = std::move(*taken);
   }
-  auto evidence =
-      earlier ? Evidence::load_current(root, std::move(*earlier)) : Evidence::load(root);
-  if (!evidence) return util::unexpected(std::move(evidence).error());
+  auto loaded =
+      earlier ? Evidence::load_current(root, std::move(*earlier)) : Evidence::load_proven(root);
+  if (!loaded) return util::unexpected(std::move(loaded).error());
+  Evidence* evidence = &loaded->evidence;
 
   VerifyRun run;
   run.test_results = matched.test_results;
@@ -64,7 +65,9 @@ model::Result<VerifyRun> record_results(RecordingBasis& basis,
   run.kept_unloaded = evidence->kept_unloaded;
 
   if (mode == VerifyMode::kWrite && (!run.changes.empty() || evidence->dirty)) {
-    if (auto saved = evidence->save(root, written_by); !saved) {
+    // Programs that take no lock (git checking out or merging the file) may have saved it
+    // since the reading: what they saved stays, and the run fails naming it.
+    if (auto saved = evidence->save(root, written_by, loaded->read); !saved) {
       return util::unexpected(std::move(saved).error());
     }
     run.written = true;

@@ -60,7 +60,9 @@ model::Result<MatchedResults> match_result_files(
 /// `commit`, saves it when `mode` is kWrite and a change was made (reported or not), and lists
 /// the links that have no test or no result. With kWrite the repository's lock is held from
 /// the loading to the saving, so what another writer saved meanwhile is kept; `on_lock_wait`
-/// is told when taking it takes long. The run's lists point into `links`.
+/// is told when taking it takes long. A file another program saved after the loading (or made
+/// where there was none) is left as it is, and the run fails with ChangedWhileWriting. The
+/// run's lists point into `links`.
 model::Result<VerifyRun> record_results(RecordingBasis& basis,
                                         const std::vector<scan::SourceLink>& links,
                                         MatchedResults matched,

@@ -1,9 +1,11 @@
 #include "core/repository/edit_toml_file.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "util/atomic_file.hpp"
@@ -31,6 +33,9 @@ model::Result<std::optional<EditedText>> edited_text(const std::filesystem::path
                                                      const DocumentEdit& edit) {
   auto read = util::read_stamped_text_file(path);
   if (!read) {
+    // The path is one a loading found: a file gone since was removed meanwhile, a change like
+    // any other.
+    if (read.error().code == ENOENT) return util::unexpected(changed_while_writing({path}));
     return util::unexpected(model::io_error(path, read.error()));
   }
   auto edited = edit_text(read->text, edit);
@@ -61,6 +66,7 @@ model::Result<std::vector<std::filesystem::path>> edit_toml_files(
   const std::size_t first_place = batch.reserve_places(edits.size());
   std::vector<std::optional<model::VellError>> failures(edits.size());
   std::vector<char> changed_at(edits.size(), 0);
+  std::vector<char> gone_at(edits.size(), 0);  // removed since the loading: named, not a failure
   std::atomic<std::size_t> first_failure{edits.size()};
   util::parallel_for(edits.size(), util::thread_count_for(edits.size(), 64), [&](std::size_t i) {
     if (i > first_failure.load(std::memory_order_relaxed)) return;
@@ -72,6 +78,11 @@ model::Result<std::vector<std::filesystem::path>> edit_toml_files(
       }
     };
     auto edited = edited_text(path, edit);
+    if (!edited &&
+        std::holds_alternative<model::errors::ChangedWhileWriting>(edited.error().variant())) {
+      gone_at[i] = 1;
+      return;
+    }
     if (!edited) return fail(std::move(edited).error());
     if (!*edited) return;
     if (auto added =
@@ -88,7 +99,19 @@ model::Result<std::vector<std::filesystem::path>> edit_toml_files(
   if (!committed) {
     return util::unexpected(model::io_error(committed.error().path, committed.error()));
   }
-  if (!committed->empty()) return util::unexpected(changed_while_writing(std::move(*committed)));
+  // The files left alone, in the order given: those gone before their edit read them, and
+  // those the batch found changed (in the order of their places, which is the order given).
+  std::vector<std::filesystem::path> left_alone;
+  auto found_changed = committed->begin();
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (gone_at[i] != 0) {
+      left_alone.push_back(edits[i].first);
+    } else if (changed_at[i] != 0 && found_changed != committed->end() &&
+               *found_changed == edits[i].first) {
+      left_alone.push_back(std::move(*found_changed++));
+    }
+  }
+  if (!left_alone.empty()) return util::unexpected(changed_while_writing(std::move(left_alone)));
   std::vector<std::filesystem::path> changed;
   for (std::size_t i = 0; i < edits.size(); ++i) {
     if (changed_at[i] != 0) changed.push_back(edits[i].first);

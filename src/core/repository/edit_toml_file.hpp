@@ -3,7 +3,9 @@
 // and layout, written back only when the text changed, and then by atomic replacement so an
 // interrupted write never leaves half a file. A file that changed on disk after the edit read
 // it (another program saved it meanwhile) is never replaced: it stays as it is and the edit
-// fails with ChangedWhileWriting naming it, after the other files of a batch have landed.
+// fails with ChangedWhileWriting naming it, after the other files of a batch have landed. The
+// paths come from a loading, so a file gone by the time the edit reads it was removed
+// meanwhile: it is named the same way, and never made again.
 
 #include <filesystem>
 #include <functional>
@@ -34,7 +36,7 @@ struct EditedText {
 };
 
 /// The text of the file at `path` after `edit`, or nothing when the edit changes nothing.
-/// `Io` or `TomlEdit` on failure.
+/// `Io` or `TomlEdit` on failure; `ChangedWhileWriting` when there is no file.
 model::Result<std::optional<EditedText>> edited_text(const std::filesystem::path& path,
                                                      const DocumentEdit& edit);
 
@@ -45,8 +47,9 @@ model::Result<bool> edit_toml_file(const std::filesystem::path& path, const Docu
 
 /// Applies an edit to each of many files and writes the changed ones together, made durable
 /// at once (util::ReplaceBatch): the paths whose text changed, in the order given. Nothing is
-/// written when an edit fails. Files that changed after they were read stay as they are, the
-/// others land, and the result is `ChangedWhileWriting` naming them.
+/// written when an edit fails. Files that changed after they were read, or were gone when
+/// read, stay as they are, the others land, and the result is `ChangedWhileWriting` naming
+/// them in the order given.
 model::Result<std::vector<std::filesystem::path>> edit_toml_files(
     const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits);
 

@@ -1,5 +1,6 @@
 #include "util/atomic_file.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -80,6 +81,60 @@ TEST_F(AtomicFileTest, ReplaceKeepsTheExistingMode) {
   ASSERT_TRUE(replace_file_atomically(file, "new").has_value());
   EXPECT_EQ(mode_of(file), 0750u);
   EXPECT_EQ(contents(file), "new");
+}
+
+// A new file gets the writer's group, which a write in place would not give the file: a
+// replaced file takes the old one's group where the writer may give it (root, a member of the
+// group), and is written in place otherwise. Mode bits the group change would clear stay (a
+// write in place by one outside the group loses the set-group-ID bit, as any tool's does).
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsGroupOrIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away and change user";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kUsers = 100;
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  struct Case {
+    std::string name;
+    uid_t user;                 // the writer, and the file's owner
+    std::vector<gid_t> groups;  // the writer's other groups
+    mode_t mode;
+    bool replaced;  // else written in place
+  };
+  const std::vector<Case> cases = {
+      {"root", 0, {}, 02664, true},
+      {"a member of the group", kNobody, {kUsers}, 02664, true},
+      {"not in the group", kNobody, {}, 0664, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / (c.name + ".toml");
+    ASSERT_TRUE(create_file_exclusively(file, "old").has_value());
+    ASSERT_EQ(::chown(file.c_str(), c.user, kUsers), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (c.user != 0 && (::setgroups(c.groups.size(), c.groups.data()) != 0 ||
+                          ::setgid(kNobody) != 0 || ::setuid(c.user) != 0)) {
+        ::_exit(2);
+      }
+      ::_exit(replace_file_atomically(file, "new").has_value() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(contents(file), "new");
+    EXPECT_EQ(after.st_gid, kUsers);
+    EXPECT_EQ(after.st_uid, c.user);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+  }
+  EXPECT_EQ(entry_count(), cases.size());  // no temporary left
 }
 
 // Every way a file comes into being gives it what any tool's new file gets, and every way of

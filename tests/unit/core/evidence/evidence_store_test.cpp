@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/file_size_limit.hpp"
 #include "util/read_file.hpp"
@@ -262,7 +264,7 @@ TEST_F(EvidenceStoreTest, AnEarlierReadingStandsInOnlyForTheSameFile) {
   };
   auto same = Evidence::load_current(root_, stand_in());
   ASSERT_TRUE(same);
-  EXPECT_EQ(same->activity_evidence.size(), 1u);
+  EXPECT_EQ(same->evidence.activity_evidence.size(), 1u);
 
   // Another writer replaced the file meanwhile: what it wrote is read.
   StampedEvidence earlier = stand_in();
@@ -271,18 +273,69 @@ TEST_F(EvidenceStoreTest, AnEarlierReadingStandsInOnlyForTheSameFile) {
   ASSERT_TRUE(other.save(root_, "1.2.0"));
   auto replaced = Evidence::load_current(root_, std::move(earlier));
   ASSERT_TRUE(replaced) << replaced.error().message();
-  EXPECT_EQ(replaced->activity_evidence, sample().activity_evidence);
-  EXPECT_TRUE(replaced->reviews.empty());
+  EXPECT_EQ(replaced->evidence.activity_evidence, sample().activity_evidence);
+  EXPECT_TRUE(replaced->evidence.reviews.empty());
 
   // Without a stamp, or once the file is gone, the file decides.
   auto unstamped = Evidence::load_current(root_, {Evidence{}, std::nullopt});
   ASSERT_TRUE(unstamped);
-  EXPECT_EQ(unstamped->activity_evidence.size(), 2u);
+  EXPECT_EQ(unstamped->evidence.activity_evidence.size(), 2u);
   earlier = stand_in();
   fs::remove(evidence_path(root_));
   auto removed = Evidence::load_current(root_, std::move(earlier));
   ASSERT_TRUE(removed);
-  EXPECT_TRUE(removed->activity_evidence.empty());
+  EXPECT_TRUE(removed->evidence.activity_evidence.empty());
+}
+
+// Programs that take no lock (git's checkout and merge, an editor) may save the file between
+// a command's reading and its save: the save lands only over the reading it was made from.
+TEST_F(EvidenceStoreTest, ASaveLandsOnlyOverTheReadingItWasMadeFrom) {
+  const std::string theirs = std::string(kRecordsOnly);
+  const auto by_rename = [&] {
+    std::ofstream(evidence_path(root_).string() + ".swp", std::ios::binary) << theirs;
+    fs::rename(evidence_path(root_).string() + ".swp", evidence_path(root_));
+  };
+  struct Case {
+    std::string name;
+    bool file_at_reading;
+    std::function<void()> meanwhile;
+    bool lands;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", true, [] {}, true},
+      {"saved by rename", true, by_rename, false},
+      {"rewritten in place", true, [&] { write(theirs); }, false},
+      {"removed", true, [&] { fs::remove(evidence_path(root_)); }, false},
+      {"none, and still none", false, [] {}, true},
+      {"none, then made", false, [&] { write(theirs); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(evidence_path(root_));
+    if (c.file_at_reading) {
+      ASSERT_TRUE(Evidence{}.save(root_, "1.1.0"));
+    }
+    auto loaded = Evidence::load_proven(root_);
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    EXPECT_EQ(loaded->read.has_value(), c.file_at_reading);
+    c.meanwhile();
+    const std::string before = contents();
+
+    auto saved = sample().save(root_, "1.2.0", loaded->read);
+    if (c.lands) {
+      ASSERT_TRUE(saved) << saved.error().message();
+      EXPECT_EQ(contents(), sample().render("1.2.0"));
+    } else {
+      ASSERT_FALSE(saved);
+      EXPECT_EQ(
+          saved.error().message(),
+          evidence_path(root_).string() + " changed while vell was writing; run the command again");
+      EXPECT_EQ(contents(), before);
+    }
+    // Nothing beside the file: no temporary, no file made again.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / ".vell"), fs::directory_iterator()),
+              fs::exists(evidence_path(root_)) ? 1 : 0);
+  }
 }
 
 using test_support::FileSizeLimit;

@@ -280,9 +280,17 @@ TEST_F(EditsRepository, AppendActivityToAnInlineVerificationFails) {
 TEST(EditTomlFile, FailuresNameTheFile) {
   ScratchDir dir;
   const fs::path missing = dir.path() / "missing.toml";
+  // The paths come from a loading: a file gone since was removed meanwhile, a change.
   auto absent = write_content_hash(missing, "v1:x");
   ASSERT_FALSE(absent.has_value());
-  EXPECT_NE(absent.error().get_if<model::errors::Io>(), nullptr);
+  EXPECT_EQ(absent.error().message(),
+            missing.string() + " changed while vell was writing; run the command again");
+  EXPECT_FALSE(fs::exists(missing));
+  fs::create_directory(dir.path() / "folder.toml");
+  auto unreadable = write_content_hash(dir.path() / "folder.toml", "v1:x");
+  ASSERT_FALSE(unreadable.has_value());
+  EXPECT_NE(unreadable.error().get_if<model::errors::Io>(), nullptr)
+      << unreadable.error().message();
 
   dir.write("broken.toml", "a = \n");
   auto broken = write_content_hash(dir.path() / "broken.toml", "v1:x");
@@ -341,6 +349,25 @@ TEST(EditTomlFiles, ManyFilesKeepTheOrderAndTheEarliestFailure) {
     EXPECT_EQ(read_text(entry.path()).find("other"), std::string::npos) << entry.path();
   }
   EXPECT_EQ(files, 399u);
+
+  // Files removed since the loading are no failure: they are named, in the order given, and
+  // stay removed, while every other file lands.
+  dir.write("item-250.toml", "id = \"N\"\n");
+  dir.write("item-390.toml", "id = \"N\"\n");
+  fs::remove(dir.path() / "item-17.toml");
+  auto gone = edit_toml_files(edits);
+  ASSERT_FALSE(gone.has_value());
+  const auto* left = gone.error().get_if<model::errors::ChangedWhileWriting>();
+  ASSERT_NE(left, nullptr) << gone.error().message();
+  EXPECT_EQ(left->paths,
+            (std::vector<fs::path>{dir.path() / "item-17.toml", dir.path() / "item-333.toml"}));
+  files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    ++files;
+    EXPECT_NE(read_text(entry.path()).find("content_hash = \"v1:other\""), std::string::npos)
+        << entry.path();
+  }
+  EXPECT_EQ(files, 398u);
 }
 
 }  // namespace
