@@ -1,6 +1,8 @@
 """The `vell` Python package: run_cli and the verifies decorator."""
 
 import inspect
+import os
+import subprocess
 import threading
 
 import pytest
@@ -174,6 +176,31 @@ def test_python_dash_m_runs_the_command_line(run_python):
     result = run_python("import runpy, sys; sys.argv = ['vell', '--version']; runpy.run_module('vell', run_name='__main__')")
     assert result.returncode == 0
     assert result.stdout == "vell 1.2.0\n"
+
+
+# Reading a requirement file larger than the memory left fails the decorator's construction
+# with Python's MemoryError; the interpreter goes on.
+MEMORY_SCRIPT = """
+import resource, vell
+with open("/proc/self/status", encoding="ascii") as status:
+    size = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + (64 << 20), resource.RLIM_INFINITY))
+try:
+    vell.verifies("VA-SYS-001-01")
+    print("no error")
+except MemoryError:
+    print("MemoryError")
+"""
+
+
+def test_running_out_of_memory_in_a_decoration_is_a_memory_error(run_python, tmp_path):
+    (tmp_path / ".vell" / "requirements").mkdir(parents=True)
+    (tmp_path / ".vell" / "config.toml").write_text(MINIMAL_CONFIG, encoding="utf-8")
+    # Half a gigabyte without a block on disk.
+    with open(tmp_path / ".vell" / "requirements" / "SYS-001.toml", "wb") as huge:
+        huge.truncate(512 << 20)
+    result = run_python(MEMORY_SCRIPT, cwd=tmp_path)
+    assert (result.returncode, result.stdout) == (0, "MemoryError\n"), result.stderr
 
 
 REQUIREMENT = """id = "SYS-001"
