@@ -1,12 +1,16 @@
 #include "verifies_type.hpp"
 
+#include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/fault.hpp"
 #include "core/verification/activity_lookup.hpp"
 #include "core/verification/verification_doc.hpp"
+#include "fault_exception.hpp"
 
 namespace vell::python {
 namespace {
@@ -46,6 +50,8 @@ struct Lookup {
   verification::ActivityLookup found = std::optional<verification::ActivityInfo>{};
   std::string doc;
   bool out_of_memory = false;
+  // Anything else thrown: a broken invariant, raised as the fault exception.
+  std::optional<cli::Fault> fault;
 };
 
 // Runs without the interpreter lock, so nothing may leave it as an exception: the lock has to
@@ -58,6 +64,10 @@ void look_up(const std::string& activity_id, Lookup& lookup) noexcept {
     }
   } catch (const std::bad_alloc&) {
     lookup.out_of_memory = true;
+  } catch (const std::exception& error) {
+    lookup.fault = cli::Fault{error.what()};
+  } catch (...) {
+    lookup.fault = cli::Fault{};
   }
 }
 
@@ -92,6 +102,10 @@ PyObject* verifies_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   Py_END_ALLOW_THREADS;
 
   if (lookup.out_of_memory) return PyErr_NoMemory();
+  if (lookup.fault) {
+    cli::report_fault(*lookup.fault);
+    return set_fault_exception(*lookup.fault);
+  }
   if (!lookup.found) {
     set_error(PyExc_RuntimeError, "vell-py: could not search requirements for `" + *activity_id +
                                       "`: " + lookup.found.error());
@@ -105,11 +119,13 @@ PyObject* verifies_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return nullptr;
   }
 
+  // Made before the instance, so that running out of memory here leaves no instance behind.
+  auto decorator = std::make_unique<VerificationDecorator>(
+      VerificationDecorator{std::move(*activity_id), std::move(lookup.doc), std::move(case_name)});
   auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
   PyObject* self = alloc(type, 0);
   if (self == nullptr) return nullptr;
-  reinterpret_cast<VerifiesObject*>(self)->decorator = new VerificationDecorator{
-      std::move(*activity_id), std::move(lookup.doc), std::move(case_name)};
+  reinterpret_cast<VerifiesObject*>(self)->decorator = decorator.release();
   return self;
 }
 
