@@ -8,24 +8,45 @@
 #include <iostream>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "repo_generator.hpp"
 
+namespace {
+
+constexpr std::string_view kUsage = "usage: generate_repo [--cycle] DIR [requirements]\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   vell::bench::RepoShape shape;
-  if (argc > 1 && std::string_view(argv[1]) == "--cycle") {
-    shape.cycle = true;
-    --argc;
-    ++argv;
+  std::vector<std::string_view> operands;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--cycle") {
+      shape.cycle = true;
+    } else if (arg.starts_with('-')) {
+      // An option it does not know is a mistake, not the name of the folder to write.
+      std::cerr << "generate_repo: unknown option `" << arg << "`\n" << kUsage;
+      return 2;
+    } else {
+      operands.push_back(arg);
+    }
   }
-  if (argc < 2 || argc > 3) {
-    std::cerr << "usage: generate_repo [--cycle] DIR [requirements]\n";
+  if (operands.empty() || operands.size() > 2) {
+    std::cerr << kUsage;
     return 2;
   }
+  const std::filesystem::path dir(operands[0]);
   shape.requirements = 50;
-  if (argc == 3) {
-    const std::string_view text = argv[2];
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), shape.requirements);
+  if (operands.size() == 2) {
+    const std::string_view text = operands[1];
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), shape.requirements);
     if (error != std::errc{} || end != text.data() + text.size() || shape.requirements == 0) {
       std::cerr << "generate_repo: requirements must be a positive whole number, got `" << text
                 << "`\n";
@@ -35,12 +56,12 @@ int main(int argc, char** argv) {
   shape.needs = shape.requirements / 10 + 1;
   shape.stakeholders = shape.requirements / 200 + 2;
   std::error_code error;
-  std::filesystem::create_directories(argv[1], error);
+  std::filesystem::create_directories(dir, error);
   if (error) {
-    std::cerr << "generate_repo: cannot create " << argv[1] << ": " << error.message() << "\n";
+    std::cerr << "generate_repo: cannot create " << dir.string() << ": " << error.message() << "\n";
     return 1;
   }
-  const auto summary = vell::bench::generate_repository(argv[1], shape);
+  const auto summary = vell::bench::generate_repository(dir, shape);
   std::cout << summary.files << " files, " << summary.bytes << " bytes\n";
   return 0;
 }

@@ -1,11 +1,16 @@
 #include "verifies_type.hpp"
 
+#include <exception>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/fault.hpp"
 #include "core/verification/activity_lookup.hpp"
 #include "core/verification/verification_doc.hpp"
+#include "fault_exception.hpp"
 
 namespace vell::python {
 namespace {
@@ -40,6 +45,32 @@ std::optional<std::string> utf8_of(PyObject* text) {
   return std::string(data, static_cast<std::size_t>(length));
 }
 
+// What the search found, and the docstring when it found the activity.
+struct Lookup {
+  verification::ActivityLookup found = std::optional<verification::ActivityInfo>{};
+  std::string doc;
+  bool out_of_memory = false;
+  // Anything else thrown: a broken invariant, raised as the fault exception.
+  std::optional<cli::Fault> fault;
+};
+
+// Runs without the interpreter lock, so nothing may leave it as an exception: the lock has to
+// be taken back before the Python error is raised.
+void look_up(const std::string& activity_id, Lookup& lookup) noexcept {
+  try {
+    lookup.found = verification::find_activity_from_current_dir(activity_id);
+    if (lookup.found && lookup.found->has_value()) {
+      lookup.doc = verification::build_verification_doc(activity_id, **lookup.found);
+    }
+  } catch (const std::bad_alloc&) {
+    lookup.out_of_memory = true;
+  } catch (const std::exception& error) {
+    lookup.fault = cli::Fault{error.what()};
+  } catch (...) {
+    lookup.fault = cli::Fault{};
+  }
+}
+
 PyObject* verifies_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   static const char* keywords[] = {"activity_id", "case", nullptr};
   PyObject* activity = nullptr;
@@ -64,27 +95,47 @@ PyObject* verifies_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   std::optional<std::string> activity_id = utf8_of(activity);
   if (!activity_id) return nullptr;
 
-  auto found = verification::find_activity_from_current_dir(*activity_id);
-  if (!found) {
+  // The files are read without the interpreter lock, so other threads run meanwhile.
+  Lookup lookup;
+  Py_BEGIN_ALLOW_THREADS;
+  look_up(*activity_id, lookup);
+  Py_END_ALLOW_THREADS;
+
+  if (lookup.out_of_memory) return PyErr_NoMemory();
+  if (lookup.fault) {
+    cli::report_fault(*lookup.fault);
+    return set_fault_exception(*lookup.fault);
+  }
+  if (!lookup.found) {
     set_error(PyExc_RuntimeError, "vell-py: could not search requirements for `" + *activity_id +
-                                      "`: " + found.error());
+                                      "`: " + lookup.found.error());
     return nullptr;
   }
-  if (!found->has_value()) {
+  if (!lookup.found->has_value()) {
     set_error(PyExc_ValueError,
               "verification activity `" + *activity_id +
                   "` not found in any requirement file under the configured requirements "
                   "directory");
     return nullptr;
   }
-  std::string doc = verification::build_verification_doc(*activity_id, **found);
 
+  // Made before the instance, so that running out of memory here leaves no instance behind.
+  auto decorator = std::make_unique<VerificationDecorator>(
+      VerificationDecorator{std::move(*activity_id), std::move(lookup.doc), std::move(case_name)});
   auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
   PyObject* self = alloc(type, 0);
   if (self == nullptr) return nullptr;
-  reinterpret_cast<VerifiesObject*>(self)->decorator =
-      new VerificationDecorator{std::move(*activity_id), std::move(doc), std::move(case_name)};
+  reinterpret_cast<VerifiesObject*>(self)->decorator = decorator.release();
   return self;
+}
+
+// Running out of memory anywhere in the construction is the interpreter's MemoryError.
+PyObject* verifies_new_guarded(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  try {
+    return verifies_new(type, args, kwargs);
+  } catch (const std::bad_alloc&) {
+    return PyErr_NoMemory();
+  }
 }
 
 void verifies_dealloc(PyObject* self) {
@@ -126,7 +177,7 @@ constexpr char kVerifiesDoc[] = "verifies(activity_id, *, case=None)\n--\n\n";
 
 PyObject* create_type() {
   static PyType_Slot slots[] = {
-      {Py_tp_new, reinterpret_cast<void*>(&verifies_new)},
+      {Py_tp_new, reinterpret_cast<void*>(&verifies_new_guarded)},
       {Py_tp_dealloc, reinterpret_cast<void*>(&verifies_dealloc)},
       {Py_tp_call, reinterpret_cast<void*>(&verifies_call)},
       {Py_tp_doc, const_cast<char*>(kVerifiesDoc)},

@@ -5,4 +5,5 @@ import sys
 from vell import run_cli
 
 if __name__ == "__main__":
-    sys.exit(run_cli(sys.argv))
+    # sys.argv[0] is the path of this file; the usage and messages name the command instead.
+    sys.exit(run_cli(["vell", *sys.argv[1:]]))

@@ -45,8 +45,7 @@ std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-std::optional<FileStamp> stamp_of(const struct stat& info) {
-  if (!S_ISREG(info.st_mode)) return std::nullopt;
+FileStamp stamp_fields(const struct stat& info) {
   return FileStamp{.device = static_cast<std::uint64_t>(info.st_dev),
                    .inode = static_cast<std::uint64_t>(info.st_ino),
                    .size = static_cast<std::uint64_t>(info.st_size),
@@ -54,10 +53,9 @@ std::optional<FileStamp> stamp_of(const struct stat& info) {
                    .changed_ns = nanoseconds(info.st_ctim)};
 }
 
-std::int64_t now_ns() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return nanoseconds(now);
+std::optional<FileStamp> stamp_of(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return stamp_fields(info);
 }
 
 // Reads what is left of `input` into one string.
@@ -92,6 +90,24 @@ std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return stamp_of(info);
+}
+
+std::optional<FileStamp> directory_stamp(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return stamp_fields(info);
+}
+
+std::int64_t stamp_clock_now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now);
+}
+
+std::optional<FileStamp> proving_stamp(const std::optional<FileStamp>& before,
+                                       const std::optional<FileStamp>& after, std::int64_t began) {
+  if (!before || before != after || before->changed_ns + kSettledNs > began) return std::nullopt;
+  return before;
 }
 
 ReadCancel::ReadCancel() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
@@ -157,17 +173,13 @@ Expected<std::string, FileError> read_text_file(const std::filesystem::path& pat
 }
 
 Expected<StampedText, FileError> read_stamped_text_file(const std::filesystem::path& path) {
-  const std::int64_t began = now_ns();
+  const std::int64_t began = stamp_clock_now();
   auto input = FileInput::open(path, Waiting::kNever);
   if (!input) return unexpected(file_error(path, input.error()));
   const std::optional<FileStamp> before = input->stamp();
   auto text = checked_text(read_rest(*input, path), path);
   if (!text) return unexpected(std::move(text).error());
-  StampedText read{std::move(*text), std::nullopt};
-  if (before && before->changed_ns + kSettledNs <= began && input->stamp() == before) {
-    read.stamp = before;
-  }
-  return read;
+  return StampedText{std::move(*text), proving_stamp(before, input->stamp(), began)};
 }
 
 ReadingProof proof_of_reading(const StampedText& read) {

@@ -63,6 +63,21 @@ struct FileStamp {
 /// absent when there is none or it cannot be looked at.
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
 
+/// The same for a directory: its times change when an entry is added, removed or renamed.
+std::optional<FileStamp> directory_stamp(const std::filesystem::path& path);
+
+/// The time on the clock that stamps files, now: taken before a look at a file or directory
+/// (a reading, a listing), for `proving_stamp`.
+std::int64_t stamp_clock_now();
+
+/// What proves later that a look still holds: `before`, taken after `began` and just before
+/// the look, when it equals `after`, taken just after, and the file or directory was last
+/// changed well before `began`. Times on disk are coarse (a clock tick, on some file systems a
+/// second or two), so one changed just before, during or after the look could keep its stamp
+/// through a change; one settled before cannot, as any change stamps it with a later time.
+std::optional<FileStamp> proving_stamp(const std::optional<FileStamp>& before,
+                                       const std::optional<FileStamp>& after, std::int64_t began);
+
 /// A file opened for reading front to back; faults are errno values.
 class FileInput {
  public:
@@ -107,11 +122,8 @@ Expected<std::string, FileError> read_text_file(const std::filesystem::path& pat
 // A file's text, with what proves later that the file is still the one read.
 struct StampedText {
   std::string text;
-  // Present only when an equal stamp taken later proves the file unchanged since the reading:
-  // a regular file, the same before and after the read, last changed well before the reading
-  // began. Times on disk are coarse (a clock tick, on some file systems a second or two), so
-  // a file changed just before, during or after the reading could keep its stamp through a
-  // change; one settled before cannot, as any change stamps the file with a later time.
+  // Present only when an equal stamp taken later proves the file unchanged since the reading
+  // (`proving_stamp`): a regular file that had settled before it was read.
   std::optional<FileStamp> stamp;
 };
 

@@ -1,7 +1,11 @@
 """The `vell` Python package: run_cli and the verifies decorator."""
 
 import inspect
+import os
+import shutil
+import subprocess
 import threading
+from pathlib import Path
 
 import pytest
 
@@ -174,6 +178,68 @@ def test_python_dash_m_runs_the_command_line(run_python):
     result = run_python("import runpy, sys; sys.argv = ['vell', '--version']; runpy.run_module('vell', run_name='__main__')")
     assert result.returncode == 0
     assert result.stdout == "vell 1.2.0\n"
+
+
+@pytest.mark.parametrize("args", [[], ["--bogus"]])
+def test_python_dash_m_names_vell_in_its_usage(tmp_path, args):
+    env = dict(os.environ, PYTHONPATH=os.environ["VELL_PYTHONPATH"])
+    result = subprocess.run(["/usr/bin/python3", "-m", "vell", *args], cwd=tmp_path, env=env,
+                            capture_output=True, text=True)
+    assert (result.returncode, result.stdout) == (2, "")
+    assert "Usage: vell [OPTIONS] <COMMAND>" in result.stderr.splitlines()
+    assert "__main__" not in result.stderr
+
+
+def test_a_relative_install_dir_is_taken_below_the_prefix(tmp_path):
+    # A fresh configuration of the source tree, run from a folder of its own; the module built
+    # for this test run stands in for building it again, and the package's install step runs.
+    source = Path(__file__).resolve().parents[2]
+    build, elsewhere, prefix = tmp_path / "build", tmp_path / "elsewhere", tmp_path / "prefix"
+    elsewhere.mkdir()
+    configured = subprocess.run(
+        ["cmake", "-S", str(source), "-B", str(build), "-G", "Ninja", "-DBUILD_TESTING=OFF",
+         "-DVELL_BENCH=OFF", "-DVELL_PYTHON_INSTALL_DIR=site/packages"],
+        cwd=elsewhere, capture_output=True, text=True)
+    assert configured.returncode == 0, configured.stdout + configured.stderr
+    shutil.copy(Path(os.environ["VELL_PYTHONPATH"]) / "vell" / "_vell.abi3.so",
+                build / "python" / "vell")
+    installed = subprocess.run(
+        ["cmake", f"-DCMAKE_INSTALL_PREFIX={prefix}", "-P",
+         str(build / "python" / "cmake_install.cmake")],
+        cwd=elsewhere, capture_output=True, text=True)
+    assert installed.returncode == 0, installed.stdout + installed.stderr
+    assert sorted(p.name for p in (prefix / "site" / "packages" / "vell").iterdir()) == [
+        "__init__.py", "__main__.py", "_vell.abi3.so"]
+    assert list(elsewhere.iterdir()) == []
+    env = dict(os.environ, PYTHONPATH=str(prefix / "site" / "packages"))
+    version = subprocess.run(["/usr/bin/python3", "-m", "vell", "--version"], cwd=tmp_path,
+                             env=env, capture_output=True, text=True)
+    assert version.stdout == "vell 1.2.0\n"
+
+
+# Reading a requirement file larger than the memory left fails the decorator's construction
+# with Python's MemoryError; the interpreter goes on.
+MEMORY_SCRIPT = """
+import resource, vell
+with open("/proc/self/status", encoding="ascii") as status:
+    size = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + (64 << 20), resource.RLIM_INFINITY))
+try:
+    vell.verifies("VA-SYS-001-01")
+    print("no error")
+except MemoryError:
+    print("MemoryError")
+"""
+
+
+def test_running_out_of_memory_in_a_decoration_is_a_memory_error(run_python, tmp_path):
+    (tmp_path / ".vell" / "requirements").mkdir(parents=True)
+    (tmp_path / ".vell" / "config.toml").write_text(MINIMAL_CONFIG, encoding="utf-8")
+    # Half a gigabyte without a block on disk.
+    with open(tmp_path / ".vell" / "requirements" / "SYS-001.toml", "wb") as huge:
+        huge.truncate(512 << 20)
+    result = run_python(MEMORY_SCRIPT, cwd=tmp_path)
+    assert (result.returncode, result.stdout) == (0, "MemoryError\n"), result.stderr
 
 
 REQUIREMENT = """id = "SYS-001"

@@ -17,13 +17,21 @@ namespace vell::verification {
 using ActivityLookup = util::Expected<std::optional<ActivityInfo>, std::string>;
 
 // Walks up from the current directory to the nearest `.vell/config.toml` and searches the
-// configured requirements directory.
+// configured requirements directory, through the process's index of it.
 ActivityLookup find_activity_from_current_dir(std::string_view activity_id);
 
 // The requirements directory of the nearest configuration at or above `directory`, nothing
 // when none is found up to the root, or the configuration's load error.
 util::Expected<std::optional<std::filesystem::path>, std::string> find_requirements_dir_from(
     const std::filesystem::path& directory);
+
+// The nearest of `directory` and its ancestors that holds a regular file `.vell/config.toml`.
+std::optional<std::filesystem::path> find_project_from(const std::filesystem::path& directory);
+
+// The requirements directory that the configuration of the project at `project` names, or the
+// configuration's load error.
+util::Expected<std::filesystem::path, std::string> configured_requirements_dir(
+    const std::filesystem::path& project);
 
 // Depth-first search in directory-listing order; stops at the first match or error. A
 // directory reached twice (through a symbolic link loop, say) is searched only once.
