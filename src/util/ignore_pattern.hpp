@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "util/expected.hpp"
+#include "util/wildmatch.hpp"
 
 namespace vell::util {
 
@@ -28,7 +29,7 @@ class IgnorePattern {
   bool negated() const { return negated_; }
 
  private:
-  std::string glob_;
+  Wildmatch glob_;
   bool negated_ = false;
   bool dir_only_ = false;
   bool basename_only_ = false;  // no "/" apart from a trailing one
@@ -37,9 +38,5 @@ class IgnorePattern {
 /// The pattern text of one line of an ignore file, or nothing when the line is blank or a
 /// comment. Unescaped trailing spaces are dropped.
 std::optional<std::string_view> ignore_line_pattern(std::string_view line);
-
-/// Matches `text` against a glob in git's wildmatch syntax with "/" as the path separator:
-/// "*", "?" and classes stop at "/", "**" between separators spans directories.
-bool wildmatch(std::string_view glob, std::string_view text);
 
 }  // namespace vell::util

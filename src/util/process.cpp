@@ -9,10 +9,13 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "util/file_descriptor.hpp"
 #include "util/file_error.hpp"
+#include "util/program_lookup.hpp"
 
 extern char** environ;
 
@@ -165,9 +168,16 @@ Expected<ProcessOutput, ProcessStartError> run(const std::string& program,
   std::vector<std::string> environment_texts;
   std::vector<char*> environment;
   if (!overrides.empty()) environment = child_environment(overrides, environment_texts);
+  // Looked up here, before the child changes folder, where the caller's PATH means what it
+  // says; the child's own lookup would search the working directory's relative entries.
+  const char* search_path = std::getenv("PATH");
+  auto path = find_program(program, search_path != nullptr
+                                        ? std::optional<std::string_view>(search_path)
+                                        : std::nullopt);
+  if (!path) return unexpected(start_error(path.error()));
   pid_t pid = 0;
-  code = ::posix_spawnp(&pid, program.c_str(), &actions.actions, nullptr, argv.data(),
-                        overrides.empty() ? environ : environment.data());
+  code = ::posix_spawn(&pid, path->c_str(), &actions.actions, nullptr, argv.data(),
+                       overrides.empty() ? environ : environment.data());
   if (code != 0) return unexpected(start_error(code));
   out_pipe.write.reset();
   err_pipe.write.reset();

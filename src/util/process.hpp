@@ -32,7 +32,8 @@ struct ProcessStartError {
 /// Variables the child gets in place of the inherited ones of the same name: name, value.
 using EnvironmentOverrides = std::vector<std::pair<std::string, std::string>>;
 
-/// Runs `program` (looked up through PATH when it has no "/") with `args` after argv[0], in
+/// Runs `program` (looked up through the absolute entries of PATH, before the child changes
+/// folder, when it has no "/": find_program) with `args` after argv[0], in
 /// `working_dir` (the caller's directory when empty), standard input from /dev/null and the
 /// environment inherited, `overrides` replacing or adding variables; waits for it and returns
 /// its status and both outputs.

@@ -182,7 +182,12 @@ Expected<void, XmlError> XmlReader::fill() {
       return unexpected(std::move(error));
     }
     if (*got == 0) {
-      at_end_ = true;
+      at_end_ = source_done_ = true;
+    } else if (const void* nul = std::memchr(buffer_.data() + end_, '\0', *got)) {
+      // No XML text holds a NUL byte; a writer that died leaves them as padding. The input
+      // ends there for the parsing, and whatever meets that end names the NUL.
+      end_ = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data());
+      at_end_ = nul_ = true;
     } else {
       end_ += *got;
     }
@@ -196,6 +201,10 @@ Expected<bool, XmlError> XmlReader::read_until(std::size_t count) {
     if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
   }
   return true;
+}
+
+XmlError XmlReader::end_error(std::string message) const {
+  return error_at(end_, nul_ ? std::string("unexpected NUL byte") : std::move(message));
 }
 
 XmlError XmlReader::error_at(std::size_t offset, std::string message) const {
@@ -247,7 +256,16 @@ Expected<XmlEvent, XmlError> XmlReader::next_slowly() {
 
   auto available = ensure(1);
   if (!available) return unexpected(std::move(available).error());
-  if (!*available) return XmlEvent::kEndOfInput;
+  if (!*available) {
+    // A document cut off inside an element, as a runner that crashed leaves it, holds no
+    // complete record of what it was writing.
+    if (nul_) return unexpected(end_error({}));
+    if (!open_.empty()) {
+      return unexpected(error_at(
+          end_, fmt::format("unexpected end of input: `<{}>` is not closed", innermost())));
+    }
+    return XmlEvent::kEndOfInput;
+  }
   if (buffer_[pos_] == '<') return read_markup();
   return read_text();
 }
@@ -278,9 +296,9 @@ Expected<XmlEvent, XmlError> XmlReader::read_section(Inside inside) {
       return event;
     }
     if (at_end_) {
-      return unexpected(error_at(end_, inside == Inside::kCData
-                                           ? "unexpected end of input inside a CDATA section"
-                                           : "unexpected end of input inside a comment"));
+      return unexpected(end_error(inside == Inside::kCData
+                                      ? "unexpected end of input inside a CDATA section"
+                                      : "unexpected end of input inside a comment"));
     }
     // Hand out what cannot belong to a terminator cut by the end of the buffer.
     if (rest.size() > terminator.size() - 1) {
@@ -296,7 +314,10 @@ Expected<XmlEvent, XmlError> XmlReader::read_markup() {
   if (end_ - pos_ < 2) [[unlikely]] {
     auto enough = ensure(2);
     if (!enough) return unexpected(std::move(enough).error());
-    if (!*enough) return unexpected(error_at(pos_, "unexpected end of input after `<`"));
+    if (!*enough) {
+      if (nul_) return unexpected(end_error({}));
+      return unexpected(error_at(pos_, "unexpected end of input after `<`"));
+    }
   }
   const char second = buffer_[pos_ + 1];
   if (second == '/') {
@@ -448,7 +469,7 @@ Expected<XmlEvent, XmlError> XmlReader::read_tag() {
       }
     }
     if (close != 0) break;
-    if (at_end_) return unexpected(error_at(end_, "unexpected end of input inside a tag"));
+    if (at_end_) return unexpected(end_error("unexpected end of input inside a tag"));
     if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
   }
 
@@ -605,7 +626,7 @@ Expected<XmlEvent, XmlError> XmlReader::read_end_tag() {
   std::size_t close = std::string_view::npos;
   while ((close = std::string_view(buffer_.data(), end_).find('>', pos_ + 2)) ==
          std::string_view::npos) {
-    if (at_end_) return unexpected(error_at(end_, "unexpected end of input inside an end tag"));
+    if (at_end_) return unexpected(end_error("unexpected end of input inside an end tag"));
     if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
   }
   std::string_view content(buffer_.data() + pos_ + 2, close - pos_ - 2);
@@ -629,7 +650,7 @@ Expected<XmlEvent, XmlError> XmlReader::read_processing_instruction() {
   while ((close = std::string_view(buffer_.data(), end_).find("?>", pos_ + 2)) ==
          std::string_view::npos) {
     if (at_end_) {
-      return unexpected(error_at(end_, "unexpected end of input inside a processing instruction"));
+      return unexpected(end_error("unexpected end of input inside a processing instruction"));
     }
     if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
   }
@@ -670,17 +691,17 @@ Expected<XmlEvent, XmlError> XmlReader::read_doctype() {
       }
     }
     if (at_end_) {
-      return unexpected(error_at(end_, "unexpected end of input inside a document type"));
+      return unexpected(end_error("unexpected end of input inside a document type"));
     }
     if (auto filled = fill(); !filled) return unexpected(std::move(filled).error());
   }
 }
 
 Expected<void, FileError> XmlReader::drain() {
-  while (!at_end_) {
+  while (!source_done_) {
     auto got = source_.read(buffer_.data(), buffer_.size());
     if (!got) return unexpected(std::move(got).error());
-    at_end_ = *got == 0;
+    source_done_ = *got == 0;
   }
   pos_ = end_ = 0;
   return {};

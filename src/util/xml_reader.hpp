@@ -8,10 +8,11 @@
 // reads cannot fail the input. Values are normalised by the XML 1.0 rules with character
 // references and the five predefined entities; a raw `<` in a value is taken as the
 // character, as test runners write it. Lenient about documents: text and several elements
-// may stand at the top level, elements still open at the end of the input are no error, and
-// text, CDATA and comments are passed on raw, unchecked. A document type declaration is
-// skipped and never interpreted, so no entity it declares is ever expanded and no external
-// resource is ever read.
+// may stand at the top level, and text, CDATA and comments are passed on raw, unchecked. But
+// the input must end with every element closed and hold no NUL byte: a writer that crashed
+// leaves its document cut off, or padded with NUL bytes, and that is an error at its end. A
+// document type declaration is skipped and never interpreted, so no entity it declares is
+// ever expanded and no external resource is ever read.
 
 #include <cstddef>
 #include <deque>
@@ -109,6 +110,9 @@ class XmlReader {
   }
   Expected<bool, XmlError> read_until(std::size_t count);
   XmlError error_at(std::size_t offset, std::string message) const;
+  // The error of a token or document that meets the end of the input: `message`, or, where a
+  // NUL byte ended it, that byte's.
+  XmlError end_error(std::string message) const;
 
   Expected<XmlEvent, XmlError> next_slowly();
   XmlEvent read_text();
@@ -136,10 +140,12 @@ class XmlReader {
 
   ByteSource& source_;
   std::string buffer_;
-  std::size_t pos_ = 0;   // next unread byte
-  std::size_t end_ = 0;   // one past the last byte read into the buffer
-  bool at_end_ = false;   // the source is exhausted
-  bool started_ = false;  // a leading byte-order mark was looked for
+  std::size_t pos_ = 0;  // next unread byte
+  std::size_t end_ = 0;  // one past the last byte read into the buffer
+  bool at_end_ = false;  // no more input for the parsing: the source is exhausted or a NUL came
+  bool source_done_ = false;  // the source is exhausted
+  bool nul_ = false;          // the input for the parsing ends at a NUL byte
+  bool started_ = false;      // a leading byte-order mark was looked for
   Inside inside_ = Inside::kMarkup;
 
   // Position of buffer_[0] in the whole input, for messages.

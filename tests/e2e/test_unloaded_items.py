@@ -86,9 +86,10 @@ def run(repo, *args, env=None):
                           capture_output=True, text=True)
 
 
-def recorded_repo(tmp_path):
+def recorded_repo(tmp_path, broken=True):
     """A committed repository whose two requirements have passing evidence, and a review of the
-    second one; the second requirement's file is then broken in the work tree."""
+    second one; the second requirement's file is then broken in the work tree, unless `broken`
+    is false."""
     repo = Repo(tmp_path)
     repo.write("requirements/SYS/REQ-SYS-0001.toml", REQUIREMENT.format(
         id="REQ-SYS-0001", title="Boot", statement="The system shall boot.",
@@ -108,7 +109,8 @@ def recorded_repo(tmp_path):
     repo.commit("evidence", date="2025-03-04T05:06:07+00:00")
     settled = run(repo, "coverage", "--strict")
     assert (settled.returncode, settled.stderr) == (0, ""), settled.stdout
-    (repo.root / BROKEN).write_text(BROKEN_TEXT)
+    if broken:
+        (repo.root / BROKEN).write_text(BROKEN_TEXT)
     return repo
 
 
@@ -257,3 +259,54 @@ def test_lint_shows_the_files_the_others_count_and_diff_reads_none(broken_and_go
     # The difference between two revisions does not depend on the work tree's item files.
     diff = run(broken, "diff", "HEAD~0", "HEAD")
     assert (diff.returncode, diff.stderr) == (0, "")
+
+
+# A copy of the second requirement's old text in a folder that sorts before the real file's,
+# which is then reworded: the copy claims the id first, and the real file is dropped (VL101).
+COPY = ".vell/requirements/.a/REQ-SYS-0002.toml"
+
+
+def with_old_copy(repo):
+    real = repo.root / BROKEN
+    (repo.root / COPY).parent.mkdir()
+    (repo.root / COPY).write_text(real.read_text())
+    real.write_text(real.read_text().replace("shall stop.", "shall stop within a second."))
+    return repo
+
+
+@pytest.fixture(scope="module")
+def duplicated(tmp_path_factory):
+    return with_old_copy(recorded_repo(tmp_path_factory.mktemp("duplicated"), broken=False))
+
+
+def test_a_duplicate_fails_coverage_strict_and_lint_names_it(duplicated):
+    for args, warned in ((["coverage", "--strict"], ONE_FILE),
+                         (["--json", "coverage", "--strict"], JSON_ONE_FILE)):
+        done = run(duplicated, *args)
+        assert (done.returncode, done.stderr) == (1, warned), (args, done.stdout)
+    lint = run(duplicated, "--json", "lint")
+    assert (lint.returncode, lint.stderr) == (1, "")
+    found = [d for d in json.loads(lint.stdout)["diagnostics"] if d["code"] == "VL101"]
+    assert [(d["location"]["path"], d["message"]) for d in found] == [
+        (BROKEN, f"ID `REQ-SYS-0002` is already defined in ./{COPY}")]
+
+
+@pytest.mark.parametrize("args", WARNING_COMMANDS + [
+    ["verify", "--results", "results.xml", "--check"],
+    ["review", "REQ-SYS-0001", "--dry-run"],
+], ids=lambda args: " ".join(args[:2]))
+def test_every_command_warns_of_a_duplicate(duplicated, args):
+    done = run(duplicated, *args, env=EDITOR)
+    assert done.stderr == ONE_FILE, (args, done.stdout)
+
+
+def test_evidence_recorded_while_the_old_copy_wins_does_not_prove_the_reworded_file(tmp_path):
+    """verify records what the loaded copy says; once the copy is gone the reworded file is
+    Suspect, not Verified by a run it never had."""
+    repo = with_old_copy(recorded_repo(tmp_path, broken=False))
+    done = run(repo, "verify", "--results", "results.xml")
+    assert (done.returncode, done.stderr) == (0, ONE_FILE), done.stdout
+    (repo.root / COPY).unlink()
+    statuses = {r["id"]: r["status"] for r in json.loads(run(repo, "--json", "coverage").stdout)[
+        "requirements"]}
+    assert statuses == {"REQ-SYS-0001": "verified", "REQ-SYS-0002": "suspect"}

@@ -187,7 +187,7 @@ util::Expected<void, Failure> collect(util::XmlReader& reader, const ResultSink&
         }
         break;
       case util::XmlEvent::kEndOfInput:
-        return {};  // a test case still open is dropped
+        return {};  // the reader fails a document cut off with a test case open
       default:
         break;
     }

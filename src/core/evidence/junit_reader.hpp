@@ -31,7 +31,8 @@ model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const
                                         const util::ReadCancel* cancel = nullptr);
 
 /// The test cases of a result file in the order they end. An unreadable file or one that is
-/// not UTF-8 fails with Io; malformed XML or a test case without a name with TestResults.
+/// not UTF-8 fails with Io; malformed XML (a document cut off with elements open, or holding
+/// NUL bytes, included) or a test case without a name with TestResults.
 model::Result<std::vector<TestResult>> read_junit(const std::filesystem::path& path);
 
 /// The test cases of a result text, or the message of the first fault.

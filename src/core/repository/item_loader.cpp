@@ -145,6 +145,9 @@ void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& se
                                   .file(std::filesystem::path(read.path.mapped()))
                                   .subject(model::EntityRef(id))
                                   .field("id"));
+    // Dropped like a file that cannot be read: what it says is not in the set, so no command
+    // may pass over it in silence, whichever of the two files the user meant.
+    ++set.unloaded_files;
     return;
   }
   if (!read.name_matches) {

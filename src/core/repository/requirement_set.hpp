@@ -81,8 +81,9 @@ struct RequirementSetData {
   std::vector<model::Diagnostic> diagnostics;    // load diagnostics, in the order raised
   std::unordered_set<std::string> unparsed_ids;  // ids of valid TOML files that failed as records
   // Item files that gave the set no record (unreadable, not TOML, or no valid record: each a
-  // VL100). Kept apart from the diagnostics, which validation takes away, because while it is
-  // not zero the set may lack items that evidence and findings refer to.
+  // VL100; or an id an earlier file claimed: a VL101). Kept apart from the diagnostics, which
+  // validation takes away, because while it is not zero the set may lack items that evidence
+  // and findings refer to.
   std::size_t unloaded_files = 0;
   util::Regex id_regex;
   KeyPlaces key_places;  // empty unless the load was asked for key paths

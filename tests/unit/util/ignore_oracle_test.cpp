@@ -30,12 +30,14 @@ const std::vector<std::string> kFileNames = {"a",    "b",   "a.log", "keep.log",
                                              "c.rs", "#x",  "!y",    "x[1]",     "d1",
                                              "d22",  "foo", "A.LOG", "t ",       "b.rs"};
 const std::vector<std::string> kPatterns = {
-    "*.log",        "!keep.log", "/a",       "a/",       "**/b",        "b/**",     "a/**/c.rs",
-    "[ab]",         "[!a]*.rs",  "[^b].txt", "\\#x",     "\\!y",        "x\\[1\\]", "x[1]",
-    "d?",           "d[0-9]*",   "foo/",     "src/*.rs", "*/b.txt",     "t\\ ",     "t ",
-    "deep/**/a",    "!deep",     "!/b",      "build",    "!build/c.rs", "**/x*/b",  "a b/",
-    "[[:digit:]]*", "*",         "!*.rs",    "[]a]",     "d[!]x]",      "!a",       "#comment",
-    "/src/",        "src",       "**",       "a/**",     "\\",          "b/*/",     "*.LOG"};
+    "*.log",      "!keep.log",    "/a",         "a/",          "**/b",         "b/**",
+    "a/**/c.rs",  "[ab]",         "[!a]*.rs",   "[^b].txt",    "\\#x",         "\\!y",
+    "x\\[1\\]",   "x[1]",         "d?",         "d[0-9]*",     "foo/",         "src/*.rs",
+    "*/b.txt",    "t\\ ",         "t ",         "deep/**/a",   "!deep",        "!/b",
+    "build",      "!build/c.rs",  "**/x*/b",    "a b/",        "[[:digit:]]*", "*",
+    "!*.rs",      "[]a]",         "d[!]x]",     "!a",          "#comment",     "/src/",
+    "src",        "**",           "a/**",       "\\",          "b/*/",         "*.LOG",
+    "**/**/**/b", "**/*/**/c.rs", "a/**/**/**", "**/**/a/**/b"};
 
 struct Tree {
   std::map<std::string, std::vector<std::string>> dirs;  // "" is the root

@@ -11,6 +11,8 @@
 namespace vell::util {
 namespace {
 
+using namespace std::string_literals;
+
 // The events of `xml` as one line each; pieces of one text, CDATA section or comment are
 // joined, so that the log does not depend on where the chunks fell. The attributes of tags
 // are read only when `ask_attributes` says so.
@@ -100,7 +102,6 @@ TEST(XmlReaderTest, EventsDoNotDependOnChunkBoundaries) {
        "start p:case p:name=[n] depth 1\nend p:case depth 0\neof depth 0\n"},
       {"text and several elements at the top level", "junk<a/>more<b/>",
        "text(junk)\nempty a depth 0\ntext(more)\nempty b depth 0\neof depth 0\n"},
-      {"element left open at the end", "<a><b>", "start a depth 1\nstart b depth 2\neof depth 2\n"},
       {"CDATA is raw and may hold markup", "<a><![CDATA[<?xml x?><b>]]]]></a>",
        "start a depth 1\ncdata(<?xml x?><b>]])\nend a depth 0\neof depth 0\n"},
       {"comments and processing instructions", "<?xml version=\"1.0\"?><!-- <a> --><?pi  data?>",
@@ -153,6 +154,18 @@ TEST(XmlReaderTest, MalformedMarkupFailsWithItsPosition) {
        "unexpected end of input inside a CDATA section at line 1, column 16"},
       {"unterminated comment", "<!-- abc", "unexpected end of input inside a comment at line 1, column 9"},
       {"end of input inside a tag", "<a b='c'", "unexpected end of input inside a tag at line 1, column 9"},
+      // A writer that died leaves its document cut off, or padded with NUL bytes.
+      {"element left open at the end", "<a>\n <b>t</b>\n <c x='1'>",
+       "unexpected end of input: `<c>` is not closed at line 3, column 11"},
+      {"element left open with text after it", "<a><b/>tail\n",
+       "unexpected end of input: `<a>` is not closed at line 2, column 1"},
+      {"NUL padding after a cut", "<a><b>fail" + std::string(40, '\0'),
+       "unexpected NUL byte at line 1, column 11"},
+      {"NUL padding after a complete document", "<a/>\n\0\0\0"s,
+       "unexpected NUL byte at line 2, column 1"},
+      {"NUL inside a tag", "<a x='1\0'/>"s, "unexpected NUL byte at line 1, column 8"},
+      {"NUL inside a comment", "<a><!-- \0 --></a>"s, "unexpected NUL byte at line 1, column 9"},
+      {"NUL before a markup fault", "<a>\0</b>"s, "unexpected NUL byte at line 1, column 4"},
       {"lone less-than at the end", "text<", "unexpected end of input after `<` at line 1, column 5"},
       {"less-than inside a tag", "<a <b>", "unexpected `<` inside a tag at line 1, column 4"},
       {"less-than after a good attribute", "<a x='1' <b>",
@@ -279,14 +292,15 @@ TEST(XmlReaderTest, FileSourceChecksUtf8AcrossChunks) {
   // Two- to four-byte characters at every offset against the 8-byte chunks.
   std::string valid = "<a>";
   for (int i = 0; i < 12; ++i) valid += "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
-  EXPECT_EQ(read_all(valid), valid.substr(3));
+  EXPECT_EQ(read_all(valid + "</a>"), valid.substr(3));
   EXPECT_EQ(read_all("<a>abcde\xE2\x82"), "error: file content is not valid UTF-8");
   EXPECT_EQ(read_all("<a>abcdefgh\xFF</a>"), "error: file content is not valid UTF-8");
   EXPECT_EQ(read_all("<a>\xED\xA0\x80</a>"), "error: file content is not valid UTF-8");
   EXPECT_EQ(read_all("").size(), 0u);
   // Long ASCII runs are passed in blocks: a bad byte at any place of a block is still seen.
   const std::string ascii(1000, 'a');
-  EXPECT_EQ(read_all("<a>" + ascii + valid.substr(3) + ascii, 1 << 16), ascii + valid.substr(3) + ascii);
+  EXPECT_EQ(read_all("<a>" + ascii + valid.substr(3) + ascii + "</a>", 1 << 16),
+            ascii + valid.substr(3) + ascii);
   for (std::size_t at : {0, 1, 31, 63, 64, 500}) {
     std::string bad = "<a>" + ascii;
     bad[3 + at] = '\x80';

@@ -16,6 +16,7 @@ namespace vell::evidence {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 std::string render(const TestResult& r) {
   const char* state = r.state == TestState::kPassed   ? "passed"
@@ -82,7 +83,13 @@ TEST(JunitReaderTest, ReadsWhatRunnersWrite) {
        "a<b | & | - | - | passed\na&lt;b |  | - | - | passed\n"},
       {"numeric references survive the second decoding",
        "<testcase name='&amp;#60;'/>", "&#60; |  | - | - | passed\n"},
-      {"test case left open is not reported", "<s><testcase name='a'><failure/>", ""},
+      {"a file cut off inside a failing test case fails whole",
+       "<s><testcase name='b'/><testcase name='a'><failure>",
+       "error: unexpected end of input: `<failure>` is not closed at line 1, column 52"},
+      {"a file cut off in the middle of a tag fails whole", "<s><testcase name='a'/><testcase na",
+       "error: unexpected end of input inside a tag at line 1, column 36"},
+      {"a file cut off between test cases fails whole", "<s><testcase name='a'/>\n",
+       "error: unexpected end of input: `<s>` is not closed at line 2, column 1"},
       {"end tag without an open test case changes nothing",
        "<s><testcase name='a'><testcase name='b'></testcase></testcase></s>",
        "b |  | - | - | passed\n"},
@@ -171,12 +178,23 @@ TEST_F(JunitFileTest, FailuresNameTheFile) {
             "failed to parse test results " + bad.string() +
                 ": mismatched end tag: expected `</s>`, found `</t>` at line 1, column 24");
 
-  // Not UTF-8 is an I/O fault, also when a markup fault comes first.
-  const fs::path latin = write("latin.xml", "<s></t>" + std::string(100000, ' ') + "caf\xE9");
-  read = read_junit(latin);
+  // What a runner that crashed leaves: the document cut off and padded with NUL bytes.
+  const fs::path padded =
+      write("padded.xml",
+            "<s>\n<testcase name='a'/>\n<testcase name='b'><fail" + std::string(70000, '\0'));
+  read = read_junit(padded);
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().message(),
-            "io error on " + latin.string() + ": file content is not valid UTF-8");
+  EXPECT_EQ(read.error().message(), "failed to parse test results " + padded.string() +
+                                        ": unexpected NUL byte at line 3, column 25");
+
+  // Not UTF-8 is an I/O fault, also when a markup fault or a NUL byte comes first.
+  for (const std::string& fault : {"<s></t>"s, "<s>\0"s}) {
+    const fs::path latin = write("latin.xml", fault + std::string(100000, ' ') + "caf\xE9");
+    read = read_junit(latin);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message(),
+              "io error on " + latin.string() + ": file content is not valid UTF-8");
+  }
 
   read = read_junit(dir_ / "missing.xml");
   ASSERT_FALSE(read);

@@ -59,8 +59,9 @@ TEST_F(SampleRepository, ReportsEveryBadFileAndLoadsTheRest) {
   EXPECT_EQ(keys(set->needs), std::vector<std::string>{"NEED-0001"});
   EXPECT_EQ(keys(set->stakeholders), std::vector<std::string>{"STK-0001"});
   EXPECT_EQ(set->unparsed_ids, (std::unordered_set<std::string>{"REQ-SYS-0005", "NEED-0002"}));
-  // The four VL100 files; a duplicate or misnamed file was read into a record all the same.
-  EXPECT_EQ(set->unloaded_files, 4u);
+  // The four VL100 files and the two VL101 duplicates, whose records were dropped; a misnamed
+  // file loads.
+  EXPECT_EQ(set->unloaded_files, 6u);
   EXPECT_EQ(set->requirements.at(model::RequirementId("REQ-SYS-0001")).statement,
             "The system shall start.");
 }

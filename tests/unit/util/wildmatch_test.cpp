@@ -1,0 +1,110 @@
+#include "util/wildmatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace vell::util {
+namespace {
+
+struct Case {
+  std::string glob;
+  std::string text;
+  bool matches;
+};
+
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// A path `depth` folders deep ending in `name`.
+std::string deep_path(int depth, std::string_view name) {
+  std::string path;
+  for (int i = 0; i < depth; ++i) path += "d" + std::to_string(i) + "/";
+  return path + std::string(name);
+}
+
+TEST(WildmatchTest, StarsSlashesAndEscapesAsGitReadsThem) {
+  const std::vector<Case> cases = {
+      // "**/" at the start or between slashes spans any number of folders, none included.
+      {"**/b", "b", true},
+      {"**/b", "a/c/b", true},
+      {"**/b", "/b", true},
+      {"**/b", "ab", false},
+      {"a/**/b", "a/b", true},
+      {"a/**/b", "a/x/y/b", true},
+      {"a/**/b", "a//b", true},
+      {"a/**/b", "a/xb", false},
+      {"a/**", "a/", true},
+      {"a/**", "a/x/y", true},
+      {"a/**", "a", false},
+      {"**", "a/b", true},
+      {"**", "", true},
+      {"***/b", "x/y/b", true},
+      {"**/**/**/b", "b", true},
+      {"**/**/**/b", "x/y/b", true},
+      {"**/**/**/b", "x/y/c", false},
+      {"**/*/**/c", "/c", true},
+      {"**/*/**/c", "c", false},
+      {"**/*/**/c", "a/b/c", true},
+      {"[a-c]*/**/z", "b1/z", true},
+      {"[a-c]*/**/z", "d1/z", false},
+      // Anywhere else "**" is one star, which stops at "/" like "?" and classes.
+      {"a**b", "axxb", true},
+      {"a**b", "a/b", false},
+      {"a/**b", "a/xb", true},
+      {"a/**b", "a/x/b", false},
+      {"*", "a/b", false},
+      {"*/b", "/b", true},
+      {"*/b", "a/c/b", false},
+      {"?", "/", false},
+      {"[/]", "/", false},
+      {"[!a]", "/", false},
+      {"*.[ch]", "x.c", true},
+      {"*.[ch]", "d/x.c", false},
+      // Before an escaped "/" git lets "**" span folders but not match nothing.
+      {"**\\/b", "x/y/b", true},
+      {"**\\/b", "b", false},
+      // A backslash makes the next character literal; a trailing one matches nothing.
+      {"\\*", "*", true},
+      {"\\*", "x", false},
+      {"a\\", "a", false},
+      {"a\\", "a\\", false},
+      {std::string("a\0b", 3), std::string("a\0b", 3), true},
+      // NUL is an ordinary byte, though no range starts at it.
+      {std::string("[\0-b]", 5), "-", true},
+      {std::string("[\0-b]", 5), std::string("\x01", 1), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wildmatch(c.glob, c.text), c.matches) << c.glob << " against " << c.text;
+  }
+}
+
+TEST(WildmatchTest, GlobsThatWouldBacktrackAnswerWithinASecond) {
+  const std::vector<Case> cases = {
+      {repeated("**/", 27) + "x.py", deep_path(42, "x.py"), true},
+      {repeated("**/", 27) + "x.py", deep_path(42, "y.py"), false},
+      {repeated("**/", 27) + "x.py", deep_path(42, "x.py/z"), false},
+      // Long enough to need more than one word of states.
+      {repeated("**/", 70) + "x.py", deep_path(80, "x.py"), true},
+      {repeated("**/", 70) + "x.py", deep_path(80, "x.pyc"), false},
+      {repeated("d*/**/", 40) + "x", deep_path(42, "x"), true},
+      {repeated("d*/**/", 40) + "x", deep_path(39, "x"), false},
+      {repeated("[a-c]?", 40) + "*.py", repeated("bx", 40) + "z.py", true},
+      {repeated("[a-c]?", 40) + "*.py", repeated("bx", 39) + "b/z.py", false},
+      {repeated("*a", 40) + "b", repeated("a", 300), false},
+      {repeated("a*", 40), repeated("a", 300), true},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    EXPECT_EQ(wildmatch(c.glob, c.text), c.matches) << c.glob << " against " << c.text;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+}  // namespace
+}  // namespace vell::util
