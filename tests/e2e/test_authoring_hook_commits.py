@@ -12,7 +12,12 @@ from support import CONFIG
 
 GOLDEN = pathlib.Path(__file__).resolve().parent.parent / "golden" / "authoring"
 BLOCK = "# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n# END vell-managed\n"
-STAGE_AGAIN = "content hashes were refreshed in files this commit includes; stage them and commit again"
+
+
+def stale_in_commit(*paths):
+    return ("this commit would record stale content hashes in " + ", ".join(paths)
+            + "; run `vell rehash` and stage them")
+
 
 REQUIREMENT = """id = "{id}"
 title = "Boot time"
@@ -140,7 +145,7 @@ def test_stale_hash_in_the_commit_stops_it_until_staged_again(tmp_path, env, how
 
     stopped = commit_the_edit()
     assert stopped.returncode != 0
-    assert STAGE_AGAIN in stopped.stderr
+    assert stale_in_commit(REQ1) in stopped.stderr
     assert head_count(top, env) == 1
     fresh = path.read_text()
     assert fresh != stale.replace("31 seconds", "20 seconds")  # the working tree was refreshed
@@ -174,7 +179,7 @@ def test_stop_reports_in_json_and_only_inside_a_commit(tmp_path, env):
     assert done.returncode == 1
     report = json.loads(done.stdout)
     assert [entry["path"] for entry in report["updated"]] == [REQ1]
-    assert json.loads(done.stderr) == {"error": {"kind": "error", "message": STAGE_AGAIN}}
+    assert json.loads(done.stderr) == {"error": {"kind": "error", "message": stale_in_commit(REQ1)}}
 
     # Outside a commit (no index handed over by git) staged files are only refreshed.
     path.write_text(path.read_text().replace("20 seconds", "10 seconds"))
@@ -182,7 +187,7 @@ def test_stop_reports_in_json_and_only_inside_a_commit(tmp_path, env):
     assert vell(top, hook_env, "rehash", "--dry-run").returncode == 0
     done = vell(top, env, "rehash")
     assert done.returncode == 0, done.stderr
-    assert STAGE_AGAIN not in done.stderr
+    assert "stale" not in done.stderr
 
 
 # --- A project below the top of the work tree ---------------------------------------------------
@@ -214,7 +219,7 @@ def test_project_below_the_top_is_named_in_the_block(tmp_path, env, folder, gold
     path.write_text(path.read_text().replace("31 seconds", "20 seconds"))
     git(top, env, "add", "-A")
     stale = commit(top, env)
-    assert stale.returncode != 0 and STAGE_AGAIN in stale.stderr
+    assert stale.returncode != 0 and stale_in_commit(REQ1) in stale.stderr
     git(top, env, "add", "-A")
     assert commit(top, env).returncode == 0
     assert committed(top, env, f"{folder}/{REQ1}") == path.read_text()
@@ -365,3 +370,117 @@ def test_git_dir_that_does_not_exist_fails_before_writing(tmp_path, env):
     assert "`GIT_DIR` names nowhere.git, which does not exist" in done.stderr
     assert not (outer / ".git" / "hooks" / "pre-commit").exists()
     assert not (outer / "nowhere.git").exists()
+
+
+# --- What the commit records is what is judged --------------------------------------------------
+
+
+class Place:
+    """Where git is run for a project (`cwd`, with `env`), the project's root and its path from
+    the top of the work tree (`prefix`), as git names the files."""
+
+    def __init__(self, cwd, env, root, prefix=""):
+        self.cwd, self.env, self.root, self.prefix = cwd, env, root, prefix
+
+    def git(self, *args, check=True):
+        return git(self.cwd, self.env, *args, check=check)
+
+    def commit(self, *args):
+        return commit(self.cwd, self.env, *args)
+
+    def committed(self, path):
+        return committed(self.cwd, self.env, self.prefix + path)
+
+    def rehash(self):
+        done = vell(self.cwd, self.env, "--repo-root", str(self.root), "rehash")
+        assert done.returncode == 0, done.stderr
+
+    def head(self):
+        return self.git("rev-parse", "HEAD").stdout
+
+    def count(self):
+        return int(self.git("rev-list", "--count", "HEAD").stdout)
+
+
+def at_the_top(tmp_path, env):
+    top = project(repository(tmp_path, env), env, count=2)
+    assert vell(top, env, "install-hook").returncode == 0
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode == 0
+    return Place(top, env, top)
+
+
+def below_the_top(tmp_path, env):
+    top = repository(tmp_path, env)
+    project(top / "svc", env, count=2)
+    assert vell(top, env, "--repo-root", "svc", "install-hook").returncode == 0
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode == 0
+    return top
+
+
+def in_a_linked_worktree_below_the_top(tmp_path, env):
+    """git hands the hook GIT_DIR, the linked work tree's own git folder, and no work tree."""
+    linked = tmp_path / "linked"
+    git(below_the_top(tmp_path, env), env, "worktree", "add", "-q", str(linked))
+    return Place(linked, env, linked / "svc", "svc/")
+
+
+def with_git_dir_alone(tmp_path, env):
+    top = below_the_top(tmp_path, env)
+    return Place(top, dict(env, GIT_DIR=".git"), top / "svc", "svc/")
+
+
+def edit(path, old, new):
+    text = path.read_text()
+    assert old in text
+    path.write_text(text.replace(old, new))
+
+
+@pytest.mark.parametrize("layout", [at_the_top, in_a_linked_worktree_below_the_top, with_git_dir_alone])
+def test_the_hook_judges_the_versions_the_commit_records(tmp_path, env, layout):
+    place = layout(tmp_path, env)
+    first, second = place.root / REQ1, place.root / REQ2
+    before = place.committed(REQ1)
+
+    # Edited, staged, then rehashed: the work tree is fresh, the staged version is not.
+    edit(first, "31 seconds", "20 seconds")
+    place.git("add", place.prefix + REQ1)
+    place.rehash()
+    head = place.head()
+    stopped = place.commit()
+    assert stopped.returncode == 1
+    assert stale_in_commit(REQ1) in stopped.stderr
+    assert (place.head(), place.committed(REQ1)) == (head, before)
+    place.git("add", place.prefix + REQ1)
+    assert place.commit().returncode == 0
+    assert place.committed(REQ1) == first.read_text()
+
+    # A fresh version staged, an unfinished edit of it left unstaged: the commit is clean and
+    # records what was staged.
+    edit(second, "32 seconds", "12 seconds")
+    place.rehash()
+    place.git("add", place.prefix + REQ2)
+    staged = second.read_text()
+    edit(second, "12 seconds", "15 seconds")
+    clean = place.commit()
+    assert clean.returncode == 0, clean.stderr
+    assert place.committed(REQ2) == staged
+    assert "15 seconds" in second.read_text()
+
+    # An amend records the index too: a stale hash committed past the hook stays stale in it
+    # until the fresh file is staged.
+    edit(first, "20 seconds", "10 seconds")
+    place.git("add", place.prefix + REQ1)
+    assert place.commit("--no-verify").returncode == 0
+    place.rehash()
+    head, count = place.head(), place.count()
+    stale = place.committed(REQ1)
+    amend = place.git("commit", "-q", "--amend", "--no-edit", check=False)
+    assert amend.returncode == 1
+    assert stale_in_commit(REQ1) in amend.stderr
+    assert (place.head(), place.committed(REQ1)) == (head, stale)
+    place.git("add", place.prefix + REQ1)
+    assert place.git("commit", "-q", "--amend", "--no-edit", check=False).returncode == 0
+    assert (place.count(), place.committed(REQ1)) == (count, first.read_text())
+
