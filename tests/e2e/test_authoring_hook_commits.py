@@ -367,7 +367,7 @@ def test_git_dir_that_does_not_exist_fails_before_writing(tmp_path, env):
     missing = dict(env, GIT_DIR="nowhere.git")
     done = run(["vell", "install-hook"], outer, missing)
     assert done.returncode == 3
-    assert "`GIT_DIR` names nowhere.git, which does not exist" in done.stderr
+    assert f"cannot open the git repository {outer / 'nowhere.git'} named by GIT_DIR: " in done.stderr
     assert not (outer / ".git" / "hooks" / "pre-commit").exists()
     assert not (outer / "nowhere.git").exists()
 
@@ -483,4 +483,115 @@ def test_the_hook_judges_the_versions_the_commit_records(tmp_path, env, layout):
     place.git("add", place.prefix + REQ1)
     assert place.git("commit", "-q", "--amend", "--no-edit", check=False).returncode == 0
     assert (place.count(), place.committed(REQ1)) == (count, first.read_text())
+
+
+# --- Hooks land where git runs them ------------------------------------------------------------
+
+
+class HookSite:
+    """How vell is asked to install the hook (`args` run in `cwd` with `env`), the hook file git
+    runs, the block it should hold, and where git commits the project at `root`."""
+
+    def __init__(self, args, cwd, env, hook, block, root, commit_cwd=None, commit_env=None):
+        self.args, self.cwd, self.env, self.hook, self.block, self.root = args, cwd, env, hook, block, root
+        self.commit_cwd = commit_cwd or cwd
+        self.commit_env = commit_env or env
+
+
+def committed_repository(tmp_path, env, name):
+    top = repository(tmp_path, env, name)
+    (top / "README").write_text("readme\n")
+    git(top, env, "add", "-A")
+    git(top, env, "commit", "-q", "-m", "readme")
+    return top
+
+
+def linked_worktree(tmp_path, env):
+    main = committed_repository(tmp_path, env, "main")
+    linked = tmp_path / "linked"
+    git(main, env, "worktree", "add", "-q", str(linked))
+    return main, linked
+
+
+def from_a_linked_worktree(tmp_path, env):
+    main, linked = linked_worktree(tmp_path, env)
+    project(linked, env)
+    return HookSite(["install-hook"], linked, env, main / ".git" / "hooks" / "pre-commit", BLOCK, linked)
+
+
+def init_in_a_linked_worktree_below_the_top(tmp_path, env):
+    main, linked = linked_worktree(tmp_path, env)
+    return HookSite(["--repo-root", "svc", "init", "--hook"], linked, env,
+                    main / ".git" / "hooks" / "pre-commit",
+                    (GOLDEN / "hook_block_below_top.txt").read_text(), linked / "svc")
+
+
+def from_a_linked_worktree_by_its_git_dir(tmp_path, env):
+    main, linked = linked_worktree(tmp_path, env)
+    project(linked, env)
+    named = dict(env, GIT_DIR=str(main / ".git" / "worktrees" / "linked"))
+    return HookSite(["install-hook"], linked, named, main / ".git" / "hooks" / "pre-commit", BLOCK,
+                    linked, commit_env=env)
+
+
+def from_a_submodule(tmp_path, env):
+    library = committed_repository(tmp_path, env, "library")
+    outer = committed_repository(tmp_path, env, "outer")
+    git(outer, env, "-c", "protocol.file.allow=always", "submodule", "add", "-q", str(library), "mod")
+    module = outer / "mod"
+    project(module, env)
+    return HookSite(["install-hook"], module, env,
+                    outer / ".git" / "modules" / "mod" / "hooks" / "pre-commit", BLOCK, module)
+
+
+def below_an_empty_git_folder(tmp_path, env):
+    """An empty `.git` folder in the project is no repository to git, which uses the one
+    above it."""
+    top = committed_repository(tmp_path, env, "top")
+    (top / "svc" / ".git").mkdir(parents=True)
+    return HookSite(["init", "--hook"], top / "svc", env, top / ".git" / "hooks" / "pre-commit",
+                    (GOLDEN / "hook_block_below_top.txt").read_text(), top / "svc", commit_cwd=top)
+
+
+def by_git_dir_with_a_configured_work_tree(tmp_path, env):
+    """GIT_DIR names the repository, whose `core.worktree` names the work tree; vell and git
+    are run from a folder outside both."""
+    store = tmp_path / "store.git"
+    git(tmp_path, env, "init", "-q", "--bare", str(store))
+    work_tree = tmp_path / "wt"
+    (work_tree / "svc").mkdir(parents=True)
+    git(tmp_path, env, "--git-dir", str(store), "config", "core.bare", "false")
+    git(tmp_path, env, "--git-dir", str(store), "config", "core.worktree", str(work_tree))
+    project(work_tree / "svc", env)
+    named = dict(env, GIT_DIR="store.git")
+    return HookSite(["--repo-root", "wt/svc", "install-hook"], tmp_path, named,
+                    store / "hooks" / "pre-commit", (GOLDEN / "hook_block_below_top.txt").read_text(),
+                    work_tree / "svc")
+
+
+@pytest.mark.parametrize("layout", [
+    from_a_linked_worktree, init_in_a_linked_worktree_below_the_top,
+    from_a_linked_worktree_by_its_git_dir, from_a_submodule, below_an_empty_git_folder,
+    by_git_dir_with_a_configured_work_tree,
+])
+def test_the_hook_lands_where_git_runs_it(tmp_path, env, layout):
+    site = layout(tmp_path, env)
+    done = vell(site.cwd, site.env, "--json", *site.args)
+    assert done.returncode == 0, done.stderr
+    assert json.loads(done.stdout)["hook"] == str(site.hook)
+    assert site.hook.read_text() == "#!/bin/sh\n\n" + site.block
+    if not (site.root / ".vell" / "requirements" / "SYS" / "REQ-SYS-0001.toml").exists():
+        project(site.root, env)
+
+    # git runs it: a valid project commits, a broken file is refused.
+    git(site.commit_cwd, site.commit_env, "add", "-A")
+    valid = commit(site.commit_cwd, site.commit_env)
+    assert valid.returncode == 0, valid.stdout + valid.stderr
+    head = git(site.commit_cwd, site.commit_env, "rev-parse", "HEAD").stdout
+    break_file(site.root / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml")
+    git(site.commit_cwd, site.commit_env, "add", "-A")
+    broken = commit(site.commit_cwd, site.commit_env)
+    assert broken.returncode == 1
+    assert "REQ-SYS-0009" in broken.stderr
+    assert git(site.commit_cwd, site.commit_env, "rev-parse", "HEAD").stdout == head
 
