@@ -1,6 +1,7 @@
 """The pre-commit hook in real git layouts: every case ends in a real `git commit` through the
 installed hook, with the built vell on PATH, so what is checked is what git does with it."""
 
+import datetime
 import json
 import os
 import pathlib
@@ -595,3 +596,93 @@ def test_the_hook_lands_where_git_runs_it(tmp_path, env, layout):
     assert "REQ-SYS-0009" in broken.stderr
     assert git(site.commit_cwd, site.commit_env, "rev-parse", "HEAD").stdout == head
 
+
+# --- Baselines tag what their commit records ----------------------------------------------------
+
+REQ3 = ".vell/requirements/SYS/REQ-SYS-0003.toml"
+
+
+def utc_today():
+    return datetime.datetime.now(datetime.timezone.utc).date().isoformat()
+
+
+def hooked_project(tmp_path, env, count):
+    top = project(repository(tmp_path, env), env, count=count)
+    assert vell(top, env, "install-hook").returncode == 0
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode == 0
+    return top
+
+
+def tags(top, env):
+    return git(top, env, "tag", "-l").stdout
+
+
+def test_a_baseline_rerun_after_a_refused_commit_names_only_stamps_the_tag_lacks(tmp_path, env):
+    """The hook refuses the first stamp commit (a broken file) once the stamps are staged. Then
+    REQ1 is edited and left unstaged, REQ3 unstaged and edited: the commit records the index,
+    so the tag holds REQ1 stamped (without the edit) and only REQ3 lacks its stamp."""
+    day = utc_today()
+    top = hooked_project(tmp_path, env, count=3)
+    broken = top / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml"
+    break_file(broken)
+    first = vell(top, env, "baseline", "1.0.0")
+    assert first.returncode == 3 and "git failed: " in first.stderr
+    assert (head_count(top, env), tags(top, env)) == (1, "")
+
+    broken.unlink()
+    edit(top / REQ1, 'title = "Boot time"', 'title = "Cold boot time"')
+    git(top, env, "reset", "-q", "--", REQ3)
+    edit(top / REQ3, 'title = "Boot time"', 'title = "Warm boot time"')
+    again = vell(top, env, "--json", "baseline", "1.0.0")
+    if utc_today() != day:
+        pytest.skip("the UTC date changed during the test, so every file was stamped again")
+    assert again.returncode == 0, again.stderr
+    assert json.loads(again.stdout)["stamped"] == [REQ2]
+    assert [json.loads(line)["warning"]["message"] for line in again.stderr.splitlines()] == [
+        f"left {REQ3} out of the stamp commit: it holds other uncommitted changes, so `vell/1.0.0` "
+        "lacks its stamp"]
+
+    def tagged(path):
+        return git(top, env, "show", f"vell/1.0.0:{path}").stdout
+
+    assert "baselined_at" in tagged(REQ1) and 'title = "Boot time"' in tagged(REQ1)
+    assert "baselined_at" in tagged(REQ2)
+    assert "baselined_at" not in tagged(REQ3)
+    assert git(top, env, "status", "--porcelain").stdout == f" M {REQ1}\n M {REQ3}\n"
+
+
+STAMP_COMMIT_STALE = ("the stamp commit of `vell/1.0.0` would record stale content hashes in {}; "
+                      "run `vell rehash`, commit them and run the baseline again")
+HEAD_STALE = ("`vell/1.0.0` would tag HEAD, which records stale content hashes in {}; run "
+              "`vell rehash`, commit them and run the baseline again")
+
+
+@pytest.mark.parametrize("count, after_rehash", [(1, HEAD_STALE), (2, STAMP_COMMIT_STALE)],
+                         ids=["nothing else to commit", "another file to commit"])
+def test_a_baseline_never_tags_a_tree_the_hook_would_refuse(tmp_path, env, count, after_rehash):
+    """A stale hash committed past the hook: no run commits or tags until the fresh file is
+    committed. Once rehashed, REQ1 is no longer HEAD's text with the stamp alone, so it stays
+    out of the stamp commit, and the tree tagged holds HEAD's stale version of it."""
+    day = utc_today()
+    top = hooked_project(tmp_path, env, count)
+    edit(top / REQ1, "31 seconds", "21 seconds")
+    git(top, env, "add", REQ1)
+    assert commit(top, env, "--no-verify").returncode == 0
+    head = git(top, env, "rev-parse", "HEAD").stdout
+
+    for refusal in (STAMP_COMMIT_STALE, after_rehash):
+        refused = vell(top, env, "baseline", "1.0.0")
+        assert (refused.returncode, refused.stdout) == (3, "")
+        assert refused.stderr == f"  ✗ {refusal.format(REQ1)}\n"
+        assert (git(top, env, "rev-parse", "HEAD").stdout, tags(top, env)) == (head, "")
+        assert vell(top, env, "rehash").returncode == 0
+
+    git(top, env, "add", REQ1)
+    assert commit(top, env).returncode == 0
+    done = vell(top, env, "baseline", "1.0.0")
+    if utc_today() != day:
+        pytest.skip("the UTC date changed during the test, so every file was stamped again")
+    assert done.returncode == 0, done.stderr
+    tagged = git(top, env, "show", f"vell/1.0.0:{REQ1}").stdout
+    assert tagged == (top / REQ1).read_text() and "baselined_at" in tagged
