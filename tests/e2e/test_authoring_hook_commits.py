@@ -1,6 +1,7 @@
 """The pre-commit hook in real git layouts: every case ends in a real `git commit` through the
 installed hook, with the built vell on PATH, so what is checked is what git does with it."""
 
+import datetime
 import json
 import os
 import pathlib
@@ -12,7 +13,12 @@ from support import CONFIG
 
 GOLDEN = pathlib.Path(__file__).resolve().parent.parent / "golden" / "authoring"
 BLOCK = "# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n# END vell-managed\n"
-STAGE_AGAIN = "content hashes were refreshed in files this commit includes; stage them and commit again"
+
+
+def stale_in_commit(*paths):
+    return ("this commit would record stale content hashes in " + ", ".join(paths)
+            + "; run `vell rehash` and stage them")
+
 
 REQUIREMENT = """id = "{id}"
 title = "Boot time"
@@ -140,7 +146,7 @@ def test_stale_hash_in_the_commit_stops_it_until_staged_again(tmp_path, env, how
 
     stopped = commit_the_edit()
     assert stopped.returncode != 0
-    assert STAGE_AGAIN in stopped.stderr
+    assert stale_in_commit(REQ1) in stopped.stderr
     assert head_count(top, env) == 1
     fresh = path.read_text()
     assert fresh != stale.replace("31 seconds", "20 seconds")  # the working tree was refreshed
@@ -174,7 +180,7 @@ def test_stop_reports_in_json_and_only_inside_a_commit(tmp_path, env):
     assert done.returncode == 1
     report = json.loads(done.stdout)
     assert [entry["path"] for entry in report["updated"]] == [REQ1]
-    assert json.loads(done.stderr) == {"error": {"kind": "error", "message": STAGE_AGAIN}}
+    assert json.loads(done.stderr) == {"error": {"kind": "error", "message": stale_in_commit(REQ1)}}
 
     # Outside a commit (no index handed over by git) staged files are only refreshed.
     path.write_text(path.read_text().replace("20 seconds", "10 seconds"))
@@ -182,7 +188,7 @@ def test_stop_reports_in_json_and_only_inside_a_commit(tmp_path, env):
     assert vell(top, hook_env, "rehash", "--dry-run").returncode == 0
     done = vell(top, env, "rehash")
     assert done.returncode == 0, done.stderr
-    assert STAGE_AGAIN not in done.stderr
+    assert "stale" not in done.stderr
 
 
 # --- A project below the top of the work tree ---------------------------------------------------
@@ -214,7 +220,7 @@ def test_project_below_the_top_is_named_in_the_block(tmp_path, env, folder, gold
     path.write_text(path.read_text().replace("31 seconds", "20 seconds"))
     git(top, env, "add", "-A")
     stale = commit(top, env)
-    assert stale.returncode != 0 and STAGE_AGAIN in stale.stderr
+    assert stale.returncode != 0 and stale_in_commit(REQ1) in stale.stderr
     git(top, env, "add", "-A")
     assert commit(top, env).returncode == 0
     assert committed(top, env, f"{folder}/{REQ1}") == path.read_text()
@@ -362,6 +368,321 @@ def test_git_dir_that_does_not_exist_fails_before_writing(tmp_path, env):
     missing = dict(env, GIT_DIR="nowhere.git")
     done = run(["vell", "install-hook"], outer, missing)
     assert done.returncode == 3
-    assert "`GIT_DIR` names nowhere.git, which does not exist" in done.stderr
+    assert f"cannot open the git repository {outer / 'nowhere.git'} named by GIT_DIR: " in done.stderr
     assert not (outer / ".git" / "hooks" / "pre-commit").exists()
     assert not (outer / "nowhere.git").exists()
+
+
+# --- What the commit records is what is judged --------------------------------------------------
+
+
+class Place:
+    """Where git is run for a project (`cwd`, with `env`), the project's root and its path from
+    the top of the work tree (`prefix`), as git names the files."""
+
+    def __init__(self, cwd, env, root, prefix=""):
+        self.cwd, self.env, self.root, self.prefix = cwd, env, root, prefix
+
+    def git(self, *args, check=True):
+        return git(self.cwd, self.env, *args, check=check)
+
+    def commit(self, *args):
+        return commit(self.cwd, self.env, *args)
+
+    def committed(self, path):
+        return committed(self.cwd, self.env, self.prefix + path)
+
+    def rehash(self):
+        done = vell(self.cwd, self.env, "--repo-root", str(self.root), "rehash")
+        assert done.returncode == 0, done.stderr
+
+    def head(self):
+        return self.git("rev-parse", "HEAD").stdout
+
+    def count(self):
+        return int(self.git("rev-list", "--count", "HEAD").stdout)
+
+
+def at_the_top(tmp_path, env):
+    top = project(repository(tmp_path, env), env, count=2)
+    assert vell(top, env, "install-hook").returncode == 0
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode == 0
+    return Place(top, env, top)
+
+
+def below_the_top(tmp_path, env):
+    top = repository(tmp_path, env)
+    project(top / "svc", env, count=2)
+    assert vell(top, env, "--repo-root", "svc", "install-hook").returncode == 0
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode == 0
+    return top
+
+
+def in_a_linked_worktree_below_the_top(tmp_path, env):
+    """git hands the hook GIT_DIR, the linked work tree's own git folder, and no work tree."""
+    linked = tmp_path / "linked"
+    git(below_the_top(tmp_path, env), env, "worktree", "add", "-q", str(linked))
+    return Place(linked, env, linked / "svc", "svc/")
+
+
+def with_git_dir_alone(tmp_path, env):
+    top = below_the_top(tmp_path, env)
+    return Place(top, dict(env, GIT_DIR=".git"), top / "svc", "svc/")
+
+
+def edit(path, old, new):
+    text = path.read_text()
+    assert old in text
+    path.write_text(text.replace(old, new))
+
+
+@pytest.mark.parametrize("layout", [at_the_top, in_a_linked_worktree_below_the_top, with_git_dir_alone])
+def test_the_hook_judges_the_versions_the_commit_records(tmp_path, env, layout):
+    place = layout(tmp_path, env)
+    first, second = place.root / REQ1, place.root / REQ2
+    before = place.committed(REQ1)
+
+    # Edited, staged, then rehashed: the work tree is fresh, the staged version is not.
+    edit(first, "31 seconds", "20 seconds")
+    place.git("add", place.prefix + REQ1)
+    place.rehash()
+    head = place.head()
+    stopped = place.commit()
+    assert stopped.returncode == 1
+    assert stale_in_commit(REQ1) in stopped.stderr
+    assert (place.head(), place.committed(REQ1)) == (head, before)
+    place.git("add", place.prefix + REQ1)
+    assert place.commit().returncode == 0
+    assert place.committed(REQ1) == first.read_text()
+
+    # A fresh version staged, an unfinished edit of it left unstaged: the commit is clean and
+    # records what was staged.
+    edit(second, "32 seconds", "12 seconds")
+    place.rehash()
+    place.git("add", place.prefix + REQ2)
+    staged = second.read_text()
+    edit(second, "12 seconds", "15 seconds")
+    clean = place.commit()
+    assert clean.returncode == 0, clean.stderr
+    assert place.committed(REQ2) == staged
+    assert "15 seconds" in second.read_text()
+
+    # An amend records the index too: a stale hash committed past the hook stays stale in it
+    # until the fresh file is staged.
+    edit(first, "20 seconds", "10 seconds")
+    place.git("add", place.prefix + REQ1)
+    assert place.commit("--no-verify").returncode == 0
+    place.rehash()
+    head, count = place.head(), place.count()
+    stale = place.committed(REQ1)
+    amend = place.git("commit", "-q", "--amend", "--no-edit", check=False)
+    assert amend.returncode == 1
+    assert stale_in_commit(REQ1) in amend.stderr
+    assert (place.head(), place.committed(REQ1)) == (head, stale)
+    place.git("add", place.prefix + REQ1)
+    assert place.git("commit", "-q", "--amend", "--no-edit", check=False).returncode == 0
+    assert (place.count(), place.committed(REQ1)) == (count, first.read_text())
+
+
+# --- Hooks land where git runs them ------------------------------------------------------------
+
+
+class HookSite:
+    """How vell is asked to install the hook (`args` run in `cwd` with `env`), the hook file git
+    runs, the block it should hold, and where git commits the project at `root`."""
+
+    def __init__(self, args, cwd, env, hook, block, root, commit_cwd=None, commit_env=None):
+        self.args, self.cwd, self.env, self.hook, self.block, self.root = args, cwd, env, hook, block, root
+        self.commit_cwd = commit_cwd or cwd
+        self.commit_env = commit_env or env
+
+
+def committed_repository(tmp_path, env, name):
+    top = repository(tmp_path, env, name)
+    (top / "README").write_text("readme\n")
+    git(top, env, "add", "-A")
+    git(top, env, "commit", "-q", "-m", "readme")
+    return top
+
+
+def linked_worktree(tmp_path, env):
+    main = committed_repository(tmp_path, env, "main")
+    linked = tmp_path / "linked"
+    git(main, env, "worktree", "add", "-q", str(linked))
+    return main, linked
+
+
+def from_a_linked_worktree(tmp_path, env):
+    main, linked = linked_worktree(tmp_path, env)
+    project(linked, env)
+    return HookSite(["install-hook"], linked, env, main / ".git" / "hooks" / "pre-commit", BLOCK, linked)
+
+
+def init_in_a_linked_worktree_below_the_top(tmp_path, env):
+    main, linked = linked_worktree(tmp_path, env)
+    return HookSite(["--repo-root", "svc", "init", "--hook"], linked, env,
+                    main / ".git" / "hooks" / "pre-commit",
+                    (GOLDEN / "hook_block_below_top.txt").read_text(), linked / "svc")
+
+
+def from_a_linked_worktree_by_its_git_dir(tmp_path, env):
+    main, linked = linked_worktree(tmp_path, env)
+    project(linked, env)
+    named = dict(env, GIT_DIR=str(main / ".git" / "worktrees" / "linked"))
+    return HookSite(["install-hook"], linked, named, main / ".git" / "hooks" / "pre-commit", BLOCK,
+                    linked, commit_env=env)
+
+
+def from_a_submodule(tmp_path, env):
+    library = committed_repository(tmp_path, env, "library")
+    outer = committed_repository(tmp_path, env, "outer")
+    git(outer, env, "-c", "protocol.file.allow=always", "submodule", "add", "-q", str(library), "mod")
+    module = outer / "mod"
+    project(module, env)
+    return HookSite(["install-hook"], module, env,
+                    outer / ".git" / "modules" / "mod" / "hooks" / "pre-commit", BLOCK, module)
+
+
+def below_an_empty_git_folder(tmp_path, env):
+    """An empty `.git` folder in the project is no repository to git, which uses the one
+    above it."""
+    top = committed_repository(tmp_path, env, "top")
+    (top / "svc" / ".git").mkdir(parents=True)
+    return HookSite(["init", "--hook"], top / "svc", env, top / ".git" / "hooks" / "pre-commit",
+                    (GOLDEN / "hook_block_below_top.txt").read_text(), top / "svc", commit_cwd=top)
+
+
+def by_git_dir_with_a_configured_work_tree(tmp_path, env):
+    """GIT_DIR names the repository, whose `core.worktree` names the work tree; vell and git
+    are run from a folder outside both."""
+    store = tmp_path / "store.git"
+    git(tmp_path, env, "init", "-q", "--bare", str(store))
+    work_tree = tmp_path / "wt"
+    (work_tree / "svc").mkdir(parents=True)
+    git(tmp_path, env, "--git-dir", str(store), "config", "core.bare", "false")
+    git(tmp_path, env, "--git-dir", str(store), "config", "core.worktree", str(work_tree))
+    project(work_tree / "svc", env)
+    named = dict(env, GIT_DIR="store.git")
+    return HookSite(["--repo-root", "wt/svc", "install-hook"], tmp_path, named,
+                    store / "hooks" / "pre-commit", (GOLDEN / "hook_block_below_top.txt").read_text(),
+                    work_tree / "svc")
+
+
+@pytest.mark.parametrize("layout", [
+    from_a_linked_worktree, init_in_a_linked_worktree_below_the_top,
+    from_a_linked_worktree_by_its_git_dir, from_a_submodule, below_an_empty_git_folder,
+    by_git_dir_with_a_configured_work_tree,
+])
+def test_the_hook_lands_where_git_runs_it(tmp_path, env, layout):
+    site = layout(tmp_path, env)
+    done = vell(site.cwd, site.env, "--json", *site.args)
+    assert done.returncode == 0, done.stderr
+    assert json.loads(done.stdout)["hook"] == str(site.hook)
+    assert site.hook.read_text() == "#!/bin/sh\n\n" + site.block
+    if not (site.root / ".vell" / "requirements" / "SYS" / "REQ-SYS-0001.toml").exists():
+        project(site.root, env)
+
+    # git runs it: a valid project commits, a broken file is refused.
+    git(site.commit_cwd, site.commit_env, "add", "-A")
+    valid = commit(site.commit_cwd, site.commit_env)
+    assert valid.returncode == 0, valid.stdout + valid.stderr
+    head = git(site.commit_cwd, site.commit_env, "rev-parse", "HEAD").stdout
+    break_file(site.root / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml")
+    git(site.commit_cwd, site.commit_env, "add", "-A")
+    broken = commit(site.commit_cwd, site.commit_env)
+    assert broken.returncode == 1
+    assert "REQ-SYS-0009" in broken.stderr
+    assert git(site.commit_cwd, site.commit_env, "rev-parse", "HEAD").stdout == head
+
+
+# --- Baselines tag what their commit records ----------------------------------------------------
+
+REQ3 = ".vell/requirements/SYS/REQ-SYS-0003.toml"
+
+
+def utc_today():
+    return datetime.datetime.now(datetime.timezone.utc).date().isoformat()
+
+
+def hooked_project(tmp_path, env, count):
+    top = project(repository(tmp_path, env), env, count=count)
+    assert vell(top, env, "install-hook").returncode == 0
+    git(top, env, "add", "-A")
+    assert commit(top, env).returncode == 0
+    return top
+
+
+def tags(top, env):
+    return git(top, env, "tag", "-l").stdout
+
+
+def test_a_baseline_rerun_after_a_refused_commit_names_only_stamps_the_tag_lacks(tmp_path, env):
+    """The hook refuses the first stamp commit (a broken file) once the stamps are staged. Then
+    REQ1 is edited and left unstaged, REQ3 unstaged and edited: the commit records the index,
+    so the tag holds REQ1 stamped (without the edit) and only REQ3 lacks its stamp."""
+    day = utc_today()
+    top = hooked_project(tmp_path, env, count=3)
+    broken = top / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml"
+    break_file(broken)
+    first = vell(top, env, "baseline", "1.0.0")
+    assert first.returncode == 3 and "git failed: " in first.stderr
+    assert (head_count(top, env), tags(top, env)) == (1, "")
+
+    broken.unlink()
+    edit(top / REQ1, 'title = "Boot time"', 'title = "Cold boot time"')
+    git(top, env, "reset", "-q", "--", REQ3)
+    edit(top / REQ3, 'title = "Boot time"', 'title = "Warm boot time"')
+    again = vell(top, env, "--json", "baseline", "1.0.0")
+    if utc_today() != day:
+        pytest.skip("the UTC date changed during the test, so every file was stamped again")
+    assert again.returncode == 0, again.stderr
+    assert json.loads(again.stdout)["stamped"] == [REQ2]
+    assert [json.loads(line)["warning"]["message"] for line in again.stderr.splitlines()] == [
+        f"left {REQ3} out of the stamp commit: it holds other uncommitted changes, so `vell/1.0.0` "
+        "lacks its stamp"]
+
+    def tagged(path):
+        return git(top, env, "show", f"vell/1.0.0:{path}").stdout
+
+    assert "baselined_at" in tagged(REQ1) and 'title = "Boot time"' in tagged(REQ1)
+    assert "baselined_at" in tagged(REQ2)
+    assert "baselined_at" not in tagged(REQ3)
+    assert git(top, env, "status", "--porcelain").stdout == f" M {REQ1}\n M {REQ3}\n"
+
+
+STAMP_COMMIT_STALE = ("the stamp commit of `vell/1.0.0` would record stale content hashes in {}; "
+                      "run `vell rehash`, commit them and run the baseline again")
+HEAD_STALE = ("`vell/1.0.0` would tag HEAD, which records stale content hashes in {}; run "
+              "`vell rehash`, commit them and run the baseline again")
+
+
+@pytest.mark.parametrize("count, after_rehash", [(1, HEAD_STALE), (2, STAMP_COMMIT_STALE)],
+                         ids=["nothing else to commit", "another file to commit"])
+def test_a_baseline_never_tags_a_tree_the_hook_would_refuse(tmp_path, env, count, after_rehash):
+    """A stale hash committed past the hook: no run commits or tags until the fresh file is
+    committed. Once rehashed, REQ1 is no longer HEAD's text with the stamp alone, so it stays
+    out of the stamp commit, and the tree tagged holds HEAD's stale version of it."""
+    day = utc_today()
+    top = hooked_project(tmp_path, env, count)
+    edit(top / REQ1, "31 seconds", "21 seconds")
+    git(top, env, "add", REQ1)
+    assert commit(top, env, "--no-verify").returncode == 0
+    head = git(top, env, "rev-parse", "HEAD").stdout
+
+    for refusal in (STAMP_COMMIT_STALE, after_rehash):
+        refused = vell(top, env, "baseline", "1.0.0")
+        assert (refused.returncode, refused.stdout) == (3, "")
+        assert refused.stderr == f"  ✗ {refusal.format(REQ1)}\n"
+        assert (git(top, env, "rev-parse", "HEAD").stdout, tags(top, env)) == (head, "")
+        assert vell(top, env, "rehash").returncode == 0
+
+    git(top, env, "add", REQ1)
+    assert commit(top, env).returncode == 0
+    done = vell(top, env, "baseline", "1.0.0")
+    if utc_today() != day:
+        pytest.skip("the UTC date changed during the test, so every file was stamped again")
+    assert done.returncode == 0, done.stderr
+    tagged = git(top, env, "show", f"vell/1.0.0:{REQ1}").stdout
+    assert tagged == (top / REQ1).read_text() and "baselined_at" in tagged

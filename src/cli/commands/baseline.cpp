@@ -11,6 +11,8 @@
 #include "core/git/baseline_name.hpp"
 #include "core/git/git_context.hpp"
 #include "core/repository/requirement_set.hpp"
+#include "core/repository/stale_recorded.hpp"
+#include "util/join.hpp"
 #include "util/json_writer.hpp"
 #include "util/path.hpp"
 #include "util/semver.hpp"
@@ -53,6 +55,29 @@ void warn_left_out(const Context& ctx, const std::vector<std::filesystem::path>&
                     " out of the stamp commit: it holds other uncommitted changes, so `" + tag +
                     "` lacks its stamp");
   }
+}
+
+// A tag on a tree with stale content hashes would freeze what vell's own pre-commit hook
+// refuses to commit. The tagged tree is what the stamp commit records (the index, with the
+// files about to be staged), or HEAD when nothing is committed; nothing is committed or
+// tagged while it holds any.
+util::Expected<void, CommandError> refuse_stale_tree(
+    const Context& ctx, const LoadedSet& set, const std::vector<std::filesystem::path>& to_stage,
+    const std::string& tag) {
+  const bool commits = !to_stage.empty();
+  auto stale = repository::stale_recorded_files(
+      set, commits ? repository::RecordedTree::kIndex : repository::RecordedTree::kHead, to_stage);
+  if (!stale) return util::unexpected(core_error(stale.error()));
+  if (stale->empty()) return {};
+  std::vector<std::string> shown;
+  for (const auto& path : *stale) {
+    shown.push_back(util::path_display(shown_path(path, ctx.options.repo_root)));
+  }
+  const std::string where = commits ? "the stamp commit of `" + tag + "` would record"
+                                    : "`" + tag + "` would tag HEAD, which records";
+  return util::unexpected(
+      CommandError::error(where + " stale content hashes in " + util::join(shown, ", ") +
+                          "; run `vell rehash`, commit them and run the baseline again"));
 }
 
 util::Expected<void, CommandError> print_json(const Context& ctx, const std::string& tag,
@@ -113,6 +138,9 @@ CommandResult run(const Context& ctx, const Args& args) {
     if (!changed) return util::unexpected(core_error(changed.error()));
     auto files = set.baseline_commit_files(*by, today, *changed);
     if (!files) return util::unexpected(core_error(files.error()));
+    if (auto fresh = refuse_stale_tree(ctx, set, files->files, tag); !fresh) {
+      return util::unexpected(fresh.error());
+    }
     // git runs vell's own pre-commit hook, whose `vell rehash` would wait for this lock.
     loaded->lock.release();
     stamped = std::move(files->files);

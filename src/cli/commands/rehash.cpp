@@ -8,11 +8,13 @@
 
 #include "cli/authoring/new_item.hpp"
 #include "cli/load_set.hpp"
+#include "cli/output/shown_path.hpp"
 #include "cli/report_while_freeing.hpp"
-#include "core/git/commit_hook.hpp"
 #include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "core/repository/stale_items.hpp"
+#include "core/repository/stale_recorded.hpp"
+#include "util/join.hpp"
 #include "util/json_writer.hpp"
 #include "util/path.hpp"
 #include "util/utf8.hpp"
@@ -72,22 +74,27 @@ CommandResult report(const Context& ctx, const Args& args, const std::vector<Ent
   return ExitCode{0};
 }
 
-constexpr std::string_view kStageAgain =
-    "content hashes were refreshed in files this commit includes; stage them and commit again";
-
-// Whether the run rewrote a file that the commit under way includes. git hands its hooks the
-// index it commits in GIT_INDEX_FILE; the commit takes that index, not the working tree, so
-// such a file would be committed with the hash just replaced.
-util::Expected<bool, CommandError> rewrote_committed_file(
-    const Context& ctx, const std::vector<repository::StaleHash>& updated) {
+// git hands its hooks the index it commits in GIT_INDEX_FILE. The commit records that index,
+// not the working tree this command refreshes, so its staged versions are what is judged: a
+// stale one would be committed as it is, and a fresh one passes whatever edit of it is still
+// unstaged.
+util::Expected<std::vector<std::filesystem::path>, CommandError> stale_in_commit(const Set& set) {
   const char* index = std::getenv("GIT_INDEX_FILE");
-  if (index == nullptr || *index == '\0' || updated.empty()) return false;
-  std::vector<std::string> files;
-  files.reserve(updated.size());
-  for (const repository::StaleHash& entry : updated) files.push_back(entry.path);
-  auto included = git::files_in_commit(ctx.options.repo_root, files);
-  if (!included) return util::unexpected(core_error(included.error()));
-  return !included->empty();
+  if (index == nullptr || *index == '\0') return {};
+  auto stale = repository::stale_recorded_files(set, repository::RecordedTree::kIndex);
+  if (!stale) return util::unexpected(core_error(stale.error()));
+  return std::move(*stale);
+}
+
+std::string stale_commit_message(const Context& ctx,
+                                 const std::vector<std::filesystem::path>& files) {
+  std::vector<std::string> shown;
+  shown.reserve(files.size());
+  for (const auto& file : files) {
+    shown.push_back(util::path_display(shown_path(file, ctx.options.repo_root)));
+  }
+  return "this commit would record stale content hashes in " + util::join(shown, ", ") +
+         "; run `vell rehash` and stage them";
 }
 
 }  // namespace
@@ -114,16 +121,16 @@ CommandResult run(const Context& ctx, const Args& args) {
   loaded->lock.release();  // a long report may wait on a slow reader
   if (!written) return util::unexpected(core_error(written.error()));
   const std::vector<repository::StaleHash> updated = std::move(*written);
-  const auto stop_commit = rewrote_committed_file(ctx, updated);
-  if (!stop_commit) return util::unexpected(stop_commit.error());
+  const auto stale = stale_in_commit(set);
+  if (!stale) return util::unexpected(stale.error());
   // Nothing below needs the set.
   CommandResult result = report_while_freeing(
       items, [&] { return report(ctx, args, updated); },
       [&] { repository::free_set(std::move(set)); });
-  // The files are rewritten all the same; the exit code of a finding stops the commit, as
-  // lint's does in the same hook: nothing failed, the commit's contents are out of date.
-  if (!result || !*stop_commit) return result;
-  ctx.out.error(kStageAgain, false);
+  // The working tree is refreshed all the same; the exit code of a finding stops the commit,
+  // as lint's does in the same hook: nothing failed, the commit's contents are out of date.
+  if (!result || stale->empty()) return result;
+  ctx.out.error(stale_commit_message(ctx, *stale), false);
   return ExitCode{1};
 }
 

@@ -19,7 +19,7 @@ inline constexpr std::string_view kBody = "set -e\nvell rehash\nvell lint";
 inline constexpr std::string_view kShebang = "#!/bin/sh\n";
 
 struct HookInstall {
-  std::filesystem::path hook;  // absolute: the canonical folder holding `.git`, then the hook
+  std::filesystem::path hook;  // absolute: the repository's hooks folder, then the hook
   std::string_view action;     // "installed" or "updated"
   // Set when `core.hooksPath` has git run the hooks of another folder, which it names: git
   // will not run the hook installed here.

@@ -1,47 +1,30 @@
 #include "core/git/commit_hook.hpp"
 
-#include <algorithm>
+#include <string>
 #include <string_view>
-#include <utility>
 
+#include "core/git/git_context.hpp"
 #include "core/git/git_program.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/path.hpp"
+#include "util/read_file.hpp"
 
 namespace vell::git {
 
-model::Result<std::vector<std::string>> paths_in_commit(const std::filesystem::path& dir) {
-  // Only names below `dir` and relative to it, NUL-separated so that every byte of a name
-  // arrives as it is; nothing after "--" is taken for a revision.
-  auto listed = detail::run_git(
-      dir, {"diff", "--cached", "--name-only", "--relative", "--no-renames", "-z", "--"});
-  if (!listed) return util::unexpected(std::move(listed).error());
-  std::vector<std::string> paths;
-  std::string_view rest = *listed;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\0');
-    if (end != 0) paths.emplace_back(rest.substr(0, end));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return paths;
-}
-
-model::Result<std::vector<std::string>> files_in_commit(const std::filesystem::path& root,
-                                                        const std::vector<std::string>& files) {
-  if (files.empty()) return std::vector<std::string>{};
-  auto staged = paths_in_commit(root);
-  if (!staged) return util::unexpected(std::move(staged).error());
-  std::vector<std::string> included;
-  for (const std::string& file : files) {
-    const auto below_root = util::strip_root(file, root);
-    if (below_root && std::any_of(staged->begin(), staged->end(), [&](const std::string& path) {
-          return util::paths_equal(path, *below_root);
-        })) {
-      included.push_back(file);
+std::filesystem::path GitContext::hooks_dir() const {
+  if (git_dir_.empty()) return {};
+  // A linked work tree's git folder holds only what is its own; `commondir` names the folder
+  // of everything shared, relative to the git folder unless absolute, as git reads it.
+  std::filesystem::path common = git_dir_;
+  if (auto named = util::read_file(git_dir_ / "commondir")) {
+    std::string_view text = *named;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (!text.empty()) {
+      const std::filesystem::path path(text);
+      common = path.is_absolute() ? path : git_dir_ / path;
     }
   }
-  return included;
+  return detail::resolved_path(common) / "hooks";
 }
 
 std::optional<std::filesystem::path> hooks_folder_elsewhere(

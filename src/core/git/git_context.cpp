@@ -1,6 +1,7 @@
 #include "core/git/git_context.hpp"
 
 #include "core/git/discover.hpp"
+#include "core/git/git_program.hpp"
 #include "core/git/libgit2.hpp"
 #include "core/git/open_repository.hpp"
 #include "util/path.hpp"
@@ -100,8 +101,13 @@ model::Result<std::string> GitContext::committer_name() const {
 
 util::Expected<util::ProcessOutput, util::ProcessStartError> GitContext::run_git(
     const std::vector<std::string>& args, const std::filesystem::path& working_dir) const {
-  util::EnvironmentOverrides pinned;
-  if (named_) pinned = {{"GIT_DIR", git_dir_.string()}, {"GIT_WORK_TREE", work_dir_.string()}};
+  // A relative GIT_INDEX_FILE names a file from the current directory, not from where git runs.
+  util::EnvironmentOverrides pinned = detail::absolute_repository_variables();
+  if (named_) {
+    std::erase_if(pinned, [](const auto& variable) { return variable.first != "GIT_INDEX_FILE"; });
+    pinned.emplace_back("GIT_DIR", git_dir_.string());
+    pinned.emplace_back("GIT_WORK_TREE", work_dir_.string());
+  }
   return util::run_process("git", args, working_dir, pinned);
 }
 

@@ -58,6 +58,10 @@ class GitContext {
   /// The repository's own folder (`.git`, or what GIT_DIR names), absolute; empty without a
   /// repository. With work_dir, where git itself finds the repository for this project.
   const std::filesystem::path& git_dir() const { return git_dir_; }
+  /// The folder git runs this repository's hooks from when `core.hooksPath` does not move
+  /// it: `hooks` in the common folder, which every linked work tree shares (a submodule's is
+  /// its own git folder); absolute, links resolved. Empty without a repository.
+  std::filesystem::path hooks_dir() const;
   /// Why a repository around the root cannot be opened (owned by another user, or GIT_DIR
   /// naming none); empty when it opened or there is none. What repo() fails with then.
   const std::string& refusal() const { return refusal_; }
@@ -110,6 +114,11 @@ class GitContext {
   model::Result<std::vector<ItemFileAtRevision>> item_files_at_commit(
       const CommitHash& commit, const std::filesystem::path& items_dir,
       std::string_view revision = {}) const;
+  /// The same for the index the next commit records (the one GIT_INDEX_FILE names, as git
+  /// hands it to its hooks, else the repository's own), as git lists it, in path order:
+  /// regular files only, conflicted paths left out. read_item_files reads them too.
+  model::Result<std::vector<ItemFileAtRevision>> item_files_in_index(
+      const std::filesystem::path& items_dir) const;
   /// What `read` makes of each of `files` (listed by item_files_at_commit for `items_dir` at
   /// the commit `revision` names): nothing for a file it rejects or whose text is not UTF-8.
   /// The texts are parsed on up to the machine's cores, a bounded run of them at a time. In a

@@ -11,7 +11,7 @@ namespace vell::git::detail {
 
 util::EnvironmentOverrides absolute_repository_variables() {
   util::EnvironmentOverrides absolute;
-  for (const char* name : {"GIT_DIR", "GIT_WORK_TREE"}) {
+  for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE"}) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0' || value[0] == '/') continue;
     std::error_code error;

@@ -16,9 +16,9 @@
 
 namespace vell::git::detail {
 
-/// GIT_DIR and GIT_WORK_TREE as this process has them, each made absolute against its
-/// current directory: git runs in the work tree, where a relative value would name another
-/// folder than the one vell opened. Empty when neither is set relative.
+/// GIT_DIR, GIT_WORK_TREE and GIT_INDEX_FILE as this process has them, each made absolute
+/// against its current directory: git runs in the work tree, where a relative value would name
+/// another file than the one vell was given. Empty when none is set relative.
 util::EnvironmentOverrides absolute_repository_variables();
 
 /// Runs git with `args` in `work_dir` (paths printed unquoted), `input` on its standard input,

@@ -3,9 +3,13 @@
 // unchanged file costs a read of the working copy instead of inflating and parsing history.
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/git/blob_reader.hpp"
 #include "core/git/git_context.hpp"
+#include "core/git/git_program.hpp"
 #include "core/git/libgit2.hpp"
 #include "core/git/promisor_fetch.hpp"
 #include "core/git/tree_items.hpp"
@@ -100,6 +104,59 @@ model::Result<void> GitContext::fetch_trees(const CommitHash& commit,
       detail::read_tree(*repository, work_dir_, oid, "the tree of `" + std::string(revision) + "`");
   if (!tree) return util::unexpected(std::move(tree).error());
   return {};
+}
+
+model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_in_index(
+    const std::filesystem::path& items_dir) const {
+  auto repository = repo();
+  if (!repository) return util::unexpected(std::move(repository).error());
+  const std::optional<std::string> dir = path_in_work_tree(items_dir);
+  if (!dir) return std::vector<ItemFileAtRevision>{};  // outside the work tree: never committed
+  // git reads the index, whatever its version or extensions, from GIT_INDEX_FILE when set;
+  // the folder is taken literally, so that a name with `*` or `:` means itself.
+  auto listed = detail::run_git(work_dir_, {"--literal-pathspecs", "ls-files", "--stage",
+                                            "--full-name", "-z", "--", dir->empty() ? "." : *dir});
+  if (!listed) return util::unexpected(std::move(listed).error());
+
+  const std::string prefix = dir->empty() ? std::string() : *dir + "/";
+  std::vector<ItemFileAtRevision> files;
+  // One record per entry: mode, object id and stage separated by spaces, a tab, the path.
+  std::string_view rest = *listed;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\0');
+    const std::string_view record = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const std::size_t tab = record.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const std::string_view fields = record.substr(0, tab);
+    const std::string_view path = record.substr(tab + 1);
+    const std::size_t space = fields.find(' ');
+    const std::size_t last_space = fields.rfind(' ');
+    if (space == std::string_view::npos || last_space == space) continue;
+    const std::string_view mode = fields.substr(0, space);
+    const std::string_view id = fields.substr(space + 1, last_space - space - 1);
+    // A link's blob holds the name of its target, a gitlink a commit of another repository;
+    // an entry of a conflict (stage 1 to 3) cannot be committed.
+    if ((mode != "100644" && mode != "100755") || fields.substr(last_space + 1) != "0") continue;
+    if (!path.starts_with(prefix) || path.size() == prefix.size() || !path.ends_with(".toml")) {
+      continue;
+    }
+    git_oid oid;
+    if (const int code = git_oid_fromstrn(&oid, id.data(), id.size()); code != 0) {
+      return util::unexpected(library_error(code));
+    }
+    files.push_back({util::utf8_lossy(path.substr(prefix.size())), blob_id(oid), false});
+  }
+
+  // `items_dir / path`, joined as text, as item_files_at_commit compares it.
+  const std::string joined = (items_dir / "x").native();
+  const std::string_view below = std::string_view(joined).substr(0, joined.size() - 1);
+  util::parallel_for(files.size(), util::thread_count_for(files.size(), kHashedPerThread),
+                     [&](std::size_t i) {
+                       files[i].same_in_working_tree =
+                           same_bytes(std::string(below) + files[i].path, files[i].blob);
+                     });
+  return files;
 }
 
 model::Result<std::vector<std::optional<std::string>>> GitContext::blob_texts(

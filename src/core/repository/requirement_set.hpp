@@ -98,9 +98,10 @@ struct RequirementSetData {
 /// lacks their stamp.
 struct BaselineCommit {
   std::vector<std::filesystem::path> files;  // in id order
-  // Files that carry this baseline's stamp, which HEAD's text of them lacks, and other
-  // uncommitted changes besides (or that are not in HEAD at all): committing them would
-  // commit the user's changes, so they stay out, in id order.
+  // Files whose stamp the tree the baseline tags lacks, in id order: their working copy
+  // holds uncommitted changes besides the stamp (or HEAD lacks them), so staging them would
+  // commit the user's changes, and what the commit records instead (the index, or HEAD when
+  // nothing is committed) lacks the stamp too.
   std::vector<std::filesystem::path> left_out;
 };
 
@@ -157,9 +158,10 @@ class RequirementSet : public RequirementSetData {
   /// those `stamped` names (what stamp_baseline returned), and each other one whose text is
   /// HEAD's text of it with this stamp applied, which an earlier run of the same baseline,
   /// killed or stopped by git after stamping, left uncommitted. A file with any other change
-  /// since HEAD, or not in HEAD, stays out, so that a baseline never commits a change of the
-  /// user's; it is listed as left out unless HEAD's text of it carries this stamp already.
-  /// Without a commit on HEAD yet, every requirement file.
+  /// since HEAD, or not in HEAD, stays out, so that a baseline never stages a change of the
+  /// user's; it is listed as left out unless the tagged tree carries its stamp all the same:
+  /// the index the commit records, or HEAD when there is nothing to commit. Without a commit
+  /// on HEAD yet, every requirement file.
   model::Result<BaselineCommit> baseline_commit_files(
       std::string_view approver, const util::Date& date,
       const std::vector<std::filesystem::path>& stamped)

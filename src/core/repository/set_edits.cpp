@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -32,6 +33,56 @@ DocumentEdit fresh_content_hash_edit(std::string* hash) {
     *hash = item->compute_content_hash();
     return document.set("content_hash", toml::FreeValue{*hash});
   };
+}
+
+// Of `paths` (requirement files, in id order), those whose version in the index lacks the
+// stamp `stamp` sets, or that the index lacks. A version with the bytes of the working copy
+// carries it: every requirement file of the set has just been stamped.
+model::Result<std::vector<std::filesystem::path>> lacking_stamp_in_index(
+    const RequirementSetData& set, const std::vector<const std::string*>& paths,
+    const DocumentEdit& stamp) {
+  std::vector<std::filesystem::path> lacking;
+  if (paths.empty()) return lacking;
+  auto staged = set.git.item_files_in_index(set.requirements_dir);
+  if (!staged) return util::unexpected(std::move(staged).error());
+  const std::string joined = (set.requirements_dir / "x").native();
+  const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
+  std::unordered_map<std::string, const git::ItemFileAtRevision*> in_index;
+  for (const git::ItemFileAtRevision& file : *staged) {
+    in_index.emplace(std::string(prefix) + file.path, &file);
+  }
+
+  constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+  constexpr std::size_t kAsWorkingCopy = static_cast<std::size_t>(-2);
+  std::vector<std::size_t> places;  // per path: kAbsent, kAsWorkingCopy or a place in to_read
+  std::vector<const git::ItemFileAtRevision*> to_read;
+  for (const std::string* path : paths) {
+    const auto found = in_index.find(*path);
+    if (found == in_index.end()) {
+      places.push_back(kAbsent);
+    } else if (found->second->same_in_working_tree) {
+      places.push_back(kAsWorkingCopy);
+    } else {
+      places.push_back(to_read.size());
+      to_read.push_back(found->second);
+    }
+  }
+  const git::ItemReader<bool> carries_stamp =
+      [&stamp](std::string_view text) -> std::optional<bool> {
+    auto edited = edit_text(std::string(text), stamp);
+    if (!edited) return std::nullopt;
+    return *edited == text;
+  };
+  auto carries = set.git.read_item_files(std::span<const git::ItemFileAtRevision* const>(to_read),
+                                         carries_stamp, "the index", set.requirements_dir);
+  if (!carries) return util::unexpected(std::move(carries).error());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (places[i] == kAsWorkingCopy) continue;
+    if (places[i] == kAbsent || !(*carries)[places[i]].value_or(false)) {
+      lacking.emplace_back(*paths[i]);
+    }
+  }
+  return lacking;
 }
 
 }  // namespace
@@ -208,6 +259,22 @@ model::Result<BaselineCommit> RequirementSet<State>::baseline_commit_files(
     }
     commit.files.emplace_back(*path);
   }
+  if (commit.files.empty()) return commit;  // the tag goes on HEAD, whose texts decided above
+
+  // The commit records the index, which may hold a stamped version of a file left unstaged
+  // here (staged by a run that git stopped), or lack one that HEAD has.
+  std::vector<const std::string*> unstaged;  // in id order, as commit.files is
+  auto staged = commit.files.cbegin();
+  for (const auto& [id, path] : requirement_paths) {
+    if (staged != commit.files.cend() && staged->native() == path) {
+      ++staged;
+    } else {
+      unstaged.push_back(&path);
+    }
+  }
+  auto left_out = lacking_stamp_in_index(*this, unstaged, stamp);
+  if (!left_out) return util::unexpected(std::move(left_out).error());
+  commit.left_out = std::move(*left_out);
   return commit;
 }
 

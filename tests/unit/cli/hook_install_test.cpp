@@ -7,6 +7,7 @@
 
 #include "cli/hook/pre_commit.hpp"
 #include "support/scratch_dir.hpp"
+#include "util/process.hpp"
 
 namespace vell::cli::hook {
 namespace {
@@ -15,9 +16,18 @@ namespace fs = std::filesystem;
 const std::string kBlock =
     "# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n# END vell-managed\n";
 
+// A repository git would take (an empty `.git` folder is none), with no sample hooks and no
+// configuration of the machine's.
+void git_init(const fs::path& dir) {
+  const auto made =
+      util::run_process("git", {"init", "-q", "--template=", dir.string()}, {},
+                        {{"GIT_CONFIG_NOSYSTEM", "1"}, {"GIT_CONFIG_GLOBAL", "/dev/null"}});
+  ASSERT_TRUE(made.has_value() && made->success());
+}
+
 class HookInstallTest : public ::testing::Test {
  protected:
-  void SetUp() override { fs::create_directories(dir_ / ".git"); }
+  void SetUp() override { git_init(dir_); }
   fs::path hook() const { return dir_ / ".git" / "hooks" / "pre-commit"; }
   static std::string read(const fs::path& path) { return test_support::read_text(path); }
   static void write(const fs::path& path, const std::string& text) {
@@ -80,7 +90,7 @@ TEST_F(HookInstallTest, DryRunReportsAndWritesNothing) {
   EXPECT_FALSE(fs::exists(dir_ / ".git" / "hooks"));
 }
 
-TEST_F(HookInstallTest, GitFileCannotHoldHooks) {
+TEST_F(HookInstallTest, GitFileNamingNoRepositoryIsAnError) {
   fs::remove_all(dir_ / ".git");
   write(dir_ / ".git", "gitdir: elsewhere\n");
   auto result = install(dir_, false);

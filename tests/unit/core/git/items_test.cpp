@@ -203,8 +203,8 @@ TEST_F(ItemsTest, ItemFilesAreListedInReadOrderAndComparedWithTheWorkingTree) {
   std::vector<const ItemFileAtRevision*> every;
   for (const ItemFileAtRevision& file : *files) every.push_back(&file);
   auto read = git.read_item_files(std::span<const ItemFileAtRevision* const>(every),
-                                  ItemReader<model::Requirement>(read_requirement_item),
-                                  "HEAD", requirements_dir());
+                                  ItemReader<model::Requirement>(read_requirement_item), "HEAD",
+                                  requirements_dir());
   ASSERT_TRUE(read.has_value()) << read.error().message();
   std::vector<std::string> read_ids;
   for (const auto& item : *read) read_ids.push_back(item ? item->id.str() : "-");
@@ -250,6 +250,63 @@ TEST_F(ItemsTest, AllKindsOfOneRevisionAreReadWithTheirOwnReaders) {
   EXPECT_EQ(needs->size(), 2u);
   EXPECT_EQ(context().all_items_at_ref("nope", {}).error().message(),
             "git error: could not resolve 'nope' as a git ref or vell baseline");
+}
+
+TEST_F(ItemsTest, TheIndexListsTheStagedRegularFilesOfTheFolderItNames) {
+  // `*` in the folder's name means itself: the sibling it would match as a pattern is no part.
+  const fs::path dir = repo_.dir() / ".vell" / "re*q";
+  repo_.write(".vell/re*q/staged.toml", requirement("REQ-1", "Committed"));
+  repo_.write(".vell/re*q/run.toml", requirement("REQ-2"));
+  fs::permissions(dir / "run.toml", fs::perms::owner_exec, fs::perm_options::add);
+  repo_.write(".vell/re*q/sub/deeper.toml", requirement("REQ-3"));
+  repo_.write(".vell/re*q/notes.md", "notes\n");
+  repo_.write(".vell/rexq/other.toml", requirement("REQ-4"));
+  fs::create_symlink("staged.toml", dir / "link.toml");
+  repo_.commit("base");
+
+  repo_.write(".vell/re*q/staged.toml", requirement("REQ-1", "Staged"));
+  repo_.git({"add", "--", ".vell/re*q/staged.toml"});
+  repo_.write(".vell/re*q/staged.toml", requirement("REQ-1", "Unstaged"));
+  repo_.write(".vell/re*q/untracked.toml", requirement("REQ-5"));
+  // A path in conflict has no version a commit could record.
+  const std::string blob = repo_.git({"hash-object", "-w", ".vell/re*q/run.toml"});
+  const std::string stages = "100644 " + blob + " 1\t.vell/re*q/conflict.toml\n100644 " + blob +
+                             " 2\t.vell/re*q/conflict.toml\n";
+  const auto conflicted =
+      util::run_process("git", {"update-index", "--index-info"}, repo_.dir(), stages);
+  ASSERT_TRUE(conflicted.has_value() && conflicted->success());
+
+  const auto listing = [&](const GitContext& git) {
+    std::vector<std::string> listed;
+    auto files = git.item_files_in_index(dir);
+    EXPECT_TRUE(files.has_value()) << files.error().message();
+    if (!files) return listed;
+    std::vector<const ItemFileAtRevision*> every;
+    for (const ItemFileAtRevision& file : *files) every.push_back(&file);
+    auto read = git.read_item_files(std::span<const ItemFileAtRevision* const>(every),
+                                    ItemReader<model::Requirement>(read_requirement_item),
+                                    "the index", dir);
+    EXPECT_TRUE(read.has_value());
+    for (std::size_t i = 0; read && i < files->size(); ++i) {
+      listed.push_back((*files)[i].path +
+                       ((*files)[i].same_in_working_tree ? " same " : " differs ") +
+                       ((*read)[i] ? (*read)[i]->title : "-"));
+    }
+    return listed;
+  };
+  EXPECT_EQ(listing(context()),
+            (std::vector<std::string>{"run.toml same Start", "staged.toml differs Staged",
+                                      "sub/deeper.toml same Start"}));
+
+  // The index git hands a hook for a commit of named paths is another file.
+  struct IndexFile {
+    explicit IndexFile(const fs::path& path) { ::setenv("GIT_INDEX_FILE", path.c_str(), 1); }
+    ~IndexFile() { ::unsetenv("GIT_INDEX_FILE"); }
+  } other(repo_.dir() / ".git" / "next-index");
+  repo_.git({"read-tree", "HEAD"});
+  EXPECT_EQ(listing(context()),
+            (std::vector<std::string>{"run.toml same Start", "staged.toml differs Committed",
+                                      "sub/deeper.toml same Start"}));
 }
 
 TEST_F(ItemsTest, AnUnknownRevisionFailsBeforeAnythingIsRead) {
