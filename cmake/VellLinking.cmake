@@ -72,9 +72,12 @@ if(NOT VELL_SANITIZE AND NOT VELL_FUZZ)
 endif()
 
 # vell_program_allocator(<target>): the executable `target` allocates with mimalloc. The test
-# programs get it too, so that the comparisons of parallel and one-thread work run on it.
+# programs get it too, so that the comparisons of parallel and one-thread work run on it. Its
+# operator new is the program's own (src/program_allocator.cpp), which throws when memory runs
+# out where mimalloc's would end the process.
 function(vell_program_allocator target)
   if(TARGET mimalloc)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/program_allocator.cpp)
     target_link_libraries(${target} PRIVATE mimalloc)
   endif()
 endfunction()

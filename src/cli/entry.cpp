@@ -1,5 +1,6 @@
 #include "cli/entry.hpp"
 
+#include <new>
 #include <vector>
 
 #include "cli/args/extractor.hpp"
@@ -33,7 +34,13 @@ int run_parsed(const std::string& program, const args::Parsed& parsed) {
 
   quiet_broken_pipes();
   Context ctx{options, Output::for_run(options.json)};
-  CommandResult result = (*runner)(ctx);
+  CommandResult result = ExitCode{0};
+  try {
+    result = (*runner)(ctx);
+  } catch (const std::bad_alloc&) {
+    // Unwinding has given back what the command held, so the error can still be printed.
+    result = util::unexpected(CommandError::error("out of memory"));
+  }
   if (result) return *result;
   const CommandError& error = result.error();
   ctx.out.error(error.message(), error.is_usage());

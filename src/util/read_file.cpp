@@ -76,6 +76,15 @@ Expected<std::string, FileError> read_rest(FileInput& input, const std::filesyst
   return bytes;
 }
 
+// Opens a file vell owns for reading: only a regular file is read (a directory fails at its
+// first read, as it always has).
+Expected<FileInput, FileError> open_own(const std::filesystem::path& path) {
+  auto input = FileInput::open(path, Waiting::kNever);
+  if (!input) return unexpected(file_error(path, input.error()));
+  if (input->special()) return unexpected(FileError{path, std::string(kNotRegularMessage), ENODEV});
+  return std::move(*input);
+}
+
 Expected<std::string, FileError> checked_text(Expected<std::string, FileError> bytes,
                                               const std::filesystem::path& path) {
   if (bytes && !is_valid_utf8(*bytes)) {
@@ -133,7 +142,8 @@ Expected<FileInput, int> FileInput::open(const std::filesystem::path& path, Wait
   // back the hang-up until it has seen one, so a wait tells a writer not yet there from one
   // that has gone.
   const bool awaits_writer = waiting == Waiting::kAsCat && known && S_ISFIFO(info.st_mode);
-  return FileInput(fd, waiting, cancel, size, awaits_writer);
+  const bool special = known && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+  return FileInput(fd, waiting, cancel, size, awaits_writer, special);
 }
 
 std::optional<FileStamp> FileInput::stamp() const {
@@ -163,8 +173,8 @@ Expected<std::size_t, int> FileInput::read(char* out, std::size_t capacity) {
 }
 
 Expected<std::string, FileError> read_file(const std::filesystem::path& path) {
-  auto input = FileInput::open(path, Waiting::kNever);
-  if (!input) return unexpected(file_error(path, input.error()));
+  auto input = open_own(path);
+  if (!input) return unexpected(std::move(input).error());
   return read_rest(*input, path);
 }
 
@@ -174,8 +184,8 @@ Expected<std::string, FileError> read_text_file(const std::filesystem::path& pat
 
 Expected<StampedText, FileError> read_stamped_text_file(const std::filesystem::path& path) {
   const std::int64_t began = stamp_clock_now();
-  auto input = FileInput::open(path, Waiting::kNever);
-  if (!input) return unexpected(file_error(path, input.error()));
+  auto input = open_own(path);
+  if (!input) return unexpected(std::move(input).error());
   const std::optional<FileStamp> before = input->stamp();
   auto text = checked_text(read_rest(*input, path), path);
   if (!text) return unexpected(std::move(text).error());

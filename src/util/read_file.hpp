@@ -1,9 +1,10 @@
 #pragma once
 // The one file reader, in two ways of waiting. Files vell owns are read without ever waiting,
-// so that a FIFO or a device named like one of them cannot hang a command: a FIFO without a
-// writer reads as empty. Files the user names are read as `cat` reads them: the reading waits
-// for a FIFO's writer and for every byte up to the end, however slowly it comes, and another
-// thread can end the wait when the bytes are no longer wanted.
+// and only when they are regular files, so that a FIFO or a device named like one of them can
+// neither hang a command nor, endless as /dev/zero is, run it out of memory. Files the user
+// names are read as `cat` reads them: the reading waits for a FIFO's writer and for every
+// byte up to the end, however slowly it comes, and another thread can end the wait when the
+// bytes are no longer wanted.
 
 #include <atomic>
 #include <cstddef>
@@ -91,32 +92,41 @@ class FileInput {
   Expected<std::size_t, int> read(char* out, std::size_t capacity);
   /// The size of a regular file when it was opened; 0 for anything else.
   std::size_t size_hint() const { return size_hint_; }
+  /// A FIFO, socket or device: neither a regular file nor a directory.
+  bool special() const { return special_; }
   /// The stamp of the open file as it is now; absent for anything but a regular file.
   std::optional<FileStamp> stamp() const;
 
  private:
   FileInput(int fd, Waiting waiting, const ReadCancel* cancel, std::size_t size_hint,
-            bool awaits_writer)
+            bool awaits_writer, bool special)
       : fd_(fd),
         waiting_(waiting),
         cancel_(cancel),
         size_hint_(size_hint),
-        awaits_writer_(awaits_writer) {}
+        awaits_writer_(awaits_writer),
+        special_(special) {}
 
   FileDescriptor fd_;
   Waiting waiting_;
   const ReadCancel* cancel_;
   std::size_t size_hint_;
   bool awaits_writer_;  // a FIFO not yet seen with a writer: a read would take that as the end
+  bool special_;
 };
 
-/// Reads the whole file as bytes, never waiting.
+// The message of the readers below for a FIFO, socket or device (code ENODEV): what one gives
+// has no end of its own (a link to /dev/zero) or none that comes without waiting.
+inline constexpr std::string_view kNotRegularMessage = "not a regular file";
+
+/// Reads the whole file as bytes, never waiting; anything but a regular file is refused (a
+/// directory with EISDIR, as its reading fails).
 Expected<std::string, FileError> read_file(const std::filesystem::path& path);
 
 // The message of read_text_file for content that is not UTF-8 (code EILSEQ).
 inline constexpr std::string_view kNotUtf8Message = "file content is not valid UTF-8";
 
-// Reads the whole file as text, never waiting; content that is not valid UTF-8 is an error.
+// Reads the whole file as text, as read_file does; content that is not valid UTF-8 is an error.
 Expected<std::string, FileError> read_text_file(const std::filesystem::path& path);
 
 // A file's text, with what proves later that the file is still the one read.

@@ -5,6 +5,7 @@
 
 #include "cli/load_set.hpp"
 #include "cli/output/shown_path.hpp"
+#include "cli/outside_links.hpp"
 #include "cli/report_while_freeing.hpp"
 #include "core/repository/free_set.hpp"
 #include "core/repository/requirement_set.hpp"
@@ -46,6 +47,13 @@ CommandResult run(const Context& ctx, const Args& args) {
   const exports::ExportFormat format = args.format;
   const std::filesystem::path target =
       args.output ? *args.output : exports::default_export_path(set.requirements_dir, format);
+  if (!args.output) {
+    // The default file is among the repository's own, unlike one the user names.
+    const std::filesystem::path own[] = {target};
+    if (auto inside = refuse_links_out(set.root, set.git.work_dir(), own); !inside) {
+      return util::unexpected(inside.error());
+    }
+  }
   if (auto written = exports::export_set(set, format, target); !written) {
     return util::unexpected(CommandError::error(written.error().message()));
   }

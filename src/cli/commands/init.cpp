@@ -7,6 +7,7 @@
 #include "cli/file_write.hpp"
 #include "cli/hook/git_dir.hpp"
 #include "cli/hook/pre_commit.hpp"
+#include "cli/outside_links.hpp"
 #include "toml/inline.hpp"
 #include "toml/parser.hpp"
 #include "util/read_file.hpp"
@@ -222,6 +223,12 @@ util::Expected<Report, CommandError> execute(const Context& ctx, const InitOptio
   if (!in_git) report.warnings.emplace_back(kNotInGit);
 
   const fs::path category_folder = root / requirements_dir / "SYS";
+  // Refused before anything is written, dry run or not.
+  std::vector<fs::path> own = {category_folder};
+  for (const PlannedFile& file : files) own.push_back(file.path);
+  if (auto inside = refuse_links_out(root, own); !inside) {
+    return util::unexpected(inside.error());
+  }
   if (!args.dry_run) {
     if (auto made = make_folders(category_folder); !made) return util::unexpected(made.error());
     // Only the configuration, with --force, replaces an existing file.

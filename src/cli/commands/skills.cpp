@@ -1,7 +1,11 @@
 #include "cli/commands/skills.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "cli/outside_links.hpp"
 #include "cli/skills/copy_skills.hpp"
 #include "cli/skills/frontmatter.hpp"
 #include "cli/skills/instructions.hpp"
@@ -24,31 +28,39 @@ util::Expected<sk::Report, CommandError> execute(const Context& ctx, const Insta
   auto instruction_files = sk::instruction_targets(root, args.instructions);
   if (!instruction_files) return util::unexpected(instruction_files.error());
 
-  sk::Report report;
-  report.dry_run = args.dry_run;
-  auto install_into =
-      [&](const fs::path& folder,
-          const std::optional<fs::path>& link) -> util::Expected<void, CommandError> {
-    report.dirs.push_back(folder);
-    return sk::copy_skills(root, folder, link, args.force, args.dry_run, report.files);
-  };
+  // The folders in the order they are installed, each with the one it links to.
+  std::vector<std::pair<fs::path, std::optional<fs::path>>> folders;
   if (args.dir) {
-    if (auto done = install_into(*args.dir, std::nullopt); !done) {
-      return util::unexpected(done.error());
-    }
+    folders.emplace_back(*args.dir, std::nullopt);
   } else {
     const bool universal = holds(args.targets, AgentTarget::kUniversal);
     const fs::path shared = ".agents/skills";
-    if (universal) {
-      if (auto done = install_into(shared, std::nullopt); !done) {
-        return util::unexpected(done.error());
-      }
-    }
+    if (universal) folders.emplace_back(shared, std::nullopt);
     if (holds(args.targets, AgentTarget::kClaude)) {
-      const auto link = universal && !args.copy ? std::optional<fs::path>(shared) : std::nullopt;
-      if (auto done = install_into(".claude/skills", link); !done) {
-        return util::unexpected(done.error());
-      }
+      folders.emplace_back(".claude/skills", universal && !args.copy
+                                                 ? std::optional<fs::path>(shared)
+                                                 : std::nullopt);
+    }
+  }
+
+  // Instruction files named on the command line are the user's to place; the rest are the
+  // repository's, and so is every skill file.
+  std::vector<fs::path> own;
+  for (const auto& [folder, link] : folders) {
+    for (fs::path& file : sk::skill_files(root, folder)) own.push_back(std::move(file));
+  }
+  if (args.instructions.empty()) {
+    own.insert(own.end(), instruction_files->begin(), instruction_files->end());
+  }
+  if (auto inside = refuse_links_out(root, own); !inside) return util::unexpected(inside.error());
+
+  sk::Report report;
+  report.dry_run = args.dry_run;
+  for (const auto& [folder, link] : folders) {
+    report.dirs.push_back(folder);
+    if (auto done = sk::copy_skills(root, folder, link, args.force, args.dry_run, report.files);
+        !done) {
+      return util::unexpected(done.error());
     }
   }
   for (const fs::path& file : *instruction_files) {

@@ -67,6 +67,15 @@ util::Expected<Action, CommandError> install_file(const Embedded& file, const fs
 
 }  // namespace
 
+std::vector<fs::path> skill_files(const fs::path& root, const fs::path& folder) {
+  const fs::path base = root / folder;
+  std::vector<fs::path> files = {base / kManifestName};
+  for (const Embedded& file : builtin_files()) {
+    files.push_back(base / fs::path(std::string(file.path)));
+  }
+  return files;
+}
+
 util::Expected<void, CommandError> copy_skills(const fs::path& root, const fs::path& folder,
                                                const std::optional<fs::path>& link_folder,
                                                bool force, bool dry_run,

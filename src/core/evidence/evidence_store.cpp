@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <map>
+#include <system_error>
 #include <utility>
 
 #include "toml/reader.hpp"
@@ -16,6 +17,20 @@ constexpr std::uint32_t kSchemaVersion = 1;
 
 model::VellError io_error(const std::filesystem::path& path, const util::FileError& error) {
   return model::errors::Io{path, model::Cause{error.message, {}}};
+}
+
+// Where the file for `path` is made when none was read: the place a dangling symbolic link
+// there names (evidence kept elsewhere in the repository, before its first save; opening the
+// repository refused a link that leads out of it), else the path itself.
+std::filesystem::path creation_path(std::filesystem::path path) {
+  for (int links = 0; links < 40; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) break;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
 }
 
 // Stores `value` under `key`, replacing an earlier one. Saved files list the records in key
@@ -132,7 +147,7 @@ model::Result<void> Evidence::save(const std::filesystem::path& root, std::strin
   };
   if (!read) {
     // There was no file: one there now was made meanwhile (a checkout of a teammate's, say).
-    auto created = util::create_file_exclusively(path, render(written_by));
+    auto created = util::create_file_exclusively(creation_path(path), render(written_by));
     if (!created && created.error().code == EEXIST) return changed();
     if (!created) return util::unexpected(io_error(path, created.error()));
     return {};

@@ -78,6 +78,11 @@ std::string VellError::message() const {
             return fmt::format("{} files changed while vell was writing; run the command again: {}",
                                e.paths.size(), shown_list(e.paths));
           },
+          [](const errors::LinkOutside& e) {
+            return fmt::format(
+                "refusing to follow `{}`: the symbolic link leads out of the repository, to `{}`",
+                shown(e.link), shown(e.target));
+          },
       },
       variant_);
 }
@@ -145,6 +150,10 @@ std::string VellError::debug() const {
               paths += (paths.empty() ? "" : ", ") + quoted(path);
             }
             return fmt::format("ChangedWhileWriting([{}])", paths);
+          },
+          [](const errors::LinkOutside& e) {
+            return fmt::format("LinkOutside {{ link: {}, target: {} }}", quoted(e.link),
+                               quoted(e.target));
           },
       },
       variant_);

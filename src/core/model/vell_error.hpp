@@ -76,6 +76,12 @@ struct InvalidBaselineName {
 struct ChangedWhileWriting {
   std::vector<std::filesystem::path> paths;
 };
+/// A file or folder of vell's own that a symbolic link inside the repository leads out of it:
+/// refused, so that a repository's author cannot have vell read or write elsewhere.
+struct LinkOutside {
+  std::filesystem::path link;    // relative to the top of the repository
+  std::filesystem::path target;  // where it leads
+};
 
 }  // namespace errors
 
@@ -85,7 +91,7 @@ using VellErrorVariant =
                  errors::UnsupportedSchemaVersion, errors::InvalidIdPattern,
                  errors::InvalidScanPattern, errors::TestResults, errors::RequirementNotFound,
                  errors::Git, errors::BaselineNotFound, errors::InvalidBaselineName,
-                 errors::ChangedWhileWriting>;
+                 errors::ChangedWhileWriting, errors::LinkOutside>;
 
 namespace errors {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/model/vell_error.hpp"
+#include "util/folder_boundary.hpp"
 
 namespace vell::repository {
 
@@ -16,8 +17,11 @@ model::Result<std::vector<std::filesystem::path>> collect_toml_files(
     const std::filesystem::path& dir);
 
 /// The same files handed to `found` one by one, in the same order, as the walk reaches them;
-/// the walk ends early (successfully) when `found` says false.
+/// the walk ends early (successfully) when `found` says false. With `repository`, a link to a
+/// folder or a `*.toml` file, or a dangling one, that leads out of it ends the walk with
+/// `LinkOutside` before anything it leads to is listed or handed on.
 model::Result<void> for_each_toml_file(const std::filesystem::path& dir,
+                                       const util::FolderBoundary* repository,
                                        const std::function<bool(std::filesystem::path&&)>& found);
 
 }  // namespace vell::repository

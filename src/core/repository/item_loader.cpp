@@ -208,7 +208,8 @@ bool is_listable_dir(const std::filesystem::path& path) {
 // soon as each is read, so the set and its findings are those of a single-threaded load. Only
 // a bounded run of read batches waits for insertion at any time (reading every file before
 // inserting any held each record twice at the peak).
-model::Result<void> load_item_files(RequirementSetData& set, std::size_t threads) {
+model::Result<void> load_item_files(RequirementSetData& set, const util::FolderBoundary& repository,
+                                    std::size_t threads) {
   if (threads == 0) threads = util::thread_count_for(0, 0);
   // Never changed while the files load, so every reading thread may look at it.
   const std::vector<std::string>& key_paths = set.key_places.paths();
@@ -222,7 +223,7 @@ model::Result<void> load_item_files(RequirementSetData& set, std::size_t threads
     const auto walk = [&](ItemKind kind, const std::filesystem::path& dir) {
       batch = FileBatch{kind, {}, {}};
       batch.paths.reserve(kFilesPerBatch);
-      walked = for_each_toml_file(dir, [&](std::filesystem::path&& path) {
+      walked = for_each_toml_file(dir, &repository, [&](std::filesystem::path&& path) {
         batch.paths.push_back(std::move(path));
         if (batch.paths.size() < kFilesPerBatch) return true;
         going = publish(std::move(batch));

@@ -5,13 +5,16 @@
 #include <cstddef>
 
 #include "core/repository/requirement_set.hpp"
+#include "util/folder_boundary.hpp"
 
 namespace vell::repository {
 
 /// Loads the item files below the set's requirements folder, then those below its needs and
 /// stakeholders folders where these are directories, in walk order, reading them on `threads`
 /// threads (0: as many as the machine's cores; fewer start for few files); the result does not
-/// depend on the number. `Io` naming a folder that cannot be listed.
-model::Result<void> load_item_files(RequirementSetData& set, std::size_t threads);
+/// depend on the number. `Io` naming a folder that cannot be listed; `LinkOutside` for a link
+/// to an item file or folder that leads out of `repository`.
+model::Result<void> load_item_files(RequirementSetData& set, const util::FolderBoundary& repository,
+                                    std::size_t threads);
 
 }  // namespace vell::repository

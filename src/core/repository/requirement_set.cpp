@@ -7,6 +7,7 @@
 
 #include "core/config/id_pattern_regex.hpp"
 #include "core/config/load_config.hpp"
+#include "core/model/outside_links.hpp"
 #include "core/repository/item_loader.hpp"
 #include "util/join.hpp"
 #include "util/path.hpp"
@@ -91,6 +92,22 @@ model::Result<void> refuse_files_outside_checkout(const git::GitContext& git,
                          sparse_checkout_add(folders, outside->cone)}));
 }
 
+// What the repository keeps of its own besides the configuration: the evidence file and the
+// item folders, wherever configured. A link among them that leads out is refused before any
+// of them is read or written; a folder configured outside the repository is the user's
+// choice, and so no link inside leads to it.
+model::Result<void> refuse_own_links_out(const util::FolderBoundary& repository,
+                                         const std::filesystem::path& root,
+                                         const config::Config& config) {
+  const std::array<std::filesystem::path, 4> own = {
+      root / kEvidenceFile, root / config.repository.requirements_dir,
+      root / config.repository.needs_dir, root / config.repository.stakeholders_dir};
+  for (const std::filesystem::path& path : own) {
+    if (auto inside = model::refuse_link_out(repository, path); !inside) return inside;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> RequirementSetData::path_of(
@@ -115,14 +132,22 @@ const std::string* RequirementSetData::stored_path_of(const model::EntityRef& re
 model::Result<OpenedRepository> open_repository(const std::filesystem::path& root) {
   auto git = git::GitContext::open(root);
   if (!git) return util::unexpected(std::move(git).error());
+  auto repository = model::repository_boundary(git->work_dir(), root);
+  if (!repository) return util::unexpected(std::move(repository).error());
 
   std::filesystem::path config_path = root / kConfigFile;
+  if (auto inside = model::refuse_link_out(*repository, config_path); !inside) {
+    return util::unexpected(std::move(inside).error());
+  }
   auto config = config::load_config(config_path);
   if (!config) {
     if (auto checked = refuse_config_outside_checkout(*git, root); !checked) {
       return util::unexpected(std::move(checked).error());
     }
     return util::unexpected(std::move(config).error());
+  }
+  if (auto inside = refuse_own_links_out(*repository, root, *config); !inside) {
+    return util::unexpected(std::move(inside).error());
   }
 
   if (auto checked = refuse_files_outside_checkout(*git, root, *config); !checked) {
@@ -135,7 +160,8 @@ model::Result<OpenedRepository> open_repository(const std::filesystem::path& roo
                           .config_path = std::move(config_path),
                           .config = std::move(*config),
                           .git = std::move(*git),
-                          .id_regex = std::move(*id_regex)};
+                          .id_regex = std::move(*id_regex),
+                          .boundary = std::move(*repository)};
 }
 
 template <class State>
@@ -175,7 +201,7 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_items(
       .key_places = KeyPlaces(std::move(options.key_paths)),
   };
 
-  if (auto loaded = load_item_files(data, options.threads); !loaded) {
+  if (auto loaded = load_item_files(data, opened.boundary, options.threads); !loaded) {
     return util::unexpected(std::move(loaded).error());
   }
   return RequirementSet(std::move(data));

@@ -27,6 +27,7 @@
 #include "core/repository/key_places.hpp"
 #include "core/repository/stale_hash.hpp"
 #include "util/date.hpp"
+#include "util/folder_boundary.hpp"
 #include "util/regex.hpp"
 
 namespace vell::repository {
@@ -55,10 +56,13 @@ struct OpenedRepository {
   config::Config config;
   git::GitContext git;
   util::Regex id_regex;
+  util::FolderBoundary boundary;  // what the repository's own files must stay inside
 };
 
 /// Finds the git repository at or above `root`, then reads `<root>/.vell/config.toml` and
-/// compiles its identifier pattern; the first that fails is the error.
+/// compiles its identifier pattern; the first that fails is the error. The configuration, the
+/// evidence file and the item folders are refused (LinkOutside) where a symbolic link inside
+/// the repository leads them out of it.
 model::Result<OpenedRepository> open_repository(const std::filesystem::path& root);
 
 /// Everything a set holds; the same in both states.

@@ -47,12 +47,24 @@ TEST(ReadFile, ReportsPathAndOsError) {
   EXPECT_EQ(directory.error().message, "Is a directory (os error 21)");
 }
 
-TEST(ReadFile, FifoWithoutWriterReadsAsEmptyInsteadOfBlocking) {
+// What is not a regular file is refused at once: a FIFO is not waited for (nor, with an
+// endless writer, read until memory runs out), and a device such as /dev/zero, behind a link
+// named like an item file, is not read at all.
+TEST(ReadFile, RefusesWhatIsNotARegularFile) {
   ScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "REQ-1.toml").c_str(), 0600), 0);
-  auto read = read_text_file(dir / "REQ-1.toml");
-  ASSERT_TRUE(read.has_value()) << read.error().message;
-  EXPECT_EQ(*read, "");
+  std::filesystem::create_symlink("/dev/zero", dir / "REQ-2.toml");
+  for (const char* name : {"REQ-1.toml", "REQ-2.toml"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = dir / name;
+    const std::vector<FileError> errors = {read_file(path).error(), read_text_file(path).error(),
+                                           read_stamped_text_file(path).error()};
+    for (const FileError& error : errors) {
+      EXPECT_EQ(error.path, path);
+      EXPECT_EQ(error.message, "not a regular file");
+      EXPECT_EQ(error.code, ENODEV);
+    }
+  }
 }
 
 // Everything `input` gives up to its end, or the errno that stopped it.
@@ -181,11 +193,6 @@ TEST(FileStamp, TellsAReplacedFileAndOnlyVouchesForASettledOne) {
   ASSERT_TRUE(old->stamp);
   EXPECT_EQ(old->stamp, file_stamp(settled));
   EXPECT_EQ(old->stamp->size, old->text.size());
-
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  const auto fifo = read_stamped_text_file(dir / "fifo");
-  ASSERT_TRUE(fifo);
-  EXPECT_FALSE(fifo->stamp);
   EXPECT_EQ(read_stamped_text_file(dir / "missing").error().code, ENOENT);
 }
 

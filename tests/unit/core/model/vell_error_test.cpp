@@ -47,6 +47,10 @@ const std::vector<Case>& cases() {
       {"ChangedWhileWriting, two files", errors::ChangedWhileWriting{{"R-1.toml", "N-2.toml"}},
        "2 files changed while vell was writing; run the command again: R-1.toml, N-2.toml",
        false},
+      {"LinkOutside", errors::LinkOutside{".vell/evidence.toml", "/home/u/.profile"},
+       "refusing to follow `.vell/evidence.toml`: the symbolic link leads out of the repository, "
+       "to `/home/u/.profile`",
+       false},
   };
   return all;
 }
@@ -108,6 +112,8 @@ TEST(VellErrorTest, DebugFormNamesVariantAndFields) {
       {errors::InvalidBaselineName{"a b\t"}, R"(InvalidBaselineName("a b\t"))"},
       {errors::ChangedWhileWriting{{"a.toml", "b \"c\".toml"}},
        R"(ChangedWhileWriting(["a.toml", "b \"c\".toml"]))"},
+      {errors::LinkOutside{"AGENTS.md", "/tmp/x"},
+       R"(LinkOutside { link: "AGENTS.md", target: "/tmp/x" })"},
       {errors::Io{std::filesystem::path("\xFF"), cause("x")},
        R"(Io { path: "\xff", source: "x" })"},
   };

@@ -1,0 +1,135 @@
+#include "util/folder_boundary.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace vell::util {
+namespace {
+
+// As many links as the system follows in one path before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+// Places are absolute texts without a trailing "/", "/" itself aside.
+std::string parent_of(const std::string& at) {
+  const std::size_t slash = at.rfind('/');
+  return slash == 0 || slash == std::string::npos ? std::string("/") : at.substr(0, slash);
+}
+
+std::string child_of(const std::string& at, std::string_view name) {
+  std::string child = at;
+  if (child.back() != '/') child.push_back('/');
+  child.append(name);
+  return child;
+}
+
+bool under(const std::string& at, const std::string& top) {
+  if (top == "/") return true;
+  return at.compare(0, top.size(), top) == 0 && (at.size() == top.size() || at[top.size()] == '/');
+}
+
+struct Place {
+  std::string at;
+  bool missing = false;  // a part of the way does not exist: the rest is taken as written
+};
+
+// Follows paths from a place as the system would, counting the links of one path.
+class Follower {
+ public:
+  // With `top`, the first link inside it found leading out of it is kept in `out`.
+  explicit Follower(const std::string* top) : top_(top) {}
+
+  Expected<Place, int> follow(Place place, std::string_view rest) {
+    while (!rest.empty()) {
+      const std::size_t slash = rest.find('/');
+      const std::string_view part = rest.substr(0, slash);
+      rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        place.at = parent_of(place.at);
+        continue;
+      }
+      std::string next = child_of(place.at, part);
+      if (!place.missing) {
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0) {
+          // What cannot be looked into cannot be opened through either.
+          if (errno != ENOENT && errno != ENOTDIR && errno != EACCES) return unexpected(errno);
+          place.missing = true;
+        } else if (S_ISLNK(info.st_mode)) {
+          auto reached = through_link(place.at, next);
+          if (!reached) return reached;
+          place = std::move(*reached);
+          continue;
+        }
+      }
+      place.at = std::move(next);
+    }
+    return place;
+  }
+
+  std::optional<LinkOut> out;
+  // The last link inside the folder followed, wherever it led.
+  std::optional<std::filesystem::path> inside_link;
+
+ private:
+  Expected<Place, int> through_link(const std::string& folder, const std::string& link) {
+    if (++links_ > kMaxLinks) return unexpected(ELOOP);
+    std::error_code error;
+    const std::filesystem::path text = std::filesystem::read_symlink(link, error);
+    if (error) return unexpected(error.value());
+    const std::string& target = text.native();
+    auto reached = follow(Place{target.starts_with('/') ? std::string("/") : folder}, target);
+    if (!reached) return reached;
+    if (top_ == nullptr || !under(folder, *top_)) return reached;
+    const std::size_t skip = *top_ == "/" ? 1 : top_->size() + 1;
+    inside_link = std::filesystem::path(link.substr(skip));
+    // A chain is followed inside out, so its last link inside the folder is kept.
+    if (!out && !under(reached->at, *top_)) {
+      out = LinkOut{*inside_link, std::filesystem::path(reached->at)};
+    }
+    return reached;
+  }
+
+  const std::string* top_;
+  int links_ = 0;
+};
+
+Place start_of(const std::filesystem::path& path, const std::string& cwd) {
+  return Place{path.native().starts_with('/') ? std::string("/") : cwd};
+}
+
+}  // namespace
+
+Expected<FolderBoundary, FileError> FolderBoundary::of(const std::filesystem::path& top) {
+  std::error_code error;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  if (error) return unexpected(file_error(".", error.value()));
+  Follower follower(nullptr);
+  auto start = follower.follow(Place{"/"}, cwd.native());
+  if (!start) return unexpected(file_error(cwd, start.error()));
+  auto resolved = follower.follow(start_of(top, start->at), top.native());
+  if (!resolved) return unexpected(file_error(top, resolved.error()));
+  return FolderBoundary(std::move(start->at), std::move(resolved->at));
+}
+
+Expected<std::optional<LinkOut>, FileError> FolderBoundary::link_out(
+    const std::filesystem::path& path) const {
+  Follower follower(&top_);
+  auto reached = follower.follow(start_of(path, cwd_), path.native());
+  if (!reached) return unexpected(file_error(path, reached.error()));
+  if (under(reached->at, top_)) return std::optional<LinkOut>();
+  if (follower.out) return std::move(follower.out);
+  // A link that stays inside can still change where a later ".." goes (a link to the top
+  // itself, say): the way out is then the path's.
+  if (follower.inside_link) {
+    return std::optional<LinkOut>(
+        LinkOut{std::move(*follower.inside_link), std::filesystem::path(std::move(reached->at))});
+  }
+  return std::optional<LinkOut>();
+}
+
+}  // namespace vell::util
