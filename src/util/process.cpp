@@ -81,8 +81,7 @@ class ChildEnding {
  public:
   bool asked() const { return asked_; }
   // Asks the child to end the first time, kills it once the grace is over; true once it has
-  // ended (it is
-  // left for the caller's waitpid).
+  // ended, its status left for the caller's waitpid.
   bool end(pid_t pid) {
     const auto now = std::chrono::steady_clock::now();
     if (!asked_) {
