@@ -53,6 +53,33 @@ std::string with_root_as_given(std::string_view text, std::string_view root,
   return shown;
 }
 
+void show_root_in_messages(std::span<model::Diagnostic> diagnostics,
+                           const std::filesystem::path& root, const std::filesystem::path& given) {
+  if (root == given) return;
+  const std::string displayed = util::path_display(root);
+  for (model::Diagnostic& diagnostic : diagnostics) {
+    const std::string& message = diagnostic.message();
+    if (message.find(root.native()) == std::string::npos &&
+        message.find(displayed) == std::string::npos) {
+      continue;
+    }
+    // A finding's text is fixed once made: the same finding is made again around the new text.
+    auto shown = model::Diagnostic::make(
+        diagnostic.code(), with_root_as_given(message, root.native(), given.native()));
+    if (!shown) continue;
+    if (const auto& subject = diagnostic.subject()) shown->subject(*subject);
+    if (const auto& location = diagnostic.location()) {
+      if (location->line && location->column) {
+        shown->at(location->path, *location->line, *location->column);
+      } else {
+        shown->file(location->path);
+      }
+    }
+    if (const auto& field = diagnostic.field()) shown->field(*field);
+    diagnostic = std::move(*shown);
+  }
+}
+
 void show_paths(std::span<model::Diagnostic> diagnostics, const std::filesystem::path& repo_root) {
   // Each finding is its own; a large lint has one per requirement.
   constexpr std::size_t kFindingsPerThread = 2048;

@@ -22,6 +22,11 @@ std::filesystem::path shown_path(const std::filesystem::path& path,
 std::string with_root_as_given(std::string_view text, std::string_view root,
                                std::string_view given);
 
+// Has every finding's message name the root as the command line gave it, where it names a file
+// of the repository (a duplicate's message names the file that came first).
+void show_root_in_messages(std::span<model::Diagnostic> diagnostics,
+                           const std::filesystem::path& root, const std::filesystem::path& given);
+
 // Replaces the path of every located finding by its shown path, keeping line and column.
 void show_paths(std::span<model::Diagnostic> diagnostics, const std::filesystem::path& repo_root);
 

@@ -37,14 +37,11 @@ model::Result<MatchedResults> match_result_files(
   return MatchedResults{.test_results = matching.results_seen(), .runs = matching.runs()};
 }
 
-model::Result<VerifyRun> record_results(RecordingBasis& basis,
-                                        const std::vector<scan::SourceLink>& links,
-                                        MatchedResults matched,
-                                        std::optional<StampedEvidence> earlier,
-                                        std::optional<std::string> commit, VerifyMode mode,
-                                        std::string_view written_by,
-                                        const repository::LockWaitNotice& on_lock_wait,
-                                        const util::Cancel* cancel) {
+model::Result<VerifyRun> record_results(
+    RecordingBasis& basis, const std::vector<scan::SourceLink>& links, MatchedResults matched,
+    std::optional<StampedEvidence> earlier, std::optional<std::string> commit, VerifyMode mode,
+    std::string_view written_by, const repository::LockWaitNotice& on_lock_wait,
+    const util::Cancel* cancel) {
   const std::filesystem::path& root = basis.set().root;
   // A run that may write reads the file under the lock and saves before letting go of it:
   // another writer's save lands either before the reading or after the saving.

@@ -63,14 +63,11 @@ model::Result<MatchedResults> match_result_files(
 /// where there was none) is left as it is, and the run fails with ChangedWhileWriting. A
 /// `cancel` cancelled before the save ends the wait for the lock and keeps the save from
 /// starting (Io of ECANCELED). The run's lists point into `links`.
-model::Result<VerifyRun> record_results(RecordingBasis& basis,
-                                        const std::vector<scan::SourceLink>& links,
-                                        MatchedResults matched,
-                                        std::optional<StampedEvidence> earlier,
-                                        std::optional<std::string> commit, VerifyMode mode,
-                                        std::string_view written_by,
-                                        const repository::LockWaitNotice& on_lock_wait = {},
-                                        const util::Cancel* cancel = nullptr);
+model::Result<VerifyRun> record_results(
+    RecordingBasis& basis, const std::vector<scan::SourceLink>& links, MatchedResults matched,
+    std::optional<StampedEvidence> earlier, std::optional<std::string> commit, VerifyMode mode,
+    std::string_view written_by, const repository::LockWaitNotice& on_lock_wait = {},
+    const util::Cancel* cancel = nullptr);
 
 /// Both stages in turn, with HEAD as the commit.
 model::Result<VerifyRun> verify_results(const ValidatedSet& set,

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/model/entity_ref.hpp"
+#include "core/model/ids.hpp"
 
 namespace vell::cli {
 namespace {
@@ -34,6 +38,29 @@ TEST(WithRootAsGiven, ReplacesTheRootOnlyWhereItStandsWholeForAPath) {
   for (const Case& c : cases) {
     EXPECT_EQ(with_root_as_given(c.text, c.root, c.given), c.shown) << c.text;
   }
+}
+
+TEST(ShowRootInMessages, RewordsOnlyTheFindingsThatNameTheRootAndKeepsTheRestOfThem) {
+  const model::RequirementId id("REQ-SYS-0002");
+  std::vector<model::Diagnostic> findings = {
+      model::Diagnostic::make("VL101",
+                              "ID `REQ-SYS-0002` is already defined in /w/r/./.vell/a/REQ.toml")
+          ->at("/w/r/./.vell/b/REQ.toml", 1, 6)
+          .subject(model::EntityRef(id))
+          .field("id"),
+      model::Diagnostic::make("VL101", "ID `REQ-SYS-0003` is already defined elsewhere")
+          ->file("/w/r/./.vell/c/REQ.toml"),
+  };
+  const model::Diagnostic untouched = findings[1];
+  show_root_in_messages(findings, "/w/r/.", ".");
+  EXPECT_EQ(findings[0].message(), "ID `REQ-SYS-0002` is already defined in ./.vell/a/REQ.toml");
+  EXPECT_EQ(findings[0].code(), "VL101");
+  EXPECT_EQ(findings[0].location()->path, "/w/r/./.vell/b/REQ.toml");
+  EXPECT_EQ(findings[0].location()->line, 1u);
+  EXPECT_EQ(findings[0].location()->column, 6u);
+  EXPECT_EQ(findings[0].subject(), model::EntityRef(id));
+  EXPECT_EQ(findings[0].field(), "id");
+  EXPECT_EQ(findings[1], untouched);
 }
 
 }  // namespace
