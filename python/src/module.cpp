@@ -3,13 +3,14 @@
 
 #include <Python.h>
 
+#include "entry_guard.hpp"
 #include "run_cli.hpp"
 #include "verifies_type.hpp"
 
 namespace vell::python {
 namespace {
 
-int vell_native(PyObject* module) {
+int add_members(PyObject* module) {
   if (!PyModule_Check(module)) {
     PyErr_SetString(PyExc_TypeError, "the module body of `_vell` needs a module");
     return -1;
@@ -31,6 +32,10 @@ int vell_native(PyObject* module) {
     return -1;
   }
   return 0;
+}
+
+int vell_native(PyObject* module) {
+  return guard_entry(-1, [module] { return add_members(module); });
 }
 
 PyModuleDef_Slot kSlots[] = {

@@ -1,6 +1,9 @@
 #include "cli/entry.hpp"
 
+#include <filesystem>
 #include <new>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/args/extractor.hpp"
@@ -16,7 +19,20 @@ namespace {
 // The exit code of a run that a fault cut short; the binary has no other way to say it.
 constexpr int kFaultExitCode = 3;
 
-int run_parsed(const std::string& program, const args::Parsed& parsed) {
+// The options with the root made absolute, once, against the folder the run starts in: a
+// thread of the host that changes the process's folder during the run changes nothing of it.
+GlobalOptions global_options(const std::filesystem::path& root, bool json) {
+  GlobalOptions options{.repo_root = root, .given_root = root, .start_dir = {}, .json = json};
+  std::error_code error;
+  std::filesystem::path start = std::filesystem::current_path(error);
+  if (!error) {
+    options.repo_root = start / root;  // an absolute root stays as it is
+    options.start_dir = std::move(start);
+  }
+  return options;
+}
+
+int run_parsed(const std::string& program, const args::Parsed& parsed, const util::Cancel* cancel) {
   std::vector<const args::CommandSpec*> chain = parsed.chain();
   auto parse_error = [&](const std::string& message) {
     print_ignoring_errors(Stream::kStderr, args::render_error(program, chain, message));
@@ -24,8 +40,10 @@ int run_parsed(const std::string& program, const args::Parsed& parsed) {
   };
 
   args::Extractor globals(parsed.levels.front().matches);
-  GlobalOptions options{globals.path("repo_root"), globals.flag("json")};
+  const std::filesystem::path root = globals.path("repo_root");
+  const bool json = globals.flag("json");
   if (auto status = globals.status(); !status) return parse_error(status.error());
+  const GlobalOptions options = global_options(root, json);
 
   const args::Level& leaf = parsed.levels.back();
   if (!leaf.spec->prepare) return parse_error("a subcommand is required but one was not provided");
@@ -33,7 +51,9 @@ int run_parsed(const std::string& program, const args::Parsed& parsed) {
   if (!runner) return parse_error(runner.error());
 
   quiet_broken_pipes();
-  Context ctx{options, Output::for_run(options.json)};
+  Output out = Output::for_run(options.json);
+  out.show_root_as_given(options.repo_root, options.given_root);
+  const Context ctx{options, std::move(out), cancel};
   CommandResult result = ExitCode{0};
   try {
     result = (*runner)(ctx);
@@ -43,15 +63,26 @@ int run_parsed(const std::string& program, const args::Parsed& parsed) {
   }
   if (result) return *result;
   const CommandError& error = result.error();
-  ctx.out.error(error.message(), error.is_usage());
+  // A run its caller gave up on ends without a word: the caller tells of the interruption.
+  if (!ctx.cancelled()) ctx.out.error(error.message(), error.is_usage());
   return error.is_usage() ? 2 : 3;
+}
+
+// The fault of a run that ran out of memory, which a Python caller raises as MemoryError.
+util::Unexpected<Fault> out_of_memory() {
+  Fault fault{.message = "out of memory", .out_of_memory = true};
+  report_fault(fault);
+  return util::unexpected(std::move(fault));
 }
 
 }  // namespace
 
-util::Expected<int, Fault> run_with_args(std::span<const std::string> args) {
+util::Expected<int, Fault> run_with_args(std::span<const std::string> args,
+                                         const util::Cancel* cancel) {
   try {
-    return run_with_table(build_command_table(), args);
+    return run_with_table(build_command_table(), args, cancel);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
   } catch (const std::exception& e) {
     Fault fault{std::string("internal error: ") + e.what()};
     report_fault(fault);
@@ -60,7 +91,8 @@ util::Expected<int, Fault> run_with_args(std::span<const std::string> args) {
 }
 
 util::Expected<int, Fault> run_with_table(const args::CommandSpec& table,
-                                          std::span<const std::string> args) {
+                                          std::span<const std::string> args,
+                                          const util::Cancel* cancel) {
   ignore_sigpipe();
   try {
     std::string program = args::program_name(args);
@@ -72,9 +104,11 @@ util::Expected<int, Fault> run_with_table(const args::CommandSpec& table,
       print_ignoring_errors(is_error ? Stream::kStderr : Stream::kStdout, outcome.text);
       return is_error ? 2 : 0;
     }
-    return run_parsed(program, *parsed);
+    return run_parsed(program, *parsed, cancel);
   } catch (const FaultSignal& signal) {
     return util::unexpected(signal.fault());
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
   } catch (const std::exception& e) {
     Fault fault{std::string("internal error: ") + e.what()};
     report_fault(fault);

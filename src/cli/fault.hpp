@@ -13,6 +13,8 @@ namespace vell::cli {
 struct Fault {
   // The payload; a fault without a text message has none.
   std::optional<std::string> message;
+  // The run ran out of memory (which a Python caller raises as MemoryError).
+  bool out_of_memory = false;
 };
 
 // The exception that carries a fault through a command; it never leaves the cli module.

@@ -24,7 +24,8 @@ util::Expected<repository::LockedSet, CommandError> load_set_for_writing(const C
     if (!loaded) return util::unexpected(std::move(loaded).error());
     return repository::LockedSet{std::move(*loaded), {}};
   }
-  auto loaded = repository::load_for_writing(ctx.options.repo_root, lock_wait_warning(ctx));
+  auto loaded =
+      repository::load_for_writing(ctx.options.repo_root, lock_wait_warning(ctx), {}, ctx.cancel);
   if (!loaded) return util::unexpected(core_error(loaded.error()));
   warn_unloaded_files(ctx, loaded->set);
   return std::move(*loaded);

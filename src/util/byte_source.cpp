@@ -41,8 +41,7 @@ Expected<std::size_t, FileError> TextSource::read(char* out, std::size_t capacit
 }
 
 Expected<Utf8FileSource, FileError> Utf8FileSource::open(const std::filesystem::path& path,
-                                                         Waiting waiting,
-                                                         const ReadCancel* cancel) {
+                                                         Waiting waiting, const Cancel* cancel) {
   auto input = FileInput::open(path, waiting, cancel);
   if (!input) return unexpected(file_error(path, input.error()));
   return Utf8FileSource(path, std::move(*input));

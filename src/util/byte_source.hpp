@@ -38,8 +38,7 @@ class Utf8FileSource final : public ByteSource {
   /// Opens the file for reading, its reads waiting as `waiting` says (FileInput::open);
   /// `cancel` must outlive the source. A cancelled read fails with ECANCELED.
   static Expected<Utf8FileSource, FileError> open(const std::filesystem::path& path,
-                                                  Waiting waiting,
-                                                  const ReadCancel* cancel = nullptr);
+                                                  Waiting waiting, const Cancel* cancel = nullptr);
 
   Utf8FileSource(Utf8FileSource&&) = default;
   Expected<std::size_t, FileError> read(char* out, std::size_t capacity) override;

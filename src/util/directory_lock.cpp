@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -66,18 +67,45 @@ int wait_for_lock_noticing(int fd, const std::function<void()>& on_long_wait,
   return result;
 }
 
+// The same, ended by `cancel`: the lock is tried at intervals that grow to a few hundredths of a
+// second, each wait between the tries ended at once by the cancel. The notice comes on this
+// thread, no other is needed.
+int wait_for_lock_cancellable(int fd, const std::function<void()>& on_long_wait,
+                              std::chrono::milliseconds patience, const Cancel& cancel) {
+  constexpr int kLongestIntervalMs = 25;
+  const auto started = std::chrono::steady_clock::now();
+  bool told = !on_long_wait;
+  int interval_ms = 1;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (!told && std::chrono::steady_clock::now() - started >= patience) {
+      told = true;
+      on_long_wait();
+    }
+    if (auto slept = cancel.poll({}, interval_ms); !slept) return slept.error();
+    interval_ms = std::min(2 * interval_ms, kLongestIntervalMs);
+  }
+  return 0;
+}
+
 }  // namespace
 
-Expected<DirectoryLock, FileError> DirectoryLock::acquire(
-    const std::filesystem::path& directory, const std::function<void()>& on_long_wait,
-    std::chrono::milliseconds patience) {
+Expected<DirectoryLock, FileError> DirectoryLock::acquire(const std::filesystem::path& directory,
+                                                          const std::function<void()>& on_long_wait,
+                                                          std::chrono::milliseconds patience,
+                                                          const Cancel* cancel) {
   FileDescriptor opened(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (opened.get() < 0) return unexpected(file_error(directory, errno));
   // A free lock, the usual case, is taken without a thread.
   if (::flock(opened.get(), LOCK_EX | LOCK_NB) == 0) return DirectoryLock(std::move(opened));
   if (errno != EWOULDBLOCK && errno != EINTR) return unexpected(file_error(directory, errno));
-  const int code = on_long_wait ? wait_for_lock_noticing(opened.get(), on_long_wait, patience)
-                                : wait_for_lock(opened.get());
+  int code = 0;
+  if (cancel != nullptr) {
+    code = wait_for_lock_cancellable(opened.get(), on_long_wait, patience, *cancel);
+  } else {
+    code = on_long_wait ? wait_for_lock_noticing(opened.get(), on_long_wait, patience)
+                        : wait_for_lock(opened.get());
+  }
   if (code != 0) return unexpected(file_error(directory, code));
   return DirectoryLock(std::move(opened));
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "util/cancel.hpp"
 #include "util/expected.hpp"
 #include "util/file_descriptor.hpp"
 #include "util/file_error.hpp"
@@ -32,10 +33,12 @@ class DirectoryLock {
   /// with the error of the open or of the lock; is_unsupported tells a file system that
   /// offers no locks. When the wait lasts `patience`, `on_long_wait` runs once, on the
   /// calling thread, and the wait goes on: a holder may be stopped, and only the caller can
-  /// tell its user why nothing happens.
+  /// tell its user why nothing happens. With a `cancel`, the wait ends once it is cancelled,
+  /// failing with ECANCELED: it then looks for the lock at short intervals instead of
+  /// sleeping in the system until the holder lets go, which nothing could interrupt.
   static Expected<DirectoryLock, FileError> acquire(
       const std::filesystem::path& directory, const std::function<void()>& on_long_wait = {},
-      std::chrono::milliseconds patience = std::chrono::seconds(1));
+      std::chrono::milliseconds patience = std::chrono::seconds(1), const Cancel* cancel = nullptr);
 
   /// Whether a failed acquire says only that the directory's file system refuses locks.
   static bool is_unsupported(const FileError& error);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -69,12 +71,47 @@ std::vector<char*> child_environment(const EnvironmentOverrides& overrides,
   return pointers;
 }
 
+// How often the end of a child asked to end is looked for, and how long it has before it is
+// killed.
+constexpr int kEndingLookMs = 50;
+constexpr auto kEndingGrace = std::chrono::seconds(3);
+
+// The end of a child whose run was cancelled: asked first, forced after a grace.
+class ChildEnding {
+ public:
+  bool asked() const { return asked_; }
+  // Asks the child to end the first time, kills it once the grace is over; true once it has
+  // ended, its status left for the caller's waitpid.
+  bool end(pid_t pid) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!asked_) {
+      asked_ = true;
+      asked_at_ = now;
+      ::kill(pid, SIGTERM);
+    } else if (!killed_ && now - asked_at_ >= kEndingGrace) {
+      killed_ = true;
+      ::kill(pid, SIGKILL);
+    }
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+  }
+
+ private:
+  bool asked_ = false;
+  bool killed_ = false;
+  std::chrono::steady_clock::time_point asked_at_;
+};
+
 // Reads both pipes until each reports end of input, writing `input` to the child meanwhile;
 // doing all at once means a child that fills one pipe while we wait on another cannot stall.
 // The input goes through a socket, whose sends can refuse to raise SIGPIPE when the child
 // stops reading, which a pipe's writes cannot.
+// With a `cancel`, once it is cancelled the child is asked to end (SIGTERM, on which git
+// removes its lock files) and, should it still run a few seconds later, killed; ECANCELED then
+// once it has ended, even while a program it started keeps the pipes open.
 int drain(int out_fd, int err_fd, std::string& out, std::string& err, FileDescriptor& input_fd,
-          std::string_view input) {
+          std::string_view input, pid_t pid, const Cancel* cancel) {
   std::array<pollfd, 3> fds{pollfd{out_fd, POLLIN, 0}, pollfd{err_fd, POLLIN, 0},
                             pollfd{input_fd.get(), POLLOUT, 0}};
   std::array<std::string*, 2> sinks{&out, &err};
@@ -84,12 +121,16 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err, FileDescri
     input_fd.reset();
     fds[2].fd = -1;
   }
+  ChildEnding ending;
   while (open_count > 0) {
-    const int ready = ::poll(fds.data(), fds.size(), -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+    auto ready = poll_unless_cancelled(fds, ending.asked() ? kEndingLookMs : -1,
+                                       ending.asked() ? nullptr : cancel);
+    if (!ready) {
+      if (ready.error() != ECANCELED) return ready.error();
+      ending.end(pid);  // asks it to end; what it still writes is read meanwhile
+      continue;
     }
+    if (ending.asked() && ending.end(pid)) return ECANCELED;
     for (std::size_t i = 0; i < sinks.size(); ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
@@ -111,14 +152,15 @@ int drain(int out_fd, int err_fd, std::string& out, std::string& err, FileDescri
       }
     }
   }
-  return 0;
+  return ending.asked() ? ECANCELED : 0;
 }
 
 Expected<ProcessOutput, ProcessStartError> run(const std::string& program,
                                                const std::vector<std::string>& args,
                                                const std::filesystem::path& working_dir,
                                                const std::string_view* input,
-                                               const EnvironmentOverrides& overrides) {
+                                               const EnvironmentOverrides& overrides,
+                                               const Cancel* cancel) {
   Pipe out_pipe;
   Pipe err_pipe;
   if (int code = make_pipe(out_pipe)) return unexpected(start_error(code));
@@ -184,8 +226,9 @@ Expected<ProcessOutput, ProcessStartError> run(const std::string& program,
   input_theirs.reset();
 
   ProcessOutput result;
-  const int read_error = drain(out_pipe.read.get(), err_pipe.read.get(), result.out, result.err,
-                               input_ours, input != nullptr ? *input : std::string_view());
+  const int read_error =
+      drain(out_pipe.read.get(), err_pipe.read.get(), result.out, result.err, input_ours,
+            input != nullptr ? *input : std::string_view(), pid, cancel);
   out_pipe.read.reset();
   err_pipe.read.reset();
 
@@ -208,16 +251,18 @@ Expected<ProcessOutput, ProcessStartError> run(const std::string& program,
 Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
                                                        const std::filesystem::path& working_dir,
-                                                       const EnvironmentOverrides& overrides) {
-  return run(program, args, working_dir, nullptr, overrides);
+                                                       const EnvironmentOverrides& overrides,
+                                                       const Cancel* cancel) {
+  return run(program, args, working_dir, nullptr, overrides, cancel);
 }
 
 Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
                                                        const std::filesystem::path& working_dir,
                                                        std::string_view input,
-                                                       const EnvironmentOverrides& overrides) {
-  return run(program, args, working_dir, &input, overrides);
+                                                       const EnvironmentOverrides& overrides,
+                                                       const Cancel* cancel) {
+  return run(program, args, working_dir, &input, overrides, cancel);
 }
 
 }  // namespace vell::util

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/cancel.hpp"
 #include "util/expected.hpp"
 
 namespace vell::util {
@@ -36,11 +37,13 @@ using EnvironmentOverrides = std::vector<std::pair<std::string, std::string>>;
 /// folder, when it has no "/": find_program) with `args` after argv[0], in
 /// `working_dir` (the caller's directory when empty), standard input from /dev/null and the
 /// environment inherited, `overrides` replacing or adding variables; waits for it and returns
-/// its status and both outputs.
+/// its status and both outputs. Once `cancel` is cancelled the child is ended (SIGTERM, then
+/// SIGKILL a few seconds later) and the run fails with ECANCELED.
 Expected<ProcessOutput, ProcessStartError> run_process(const std::string& program,
                                                        const std::vector<std::string>& args,
                                                        const std::filesystem::path& working_dir,
-                                                       const EnvironmentOverrides& overrides = {});
+                                                       const EnvironmentOverrides& overrides = {},
+                                                       const Cancel* cancel = nullptr);
 
 /// run_process with `input` as the child's standard input, followed by end of input. A
 /// child that ends without reading all of it is no failure of the run.
@@ -48,6 +51,7 @@ Expected<ProcessOutput, ProcessStartError> run_process(const std::string& progra
                                                        const std::vector<std::string>& args,
                                                        const std::filesystem::path& working_dir,
                                                        std::string_view input,
-                                                       const EnvironmentOverrides& overrides = {});
+                                                       const EnvironmentOverrides& overrides = {},
+                                                       const Cancel* cancel = nullptr);
 
 }  // namespace vell::util

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,22 +17,14 @@ namespace {
 // Enough for a typical item file in one read when the size is unknown (pipes, /proc).
 constexpr std::size_t kChunk = 16384;
 
-// How often a wait looks at a cancel that has no descriptor to wake it.
-constexpr int kCancelLookMs = 100;
-
 // Waits until `fd` has data, has hung up or failed (the read that follows tells which), or
 // the read is cancelled.
-Expected<void, int> wait_for_input(int fd, const ReadCancel* cancel) {
-  const int wake = cancel != nullptr ? cancel->wake_fd() : -1;
-  // poll skips an entry with a negative descriptor.
-  pollfd waited[2] = {{.fd = fd, .events = POLLIN, .revents = 0},
-                      {.fd = wake, .events = POLLIN, .revents = 0}};
-  const int timeout = cancel != nullptr && wake < 0 ? kCancelLookMs : -1;
+Expected<void, int> wait_for_input(int fd, const Cancel* cancel) {
+  pollfd waited[1] = {{.fd = fd, .events = POLLIN, .revents = 0}};
   while (true) {
-    if (cancel != nullptr && cancel->cancelled()) return unexpected(ECANCELED);
-    const int ready = ::poll(waited, 2, timeout);
-    if (ready < 0 && errno != EINTR) return unexpected(errno);
-    if (ready > 0 && waited[0].revents != 0) return {};
+    auto ready = poll_unless_cancelled(waited, -1, cancel);
+    if (!ready) return unexpected(ready.error());
+    if (*ready > 0) return {};
   }
 }
 
@@ -119,18 +110,8 @@ std::optional<FileStamp> proving_stamp(const std::optional<FileStamp>& before,
   return before;
 }
 
-ReadCancel::ReadCancel() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-void ReadCancel::cancel() {
-  cancelled_.store(true, std::memory_order_release);
-  if (wake_.get() < 0) return;
-  const std::uint64_t one = 1;
-  // A full counter is already readable, so a failed write wakes nobody less.
-  [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
-}
-
 Expected<FileInput, int> FileInput::open(const std::filesystem::path& path, Waiting waiting,
-                                         const ReadCancel* cancel) {
+                                         const Cancel* cancel) {
   // Never a blocking open: one that waits for a FIFO's writer could not be cancelled.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return unexpected(errno);

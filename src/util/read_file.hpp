@@ -3,10 +3,9 @@
 // and only when they are regular files, so that a FIFO or a device named like one of them can
 // neither hang a command nor, endless as /dev/zero is, run it out of memory. Files the user
 // names are read as `cat` reads them: the reading waits for a FIFO's writer and for every
-// byte up to the end, however slowly it comes, and another thread can end the wait when the
-// bytes are no longer wanted.
+// byte up to the end, however slowly it comes, and another thread can end the wait through a
+// Cancel when the bytes are no longer wanted.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/cancel.hpp"
 #include "util/expected.hpp"
 #include "util/file_descriptor.hpp"
 #include "util/file_error.hpp"
@@ -26,26 +26,6 @@ enum class Waiting {
   kNever,  // neither the open nor a read blocks: no writer or no data yet reads as the end
            // or fails with EAGAIN
   kAsCat,  // waits for a FIFO's writer and for data, however long, until the end or a cancel
-};
-
-/// Ends the waits of reads from another thread. Once cancelled, every read given it fails
-/// with ECANCELED, one that waits at once.
-class ReadCancel {
- public:
-  ReadCancel();
-  ReadCancel(const ReadCancel&) = delete;
-  ReadCancel& operator=(const ReadCancel&) = delete;
-  ~ReadCancel() = default;
-
-  void cancel();
-  bool cancelled() const { return cancelled_.load(std::memory_order_acquire); }
-  /// Readable once cancelled; -1 when none could be made, and waits then look every tenth
-  /// of a second.
-  int wake_fd() const { return wake_.get(); }
-
- private:
-  std::atomic<bool> cancelled_{false};
-  FileDescriptor wake_;
 };
 
 /// What tells a state of a file from a later one short of reading it again: the file (device
@@ -86,7 +66,7 @@ class FileInput {
   /// FIFO waits for its writer instead, where `cancel` (which must outlive the input) can end
   /// the wait.
   static Expected<FileInput, int> open(const std::filesystem::path& path, Waiting waiting,
-                                       const ReadCancel* cancel = nullptr);
+                                       const Cancel* cancel = nullptr);
 
   /// Copies up to `capacity` further bytes into `out`; 0 means the end.
   Expected<std::size_t, int> read(char* out, std::size_t capacity);
@@ -98,7 +78,7 @@ class FileInput {
   std::optional<FileStamp> stamp() const;
 
  private:
-  FileInput(int fd, Waiting waiting, const ReadCancel* cancel, std::size_t size_hint,
+  FileInput(int fd, Waiting waiting, const Cancel* cancel, std::size_t size_hint,
             bool awaits_writer, bool special)
       : fd_(fd),
         waiting_(waiting),
@@ -109,7 +89,7 @@ class FileInput {
 
   FileDescriptor fd_;
   Waiting waiting_;
-  const ReadCancel* cancel_;
+  const Cancel* cancel_;
   std::size_t size_hint_;
   bool awaits_writer_;  // a FIFO not yet seen with a writer: a read would take that as the end
   bool special_;

@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from support import MINIMAL_CONFIG
+from support import MINIMAL_CONFIG, authoring_repo
 
 
 def test_package_reexports_the_two_members(vell_py):
@@ -51,6 +51,105 @@ def test_run_cli_returns_failures_as_exit_codes(vell_py, capfd, tmp_path, code, 
 def test_run_cli_refuses_anything_but_a_sequence_of_str(vell_py, argv):
     with pytest.raises(TypeError, match="argv"):
         vell_py.run_cli(argv)
+
+
+# Sequences no command line can be made of, each in an interpreter of its own: one that took
+# them on trust and set aside room for their length would end it.
+IMPOSSIBLE_ARGV = """
+import resource, vell
+
+
+class Claims:
+    # A length far beyond memory, and texts as long as they are asked for, or only a few.
+    def __init__(self, texts):
+        self.texts = texts
+
+    def __len__(self):
+        return 2**40
+
+    def __getitem__(self, index):
+        if index < self.texts:
+            return "vell"
+        raise IndexError(index)
+
+
+def outcome(argv):
+    try:
+        return f"returned {vell.run_cli(argv)}"
+    except BaseException as raised:
+        return type(raised).__name__
+
+
+print(outcome(range(10**9)))
+print(outcome(Claims(3)))
+# Texts all along: the list grows until memory runs out, within a limit set for this.
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (1 << 28, hard))
+print(outcome(Claims(2**40)))
+resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+print(outcome(["vell", "--version"]))
+"""
+
+
+def test_sequences_no_command_line_can_be_made_of_raise_and_the_interpreter_goes_on(run_python):
+    result = run_python(IMPOSSIBLE_ARGV)
+    assert (result.returncode, result.stderr) == (0, "")
+    assert result.stdout == "TypeError\nIndexError\nMemoryError\nvell 1.2.0\nreturned 0\n"
+
+
+@pytest.mark.parametrize("argv", [
+    ["vell", "--repo-root", "made\0cut", "init"],
+    ["vell", "init\0", "--name", "x"],
+    ["vell", "--repo-root", ".", "add", "--category", "SYS", "--type", "Functional", "--title",
+     "T", "--statement", "The system shall stop\0 here."],
+])
+def test_an_argument_with_a_nul_byte_raises_value_error_and_runs_nothing(vell_py, capfd, tmp_path,
+                                                                          monkeypatch, argv):
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(ValueError, match="^embedded null byte$"):
+        vell_py.run_cli(argv)
+    assert os.listdir(tmp_path) == []
+    assert capfd.readouterr() == ("", "")
+
+
+def test_a_thread_changing_folder_meanwhile_never_mixes_two_repositories(vell_py, capfd, tmp_path,
+                                                                        monkeypatch):
+    # Two repositories, and a host thread that moves the process from one to the other and back
+    # all the time while requirements are added with the relative root ".": each run works on
+    # the one it started in, from its lock to its last file.
+    repos = [authoring_repo(tmp_path / name, "requirements/SYS") for name in ("first", "second")]
+    for repo in repos:
+        repo.mkdir(exist_ok=True)
+    monkeypatch.chdir(repos[0])
+    stop = threading.Event()
+
+    def wander():
+        while not stop.is_set():
+            os.chdir(repos[1])
+            os.chdir(repos[0])
+
+    wanderer = threading.Thread(target=wander)
+    wanderer.start()
+    try:
+        codes = [vell_py.run_cli(["vell", "--repo-root", ".", "add", "--category", "SYS", "--type",
+                                  "Functional", "--title", f"Run {run}", "--statement",
+                                  "The system shall stay in one place."]) for run in range(40)]
+    finally:
+        stop.set()
+        wanderer.join()
+    capfd.readouterr()
+    assert codes == [0] * 40
+    added = []
+    for repo in repos:
+        folder = repo / ".vell" / "requirements" / "SYS"
+        names = sorted(os.listdir(folder))
+        # Numbered from 1 without a gap, each file holding its own id: nothing allocated in one
+        # repository and written into the other, and no temporary left.
+        assert names == [f"REQ-SYS-{n:04d}.toml" for n in range(1, len(names) + 1)], repo
+        for name in names:
+            assert f'id = "{name[:-5]}"' in (folder / name).read_text(encoding="utf-8")
+        added.extend(names)
+    assert len(added) == 40
 
 
 # The documentation texts the module gives the interpreter, and what the interpreter makes of

@@ -68,6 +68,7 @@ util::Expected<std::string, CommandError> choose_id(
 
 CommandResult finish(const Context& ctx, const NewItem& item, bool dry_run) {
   if (!dry_run) {
+    if (auto wanted = still_wanted(ctx); !wanted) return util::unexpected(wanted.error());
     if (auto written = create_item_file(item.path, item.file_text); !written) {
       return util::unexpected(written.error());
     }

@@ -21,9 +21,12 @@ struct EditorStatus {
 /// "exit status: N" or "signal: N": how the status reads in messages.
 std::string describe_status(const EditorStatus& status);
 
-/// Starts `program` (looked up through PATH when it has no "/") with `file` as its one argument
-/// and waits for it; the error is the operating system's message when it cannot start.
+/// Starts `program` (looked up through PATH when it has no "/") with `file` as its one argument,
+/// in `working_dir` (the process's own when empty), and waits for it; the error is the
+/// operating system's message when it cannot start. The editor is the user's: it shares the
+/// terminal, takes the terminal's interrupt itself, and is waited for however long it runs.
 util::Expected<EditorStatus, std::string> run_editor(const std::string& program,
-                                                     const std::filesystem::path& file);
+                                                     const std::filesystem::path& file,
+                                                     const std::filesystem::path& working_dir);
 
 }  // namespace vell::cli::authoring

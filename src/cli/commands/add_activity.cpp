@@ -53,6 +53,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     }
     path = *loaded_from;
   } else {
+    if (auto wanted = still_wanted(ctx); !wanted) return util::unexpected(wanted.error());
     auto appended = set.append_activity(requirement_id, activity);
     if (!appended) return util::unexpected(core_error(appended.error()));
     path = std::move(*appended);

@@ -25,8 +25,9 @@ namespace {
 // run is "git failed: " and its trimmed stderr.
 util::Expected<void, CommandError> git(const git::GitContext& context,
                                        const std::filesystem::path& root,
-                                       const std::vector<std::string>& args) {
-  auto run = context.run_git(args, root);
+                                       const std::vector<std::string>& args,
+                                       const util::Cancel* cancel) {
+  auto run = context.run_git(args, root, cancel);
   if (!run) return util::unexpected(CommandError::error(run.error().message));
   if (!run->success()) {
     return util::unexpected(CommandError::error(
@@ -38,12 +39,15 @@ util::Expected<void, CommandError> git(const git::GitContext& context,
 util::Expected<void, CommandError> commit_stamped(const git::GitContext& context,
                                                   const std::filesystem::path& root,
                                                   const std::vector<std::filesystem::path>& files,
-                                                  const std::string& name) {
+                                                  const std::string& name,
+                                                  const util::Cancel* cancel) {
   // "--" keeps a file name that starts with a dash from being read as an option.
   std::vector<std::string> add = {"add", "--"};
   for (const auto& file : files) add.push_back(shown_path(file, root).string());
-  if (auto added = git(context, root, add); !added) return added;
-  return git(context, root, {"commit", "-m", "baseline: stamp requirements at " + name});
+  if (auto added = git(context, root, add, cancel); !added) return added;
+  // The commit runs the repository's hooks, which may take long: an interrupted baseline
+  // ends git and leaves the stamps uncommitted, for a second run to finish.
+  return git(context, root, {"commit", "-m", "baseline: stamp requirements at " + name}, cancel);
 }
 
 // Each file that carries this baseline's stamp but stays out of its commit for the other
@@ -134,6 +138,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     for (const auto& [id, path] : set.requirement_paths) stamped.push_back(path);
   } else {
     const util::Date today = utc_date(std::chrono::system_clock::now());
+    if (auto wanted = still_wanted(ctx); !wanted) return util::unexpected(wanted.error());
     auto changed = set.stamp_baseline(*by, today);
     if (!changed) return util::unexpected(core_error(changed.error()));
     auto files = set.baseline_commit_files(*by, today, *changed);
@@ -146,7 +151,8 @@ CommandResult run(const Context& ctx, const Args& args) {
     stamped = std::move(files->files);
     left_out = std::move(files->left_out);
     if (!stamped.empty()) {
-      if (auto committed = commit_stamped(set.git, set.root, stamped, name->str()); !committed) {
+      if (auto committed = commit_stamped(set.git, set.root, stamped, name->str(), ctx.cancel);
+          !committed) {
         return util::unexpected(committed.error());
       }
     }

@@ -171,6 +171,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     findings.push_back(std::move(finding));
   }
   show_paths(findings, ctx.options.repo_root);
+  show_root_in_messages(findings, ctx.options.repo_root, ctx.options.given_root);
   // Only the item's own record is shown, and it does not depend on the others'.
   std::map<model::RequirementId, analysis::RequirementVerification> statuses;
   const model::RequirementId requirement_id(args.id);

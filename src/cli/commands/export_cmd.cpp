@@ -16,8 +16,11 @@ namespace vell::cli::commands::export_cmd {
 namespace {
 
 CommandResult print_outcome(const Context& ctx, exports::ExportFormat format,
-                            const std::filesystem::path& target, std::size_t count) {
-  const std::filesystem::path shown = shown_path(target, ctx.options.repo_root);
+                            const std::filesystem::path& target, bool named, std::size_t count) {
+  // A target the user named is shown against the root as they gave it, the default one against
+  // the root it was made from.
+  const std::filesystem::path shown =
+      shown_path(target, named ? ctx.options.given_root : ctx.options.repo_root);
   const std::string name(exports::format_name(format));
   if (ctx.options.json) {
     util::JsonWriter writer;
@@ -61,7 +64,7 @@ CommandResult run(const Context& ctx, const Args& args) {
   // The set is spent: its records are freed beside the closing lines.
   return report_while_freeing(
       count + set.needs.size() + set.stakeholders.size(),
-      [&] { return print_outcome(ctx, format, target, count); },
+      [&] { return print_outcome(ctx, format, target, args.output.has_value(), count); },
       [&] { repository::free_set(std::move(*loaded)); });
 }
 

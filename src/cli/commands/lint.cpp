@@ -75,6 +75,7 @@ CommandResult print_findings(const Context& ctx, const Checked& checked,
                              std::vector<model::Diagnostic>& diagnostics) {
   const std::size_t errors = count_errors(diagnostics);
   const ExitCode code = errors > 0 ? 1 : 0;
+  show_root_in_messages(diagnostics, ctx.options.repo_root, ctx.options.given_root);
 
   if (ctx.options.json) {
     show_paths(diagnostics, ctx.options.repo_root);

@@ -6,6 +6,7 @@
 #include "cli/authoring/run_editor.hpp"
 #include "cli/load_set.hpp"
 #include "core/repository/requirement_set.hpp"
+#include "util/path.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli::commands::open {
@@ -34,7 +35,11 @@ CommandResult run(const Context& ctx, const Args& args) {
   }
 
   const std::string editor = editor_program();
-  auto ended = authoring::run_editor(editor, *path);
+  // The file as the command line named the root, in the folder the run started in: the editor
+  // shows the name the user knows and opens that file whatever folder the process is in now.
+  const std::filesystem::path named =
+      ctx.options.given_root / util::relative_to_root(*path, ctx.options.repo_root);
+  auto ended = authoring::run_editor(editor, named, ctx.options.start_dir);
   if (!ended) return util::unexpected(CommandError::error(ended.error()));
   if (!ended->success()) {
     return util::unexpected(CommandError::error("editor `" + editor + "` exited with status " +

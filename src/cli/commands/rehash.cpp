@@ -117,6 +117,7 @@ CommandResult run(const Context& ctx, const Args& args) {
     repository::free_set(std::move(set));
     return result;
   }
+  if (auto wanted = still_wanted(ctx); !wanted) return util::unexpected(wanted.error());
   auto written = set.rehash(args.all);
   loaded->lock.release();  // a long report may wait on a slow reader
   if (!written) return util::unexpected(core_error(written.error()));

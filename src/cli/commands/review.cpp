@@ -73,6 +73,7 @@ CommandResult run(const Context& ctx, const Args& args) {
       evidence.review(set, id, util::format_date(util::local_today()), commit, args.note);
   if (!review) return util::unexpected(CommandError::usage("no requirement with ID `" + args.id + "`"));
   if (!args.dry_run) {
+    if (auto wanted = still_wanted(ctx); !wanted) return util::unexpected(wanted.error());
     // Over the reading the review was made from: a file git or an editor saved since stays.
     if (auto saved = evidence.save(set.root, kVersion, inputs->evidence_read); !saved) {
       return util::unexpected(core_error(saved.error()));

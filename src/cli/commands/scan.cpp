@@ -26,6 +26,7 @@ CommandResult run(const Context& ctx) {
   report.unlinked_activities = unlinked_activities(set, group_by_activity(report.links));
   report.diagnostics = validation::link_diagnostics(set, report.links);
   show_paths(report.diagnostics, ctx.options.repo_root);
+  show_root_in_messages(report.diagnostics, ctx.options.repo_root, ctx.options.given_root);
   const bool has_error = std::any_of(
       report.diagnostics.begin(), report.diagnostics.end(),
       [](const model::Diagnostic& d) { return d.severity() == model::Severity::kError; });

@@ -201,12 +201,12 @@ CommandResult run(const Context& ctx, const VerifyArgs& args) {
     return validation::validated_set(std::move(*loaded));
   };
   const evidence::VerifyMode mode = mode_of(args);
-  auto verified = evidence::verify_repository(
-      root, scan_config, load,
-      {.result_files = args.results,
-       .mode = mode,
-       .written_by = kVersion,
-       .on_lock_wait = lock_wait_warning(ctx)});
+  auto verified = evidence::verify_repository(root, scan_config, load,
+                                              {.result_files = args.results,
+                                               .mode = mode,
+                                               .written_by = kVersion,
+                                               .on_lock_wait = lock_wait_warning(ctx),
+                                               .cancel = ctx.cancel});
   if (!verified) return util::unexpected(core_error(verified.error()));
   const evidence::VerifyRun& run = verified->run;
 

@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "cli/output/shown_path.hpp"
 #include "cli/output/stream.hpp"
 #include "cli/output/style.hpp"
 
@@ -28,6 +29,16 @@ Output::Output(bool json, bool styled, std::optional<std::size_t> terminal_width
 
 Output Output::for_run(bool json) { return Output(json, process_styled(), terminal_columns(1)); }
 
+void Output::show_root_as_given(const std::filesystem::path& root,
+                                const std::filesystem::path& given) {
+  root_ = root.native();
+  given_root_ = given.native();
+}
+
+std::string Output::shown(std::string_view message) const {
+  return with_root_as_given(message, root_, given_root_);
+}
+
 util::Expected<void, CommandError> Output::json(const util::JsonValue& value) const {
   util::JsonWriter writer;
   writer.value(value);
@@ -48,14 +59,14 @@ void Output::print_json_part(util::JsonWriter& writer, std::size_t at_least) con
 
 void Output::error(std::string_view message, bool usage) const {
   if (json_) {
-    print_json(Stream::kStderr, format_json_error(message, usage));
+    print_json(Stream::kStderr, format_json_error(shown(message), usage));
   } else {
     failure(message);
   }
 }
 
 void Output::failure(std::string_view message) const {
-  print(Stream::kStderr, format_failure(message, styled_));
+  print(Stream::kStderr, format_failure(shown(message), styled_));
 }
 
 void Output::success(std::string_view message, std::span<const SuccessDetail> details) const {
@@ -76,7 +87,8 @@ void Output::success_each(std::string_view message, std::size_t count,
 }
 
 void Output::warning(std::string_view message) const {
-  print(Stream::kStderr, json_ ? format_json_warning(message) : format_warning(message, styled_));
+  const std::string text = shown(message);
+  print(Stream::kStderr, json_ ? format_json_warning(text) : format_warning(text, styled_));
 }
 
 void Output::section(std::string_view title, std::string_view note) const {

@@ -6,6 +6,7 @@
 // shows control characters as `\u{1b}` (terminal_text); JSON documents are printed as made.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -27,6 +28,10 @@ class Output {
 
   // The output of one run: the process's style decision and standard output's width now.
   static Output for_run(bool json);
+
+  // Has the messages (errors, failures and warnings) name the root, which the run works on as
+  // `root`, as the command line gave it: `given`.
+  void show_root_as_given(const std::filesystem::path& root, const std::filesystem::path& given);
 
   bool json_mode() const { return json_; }
   // Whether both streams carry styles.
@@ -75,9 +80,14 @@ class Output {
   void error_text(std::string_view text) const;
 
  private:
+  // The message as shown: the root as given where it names the root.
+  std::string shown(std::string_view message) const;
+
   bool json_;
   bool styled_;
   std::optional<std::size_t> terminal_width_;
+  std::string root_;  // empty: messages are shown as they are
+  std::string given_root_;
 };
 
 // The style decision of this process, made on first use from standard output's environment.

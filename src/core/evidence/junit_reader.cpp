@@ -219,7 +219,7 @@ util::Expected<std::vector<TestResult>, std::string> parse_junit(std::string_vie
 }
 
 model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink,
-                                        const util::ReadCancel* cancel) {
+                                        const util::Cancel* cancel) {
   auto io_error = [&](const util::FileError& error) {
     return util::unexpected(model::VellError(model::errors::Io{path, {error.message, {}}}));
   };

@@ -28,7 +28,7 @@ using ResultSink = std::function<void(TestResult&&)>;
 /// them; returns their number. Fails as read_junit does, after the sink may have seen some;
 /// once `cancel` (when given) is cancelled, fails with an Io error at once.
 model::Result<std::size_t> stream_junit(const std::filesystem::path& path, const ResultSink& sink,
-                                        const util::ReadCancel* cancel = nullptr);
+                                        const util::Cancel* cancel = nullptr);
 
 /// The test cases of a result file in the order they end. An unreadable file or one that is
 /// not UTF-8 fails with Io; malformed XML (a document cut off with elements open, or holding

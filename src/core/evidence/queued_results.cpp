@@ -51,7 +51,7 @@ void ResultBatch::get(std::size_t index, TestResult& out) const {
 }
 
 model::Result<std::size_t> read_results_into(const std::vector<std::filesystem::path>& files,
-                                             ResultQueue& queue, const util::ReadCancel& cancel) {
+                                             ResultQueue& queue, const util::Cancel& cancel) {
   std::size_t count = 0;
   bool refused = false;
   ResultBatch batch;

@@ -53,7 +53,7 @@ inline constexpr std::size_t kQueuedBatches = 96;
 /// the queue no further file is opened; once `cancel` is cancelled the reading stops at
 /// once, also while it waits for a pipe's writer, and fails.
 model::Result<std::size_t> read_results_into(const std::vector<std::filesystem::path>& files,
-                                             ResultQueue& queue, const util::ReadCancel& cancel);
+                                             ResultQueue& queue, const util::Cancel& cancel);
 
 /// Matches what comes through `queue` to `links` until it is closed and empty; the count of
 /// results is the reading's to give.

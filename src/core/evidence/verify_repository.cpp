@@ -45,13 +45,13 @@ class QueueCloser {
 // reading has ended anyway; before, nothing more of it is wanted.
 class ReadingStopper {
  public:
-  explicit ReadingStopper(util::ReadCancel& cancel) : cancel_(cancel) {}
+  explicit ReadingStopper(util::Cancel& cancel) : cancel_(cancel) {}
   ReadingStopper(const ReadingStopper&) = delete;
   ReadingStopper& operator=(const ReadingStopper&) = delete;
   ~ReadingStopper() { cancel_.cancel(); }
 
  private:
-  util::ReadCancel& cancel_;
+  util::Cancel& cancel_;
 };
 
 // Scans, and reads the result files from the start on a thread of their own: the matching
@@ -59,8 +59,7 @@ class ReadingStopper {
 // and a failed scan stops the reading.
 void scan_and_match(const std::filesystem::path& root, const config::ScanConfig& scan_config,
                     const std::vector<std::filesystem::path>& result_files,
-                    const std::atomic<bool>& load_failed, util::ReadCancel& cancel,
-                    ResultSide& out) {
+                    const std::atomic<bool>& load_failed, util::Cancel& cancel, ResultSide& out) {
   ResultQueue queue(kQueuedBatches);
   std::optional<model::Result<std::size_t>> read;
   std::map<std::string, ActivityRun> runs;
@@ -107,7 +106,7 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
   // A failed load is the error whatever else happens, so the results are not matched, and
   // their reading, which may be waiting for a pipe's writer, is stopped.
   std::atomic<bool> load_failed{false};
-  util::ReadCancel stop_reading;
+  util::Cancel stop_reading(request.cancel);
   // Work done ahead for recording pays only while the results are still being read.
   std::atomic<bool> results_done{false};
   util::run_side_by_side(
@@ -141,10 +140,9 @@ model::Result<Verification> verify_repository(const std::filesystem::path& root,
   // Only now, with the results read and matched, is the evidence loaded for recording (and,
   // when the run may write, locked until it is saved): a review or another verify that wrote
   // the file while the results were still coming is kept.
-  auto run =
-      record_results(*set_side.basis, *links, std::move(*matched), std::move(set_side.evidence),
-                     std::move(set_side.commit), request.mode, request.written_by,
-                     request.on_lock_wait);
+  auto run = record_results(*set_side.basis, *links, std::move(*matched),
+                            std::move(set_side.evidence), std::move(set_side.commit), request.mode,
+                            request.written_by, request.on_lock_wait, request.cancel);
   if (!run) return util::unexpected(std::move(run).error());
   return Verification(std::move(*links), std::move(*run));
 }

@@ -32,6 +32,9 @@ struct VerifyRequest {
   std::string_view written_by;
   /// Told once when the lock a writing run takes has kept it waiting about a second.
   repository::LockWaitNotice on_lock_wait = {};
+  /// Once cancelled, ends the reading of the result files and the wait for the lock, and
+  /// keeps the evidence from being saved.
+  const util::Cancel* cancel = nullptr;
 };
 
 /// A finished run and the source links its lists point into; moving it keeps them valid.

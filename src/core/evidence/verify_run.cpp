@@ -1,6 +1,7 @@
 #include "core/evidence/verify_run.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/evidence/junit_reader.hpp"
 #include "core/evidence/match_results.hpp"
@@ -25,7 +26,7 @@ int VerifyRun::exit_code(VerifyMode mode) const {
 
 model::Result<MatchedResults> match_result_files(
     const std::vector<scan::SourceLink>& links,
-    const std::vector<std::filesystem::path>& result_files, const util::ReadCancel* cancel) {
+    const std::vector<std::filesystem::path>& result_files, const util::Cancel* cancel) {
   // Results stream through the matching: only those a link answers to are kept.
   ResultMatching matching(links);
   for (const std::filesystem::path& file : result_files) {
@@ -36,19 +37,17 @@ model::Result<MatchedResults> match_result_files(
   return MatchedResults{.test_results = matching.results_seen(), .runs = matching.runs()};
 }
 
-model::Result<VerifyRun> record_results(RecordingBasis& basis,
-                                        const std::vector<scan::SourceLink>& links,
-                                        MatchedResults matched,
-                                        std::optional<StampedEvidence> earlier,
-                                        std::optional<std::string> commit, VerifyMode mode,
-                                        std::string_view written_by,
-                                        const repository::LockWaitNotice& on_lock_wait) {
+model::Result<VerifyRun> record_results(
+    RecordingBasis& basis, const std::vector<scan::SourceLink>& links, MatchedResults matched,
+    std::optional<StampedEvidence> earlier, std::optional<std::string> commit, VerifyMode mode,
+    std::string_view written_by, const repository::LockWaitNotice& on_lock_wait,
+    const util::Cancel* cancel) {
   const std::filesystem::path& root = basis.set().root;
   // A run that may write reads the file under the lock and saves before letting go of it:
   // another writer's save lands either before the reading or after the saving.
   util::DirectoryLock lock;
   if (mode == VerifyMode::kWrite) {
-    auto taken = repository::lock_repository(root, on_lock_wait);
+    auto taken = repository::lock_repository(root, on_lock_wait, cancel);
     if (!taken) return util::unexpected(std::move(taken).error());
     lock = std::move(*taken);
   }
@@ -65,6 +64,11 @@ model::Result<VerifyRun> record_results(RecordingBasis& basis,
   run.kept_unloaded = evidence->kept_unloaded;
 
   if (mode == VerifyMode::kWrite && (!run.changes.empty() || evidence->dirty)) {
+    // A run no longer wanted writes nothing: its caller has gone on as if it never ran.
+    if (cancel != nullptr && cancel->cancelled()) {
+      const std::filesystem::path path = evidence_path(root);
+      return util::unexpected(model::io_error(path, util::file_error(path, ECANCELED)));
+    }
     // Programs that take no lock (git checking out or merging the file) may have saved it
     // since the reading: what they saved stays, and the run fails naming it.
     if (auto saved = evidence->save(root, written_by, loaded->read); !saved) {

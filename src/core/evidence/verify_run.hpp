@@ -52,8 +52,7 @@ struct MatchedResults {
 /// the call, as does `cancel` when given and cancelled) and matches them to `links`.
 model::Result<MatchedResults> match_result_files(
     const std::vector<scan::SourceLink>& links,
-    const std::vector<std::filesystem::path>& result_files,
-    const util::ReadCancel* cancel = nullptr);
+    const std::vector<std::filesystem::path>& result_files, const util::Cancel* cancel = nullptr);
 
 /// The recording stage: loads the evidence under the set's root (`earlier`, read ahead, only
 /// when the file is provably the one it was read from), records the runs in it against
@@ -61,15 +60,14 @@ model::Result<MatchedResults> match_result_files(
 /// the links that have no test or no result. With kWrite the repository's lock is held from
 /// the loading to the saving, so what another writer saved meanwhile is kept; `on_lock_wait`
 /// is told when taking it takes long. A file another program saved after the loading (or made
-/// where there was none) is left as it is, and the run fails with ChangedWhileWriting. The
-/// run's lists point into `links`.
-model::Result<VerifyRun> record_results(RecordingBasis& basis,
-                                        const std::vector<scan::SourceLink>& links,
-                                        MatchedResults matched,
-                                        std::optional<StampedEvidence> earlier,
-                                        std::optional<std::string> commit, VerifyMode mode,
-                                        std::string_view written_by,
-                                        const repository::LockWaitNotice& on_lock_wait = {});
+/// where there was none) is left as it is, and the run fails with ChangedWhileWriting. A
+/// `cancel` cancelled before the save ends the wait for the lock and keeps the save from
+/// starting (Io of ECANCELED). The run's lists point into `links`.
+model::Result<VerifyRun> record_results(
+    RecordingBasis& basis, const std::vector<scan::SourceLink>& links, MatchedResults matched,
+    std::optional<StampedEvidence> earlier, std::optional<std::string> commit, VerifyMode mode,
+    std::string_view written_by, const repository::LockWaitNotice& on_lock_wait = {},
+    const util::Cancel* cancel = nullptr);
 
 /// Both stages in turn, with HEAD as the commit.
 model::Result<VerifyRun> verify_results(const ValidatedSet& set,

@@ -100,7 +100,8 @@ model::Result<std::string> GitContext::committer_name() const {
 }
 
 util::Expected<util::ProcessOutput, util::ProcessStartError> GitContext::run_git(
-    const std::vector<std::string>& args, const std::filesystem::path& working_dir) const {
+    const std::vector<std::string>& args, const std::filesystem::path& working_dir,
+    const util::Cancel* cancel) const {
   // A relative GIT_INDEX_FILE names a file from the current directory, not from where git runs.
   util::EnvironmentOverrides pinned = detail::absolute_repository_variables();
   if (named_) {
@@ -108,7 +109,7 @@ util::Expected<util::ProcessOutput, util::ProcessStartError> GitContext::run_git
     pinned.emplace_back("GIT_DIR", git_dir_.string());
     pinned.emplace_back("GIT_WORK_TREE", work_dir_.string());
   }
-  return util::run_process("git", args, working_dir, pinned);
+  return util::run_process("git", args, working_dir, pinned, cancel);
 }
 
 }  // namespace vell::git

@@ -74,9 +74,10 @@ class GitContext {
 
   /// Runs the git program in `working_dir` on this repository: where GIT_DIR or GIT_WORK_TREE
   /// chose it, git is given both as absolute paths, so that it finds the same repository from
-  /// any directory.
+  /// any directory. Once `cancel` is cancelled git is ended and the run fails with ECANCELED.
   util::Expected<util::ProcessOutput, util::ProcessStartError> run_git(
-      const std::vector<std::string>& args, const std::filesystem::path& working_dir) const;
+      const std::vector<std::string>& args, const std::filesystem::path& working_dir,
+      const util::Cancel* cancel = nullptr) const;
 
   /// The root tree of the commit a revision names: baseline, branch, tag, remote branch,
   /// full reference name, HEAD or a revision expression naming one commit.

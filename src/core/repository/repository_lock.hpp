@@ -23,9 +23,10 @@ using LockWaitNotice = std::function<void(const std::filesystem::path& folder)>;
 /// need none, as vell replaces its files whole. Holds nothing without a `.vell` folder (what
 /// the writer reads or saves there then fails on its own), nor where the file system refuses
 /// locks (some network file systems), so that writers go on unlocked rather than fail. Fails
-/// with Io.
+/// with Io; a wait that `cancel` ended fails with Io of ECANCELED.
 model::Result<util::DirectoryLock> lock_repository(const std::filesystem::path& root,
-                                                   const LockWaitNotice& on_wait = {});
+                                                   const LockWaitNotice& on_wait = {},
+                                                   const util::Cancel* cancel = nullptr);
 
 /// A set loaded for writing and the lock taken before its first file was read; letting the
 /// lock go before the last write loses that write's protection.
@@ -37,6 +38,7 @@ struct LockedSet {
 /// lock_repository, then RequirementSet::load_from_repo_root; the first failure is the error.
 model::Result<LockedSet> load_for_writing(const std::filesystem::path& root,
                                           const LockWaitNotice& on_wait = {},
-                                          LoadOptions options = {});
+                                          LoadOptions options = {},
+                                          const util::Cancel* cancel = nullptr);
 
 }  // namespace vell::repository

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "cli/args/matches.hpp"
 #include "cli/output/stream.hpp"
@@ -18,6 +19,12 @@ using ::testing::internal::CaptureStderr;
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStderr;
 using ::testing::internal::GetCapturedStdout;
+
+// What the last run of "rooted" was given.
+GlobalOptions& last_options() {
+  static GlobalOptions options;
+  return options;
+}
 
 args::Prepare returning(CommandResult result) {
   return [result](const args::Matches&) -> util::Expected<args::Runner, std::string> {
@@ -52,6 +59,19 @@ args::CommandSpec test_table() {
            raise_fault(Fault{print_failure_message(Stream::kStdout, EPIPE)});
          });
        }});
+  // Names the root as the run works on it, in a warning and in its failure, and tells the
+  // options it was given.
+  root.subcommands.push_back(
+      {.name = "rooted",
+       .prepare = [](const args::Matches&) -> util::Expected<args::Runner, std::string> {
+         return args::Runner([](const Context& ctx) -> CommandResult {
+           last_options() = ctx.options;
+           const std::filesystem::path folder = ctx.options.repo_root / ".vell";
+           ctx.out.warning("waiting for the lock on " + folder.string());
+           return util::unexpected(
+               CommandError::error("io error on " + (folder / "config.toml").string() + ": gone"));
+         });
+       }});
   return root;
 }
 
@@ -61,12 +81,12 @@ struct Captured {
   std::string err;
 };
 
-Captured run(std::vector<std::string> argv) {
+Captured run(std::vector<std::string> argv, const util::Cancel* cancel = nullptr) {
   argv.insert(argv.begin(), "vell");
   args::CommandSpec table = test_table();
   CaptureStdout();
   CaptureStderr();
-  auto result = run_with_table(table, argv);
+  auto result = run_with_table(table, argv, cancel);
   std::string out = GetCapturedStdout();
   std::string err = GetCapturedStderr();
   return {std::move(result), std::move(out), std::move(err)};
@@ -107,6 +127,45 @@ TEST(Entry, AnExtractionFailureIsAParseErrorWithTheUsageLine) {
             "error: the following required argument was not provided: id\n\n"
             "Usage: vell records [OPTIONS] [ID]\n\n"
             "For more information, try '--help'.\n");
+}
+
+TEST(Entry, TheRootIsMadeAbsoluteOnceAndMessagesNameItAsGiven) {
+  const std::filesystem::path here = std::filesystem::current_path();
+  struct Case {
+    std::vector<std::string> argv;
+    std::filesystem::path root;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"rooted"},
+       here / ".",
+       "  ! waiting for the lock on ./.vell\n  ✗ io error on ./.vell/config.toml: gone\n"},
+      {{"--repo-root", "repo/", "rooted"},
+       here / "repo/",
+       "  ! waiting for the lock on repo/.vell\n  ✗ io error on repo/.vell/config.toml: gone\n"},
+      {{"--repo-root", "/elsewhere/repo", "--json", "rooted"},
+       "/elsewhere/repo",
+       "{\"warning\":{\"message\":\"waiting for the lock on /elsewhere/repo/.vell\"}}\n"
+       "{\"error\":{\"kind\":\"error\",\"message\":\"io error on "
+       "/elsewhere/repo/.vell/config.toml: gone\"}}\n"},
+  };
+  for (const Case& c : cases) {
+    Captured r = run(c.argv);
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(*r.result, 3);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(last_options().repo_root, c.root);
+    EXPECT_EQ(last_options().start_dir, here);
+  }
+}
+
+TEST(Entry, ARunItsCallerGaveUpOnEndsWithoutAWord) {
+  util::Cancel cancel;
+  cancel.cancel();
+  Captured r = run({"broken"}, &cancel);
+  ASSERT_TRUE(r.result);
+  EXPECT_EQ(*r.result, 3);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Entry, ABrokenPipeComesBackAsAFaultWithoutAReport) {

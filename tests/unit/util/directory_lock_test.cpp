@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -82,7 +84,8 @@ TEST(DirectoryLock, ASecondHolderInTheSameProcessWaitsForTheFirst) {
 TEST(DirectoryLock, ALongWaitIsToldOnceOnTheWaitingThreadAndAShortOneNot) {
   using std::chrono::milliseconds;
   const ScratchDir dir;
-  auto quick = DirectoryLock::acquire(dir.path(), [] { ADD_FAILURE() << "a free lock is no wait"; });
+  auto quick =
+      DirectoryLock::acquire(dir.path(), [] { ADD_FAILURE() << "a free lock is no wait"; });
   ASSERT_TRUE(quick);
   quick->release();
 
@@ -127,6 +130,48 @@ TEST(DirectoryLock, ALongWaitIsToldOnceOnTheWaitingThreadAndAShortOneNot) {
   std::this_thread::sleep_for(milliseconds(20));
   holder->release();
   third.join();
+}
+
+TEST(DirectoryLock, ACancelEndsTheWaitAndTheNoticeStillComes) {
+  using std::chrono::milliseconds;
+  const ScratchDir dir;
+  // The holder is another process, as a writer from outside would be.
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  while (lockable(dir.path())) std::this_thread::yield();
+
+  Cancel cancel;
+  std::atomic<int> told{0};
+  std::thread canceller([&] {
+    while (told == 0) std::this_thread::yield();
+    cancel.cancel();
+  });
+  auto lock = DirectoryLock::acquire(
+      dir.path(), [&] { ++told; }, milliseconds(20), &cancel);
+  canceller.join();
+  ASSERT_FALSE(lock);
+  EXPECT_EQ(lock.error().code, ECANCELED);
+  EXPECT_EQ(lock.error().path, dir.path());
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(lockable(dir.path())) << "the holder keeps it";
+
+  // A wait that may be cancelled still takes the lock once the holder lets go.
+  Cancel unused;
+  std::thread release([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    ::kill(holder, SIGKILL);
+  });
+  auto taken = DirectoryLock::acquire(dir.path(), {}, milliseconds(60'000), &unused);
+  release.join();
+  ::waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(taken);
+  EXPECT_TRUE(taken->held());
 }
 
 TEST(DirectoryLock, FailuresNameTheDirectory) {

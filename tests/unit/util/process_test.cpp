@@ -4,9 +4,12 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/scratch_dir.hpp"
 #include "util/utf8.hpp"
@@ -95,6 +98,46 @@ TEST_F(ProcessTest, AChildThatStopsReadingItsInputIsNoFailure) {
   auto empty = run_process("sh", {"-c", "wc -c"}, {}, std::string_view());
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(util::trim_whitespace(empty->out), "0");
+}
+
+TEST_F(ProcessTest, ACancelEndsTheChild) {
+  struct Case {
+    std::string script;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"echo started; exec sleep 60", "a child that ends on SIGTERM"},
+      {"trap '' TERM; echo started; while :; do sleep 0.1; done", "one that ignores it is killed"},
+      // The shell ends, the sleep it started keeps the pipe of standard error open.
+      {"sleep 60 & echo $! >\"$0.left\"; echo started; wait",
+       "a program the child started keeps its pipe"},
+  };
+  for (const Case& c : cases) {
+    Cancel cancel;
+    const fs::path started = dir_ / "started";
+    fs::remove(started);
+    std::thread canceller([&] {
+      // Cancelled once the child runs: its first line has reached a file beside it.
+      while (!fs::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      cancel.cancel();
+    });
+    const auto began = std::chrono::steady_clock::now();
+    auto result =
+        run_process("sh", {"-c", "exec >\"$0\"; " + c.script, started.string()}, {}, {}, &cancel);
+    canceller.join();
+    ASSERT_FALSE(result.has_value()) << c.what;
+    EXPECT_EQ(result.error().code, ECANCELED) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30)) << c.what;
+  }
+  if (std::ifstream left(dir_ / "started.left"); left) {
+    pid_t pid = 0;
+    if (left >> pid && pid > 0) ::kill(pid, SIGKILL);
+  }
+  // Without a cancel, or with one never cancelled, a child runs to its end.
+  Cancel idle;
+  auto done = run_process("sh", {"-c", "sleep 0.2; echo done"}, {}, {}, &idle);
+  ASSERT_TRUE(done.has_value());
+  EXPECT_EQ(done->out, "done\n");
 }
 
 TEST_F(ProcessTest, AProgramThatCannotStartIsAStartError) {

@@ -114,7 +114,8 @@ TEST(FileInput, WaitingAsCatReadsPipesAndFifosToTheEndOfASlowWriter) {
     writer.join();
   }
   {
-    std::thread writer = slow_writer([&] { return ::open((dir / "late").c_str(), O_WRONLY); }, parts);
+    std::thread writer =
+        slow_writer([&] { return ::open((dir / "late").c_str(), O_WRONLY); }, parts);
     auto input = FileInput::open(dir / "late", Waiting::kAsCat);
     ASSERT_TRUE(input.has_value());
     EXPECT_EQ(read_to_end(*input), whole);
@@ -137,7 +138,7 @@ TEST(FileInput, WaitingAsCatReadsPipesAndFifosToTheEndOfASlowWriter) {
 TEST(FileInput, ACancelEndsTheWaitForAWriterThatNeverComes) {
   ScratchDir dir;
   ASSERT_EQ(::mkfifo((dir / "nobody").c_str(), 0600), 0);
-  ReadCancel cancel;
+  Cancel cancel;
   auto input = FileInput::open(dir / "nobody", Waiting::kAsCat, &cancel);
   ASSERT_TRUE(input.has_value());
   std::thread canceller([&] {
@@ -152,6 +153,25 @@ TEST(FileInput, ACancelEndsTheWaitForAWriterThatNeverComes) {
   auto file = FileInput::open(dir / "big", Waiting::kAsCat, &cancel);
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(read_to_end(*file), "errno " + std::to_string(ECANCELED));
+
+  // A part's own cancel ends with the whole run's too, and the part's alone leaves the run be.
+  Cancel run;
+  Cancel part(&run);
+  auto waiting = FileInput::open(dir / "nobody", Waiting::kAsCat, &part);
+  ASSERT_TRUE(waiting.has_value());
+  std::thread run_canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    run.cancel();
+  });
+  EXPECT_EQ(read_to_end(*waiting), "errno " + std::to_string(ECANCELED));
+  run_canceller.join();
+  Cancel other_part(&cancel);
+  Cancel whole;
+  Cancel own(&whole);
+  own.cancel();
+  EXPECT_TRUE(own.cancelled());
+  EXPECT_FALSE(whole.cancelled());
+  EXPECT_TRUE(other_part.cancelled());
 }
 
 TEST(ReadTextFile, RefusesInvalidUtf8) {
