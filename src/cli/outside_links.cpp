@@ -1,14 +1,15 @@
 #include "cli/outside_links.hpp"
 
-#include "core/git/git_context.hpp"
+#include "core/git/project_boundary.hpp"
 #include "core/model/outside_links.hpp"
 
 namespace vell::cli {
 
-util::Expected<void, CommandError> refuse_links_out(const std::filesystem::path& root,
-                                                    const std::filesystem::path& work_tree,
-                                                    std::span<const std::filesystem::path> paths) {
-  auto repository = model::repository_boundary(work_tree, root);
+namespace {
+
+util::Expected<void, CommandError> refuse_links_out_of(
+    const model::Result<util::FolderBoundary>& repository,
+    std::span<const std::filesystem::path> paths) {
   if (!repository) return util::unexpected(core_error(repository.error()));
   for (const std::filesystem::path& path : paths) {
     if (auto inside = model::refuse_link_out(*repository, path); !inside) {
@@ -18,12 +19,17 @@ util::Expected<void, CommandError> refuse_links_out(const std::filesystem::path&
   return {};
 }
 
+}  // namespace
+
+util::Expected<void, CommandError> refuse_links_out(const std::filesystem::path& root,
+                                                    const std::filesystem::path& work_tree,
+                                                    std::span<const std::filesystem::path> paths) {
+  return refuse_links_out_of(model::repository_boundary(work_tree, root), paths);
+}
+
 util::Expected<void, CommandError> refuse_links_out(const std::filesystem::path& root,
                                                     std::span<const std::filesystem::path> paths) {
-  // A repository git cannot open here (a bare one) has no work tree to hold the root: the
-  // root is then the repository's top, as it is without git.
-  auto git = git::GitContext::open(root);
-  return refuse_links_out(root, git ? git->work_dir() : root, paths);
+  return refuse_links_out_of(git::project_boundary(root), paths);
 }
 
 }  // namespace vell::cli

@@ -304,3 +304,77 @@ def test_running_out_of_memory_is_an_error_that_says_so(vell, repo, mode, expect
     assert (process.returncode, err.decode()) == (3, expected)
     assert out == b""
     assert not (repo / ".vell/evidence.toml").exists()
+
+
+# The activity the decorated test names, in a requirement file outside the repository: a link
+# that led the decorator there would put this title into the test's docstring.
+OUTSIDE_REQUIREMENT = REQUIREMENT.replace('title = "Adding"', 'title = "From outside"')
+
+# What the `verifies` decorator reads, each linked out to a stand-in of the outside folder.
+DECORATOR_READS = [
+    ("configuration", ".vell/config.toml", "secrets.env"),
+    ("requirements folder", ".vell/requirements", "folder"),
+    ("category folder", ".vell/requirements/SYS", "folder"),
+    ("requirement file", ".vell/requirements/SYS/REQ-SYS-0001.toml", "folder/REQ-SYS-0001.toml"),
+]
+
+
+def collect_decorated_tests(root):
+    """A real pytest run of the repository's decorated tests, as its test suite runs them."""
+    env = dict(plain_env(), PYTHONPATH=os.environ["VELL_PYTHONPATH"], PYTHONDONTWRITEBYTECODE="1")
+    return subprocess.run(["/usr/bin/python3", "-m", "pytest", "-q", "-p", "no:cacheprovider",
+                           "tests"], cwd=root, env=env, capture_output=True, text=True)
+
+
+@pytest.mark.parametrize("at,stand_in", [(at, s) for _, at, s in DECORATOR_READS],
+                         ids=[name for name, _, _ in DECORATOR_READS])
+def test_the_decorator_refuses_a_link_out_and_reads_nothing_of_its_target(repo, at, stand_in):
+    (repo.parent / "outside/folder/REQ-SYS-0001.toml").write_text(OUTSIDE_REQUIREMENT)
+    if (repo / at).is_dir():
+        shutil.rmtree(repo / at)
+    target = link_out(repo, at, stand_in)
+    done = collect_decorated_tests(repo)
+    output = done.stdout + done.stderr
+    assert done.returncode == 2, output
+    for line in [*SECRET.splitlines(), "From outside"]:
+        assert line not in output
+    assert ("E   RuntimeError: vell-py: could not search requirements for `VA-SYS-0001-01`: "
+            + refusal(at, target)) in done.stdout.splitlines()
+
+
+DOCSTRING_TEST = '''import vell
+
+
+@vell.verifies("VA-SYS-0001-01")
+def test_adds():
+    assert test_adds.__doc__.startswith("**Verifies** `REQ-SYS-0001` \u2014 Adding")
+    # A plain repository is found without the git library.
+    with open("/proc/self/maps", encoding="utf-8") as maps:
+        assert "libgit2" not in maps.read()
+'''
+
+
+def test_the_decorator_follows_links_that_stay_inside(repo):
+    # The requirements folder elsewhere in the work tree; then a project below the top of the
+    # work tree linking to the rest of it; then a folder configured outside the repository,
+    # the user's choice, reached through no link inside.
+    (repo / "tests/test_calc.py").write_text(DOCSTRING_TEST)
+    (repo / "docs").mkdir()
+    os.rename(repo / ".vell/requirements", repo / "docs/requirements")
+    os.symlink("../docs/requirements", repo / ".vell/requirements")
+    done = collect_decorated_tests(repo)
+    assert done.returncode == 0, done.stdout + done.stderr
+
+    project = repo / "services/calc"
+    authoring_repo(project, "needs", "stakeholders")
+    os.symlink("../../../docs/requirements", project / ".vell/requirements")
+    shutil.copytree(repo / "tests", project / "tests")
+    done = collect_decorated_tests(project)
+    assert done.returncode == 0, done.stdout + done.stderr
+
+    os.rename(repo / "docs/requirements", repo.parent / "shared")
+    config = (repo / ".vell/config.toml").read_text()
+    (repo / ".vell/config.toml").write_text(config.replace(
+        'requirements_dir = ".vell/requirements"', 'requirements_dir = "../shared"'))
+    done = collect_decorated_tests(repo)
+    assert done.returncode == 0, done.stdout + done.stderr

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/verification/link_refusal.hpp"
 #include "core/verification/requirement_activities.hpp"
 #include "util/directory_walk.hpp"
 #include "util/parallel_for.hpp"
@@ -38,10 +39,16 @@ class ActivityIndex::Walk final : public util::WalkVisitor {
   }
 
   util::WalkStep visit(const util::WalkEntry& entry) override {
+    if (followed_link(entry)) {
+      if (auto refused = link_refusal(index_.repository_, entry.path)) {
+        index_.items_.push_back(failing_item(entry.path, std::move(*refused)));
+        return util::WalkStep::Prune;
+      }
+    }
     if (entry.type == util::EntryType::Directory) {
       before_listing(entry.path);
     } else if (util::has_extension(entry.name, "toml")) {
-      add_file(entry.path);
+      add_file(entry.path, entry.is_link);
     }
     return util::WalkStep::Continue;
   }
@@ -50,14 +57,11 @@ class ActivityIndex::Walk final : public util::WalkVisitor {
 
   // A folder that cannot be listed fails the searches that reach it, not the others.
   util::WalkStep failed(const util::WalkError& failure) override {
-    Item item{failure.error.path, false, std::nullopt, {}, std::nullopt};
-    if (failure.kind == util::WalkError::Kind::ReadEntry) {
-      item.error = failure.error.message;
-    } else {
-      item.error =
-          "cannot read directory `" + failure.error.path.string() + "`: " + failure.error.message;
-    }
-    index_.items_.push_back(std::move(item));
+    std::string error = failure.kind == util::WalkError::Kind::ReadEntry
+                            ? failure.error.message
+                            : "cannot read directory `" + failure.error.path.string() +
+                                  "`: " + failure.error.message;
+    index_.items_.push_back(failing_item(failure.error.path, std::move(error)));
     add_folder(failure.error.path);
     return util::WalkStep::Continue;
   }
@@ -66,11 +70,12 @@ class ActivityIndex::Walk final : public util::WalkVisitor {
   std::vector<std::size_t>& unread() { return unread_; }
 
  private:
-  void add_file(const fs::path& path) {
-    Item item{path, true, std::nullopt, {}, std::nullopt};
+  void add_file(const fs::path& path, bool linked) {
+    Item item{path, true, linked, std::nullopt, {}, std::nullopt};
     const auto known = earlier_.find(path.native());
     if (known != earlier_.end() && util::file_stamp(path) == known->second.stamp) {
       item = std::move(known->second);
+      item.linked = linked;
       earlier_.erase(known);
     } else {
       unread_.push_back(index_.items_.size());
@@ -93,8 +98,12 @@ class ActivityIndex::Walk final : public util::WalkVisitor {
   std::optional<util::FileStamp> before_;
 };
 
-ActivityIndex::ActivityIndex(fs::path requirements_dir)
-    : requirements_dir_(std::move(requirements_dir)) {}
+ActivityIndex::ActivityIndex(fs::path requirements_dir, util::FolderBoundary repository)
+    : requirements_dir_(std::move(requirements_dir)), repository_(std::move(repository)) {}
+
+ActivityIndex::Item ActivityIndex::failing_item(const fs::path& path, std::string error) {
+  return Item{path, false, false, std::nullopt, {}, std::move(error)};
+}
 
 bool ActivityIndex::folders_unchanged() const {
   return std::all_of(folders_.begin(), folders_.end(), [](const Folder& folder) {
@@ -114,6 +123,15 @@ void ActivityIndex::search_again() {
   }
   items_.clear();
   folders_.clear();
+
+  // A folder that a link leads out of the repository is not listed. No stamp of it could tell
+  // when it is put right, so each lookup looks at it again while it is refused, which costs
+  // about what the look at a stamp would.
+  if (auto refused = link_refusal(repository_, requirements_dir_)) {
+    items_.push_back(failing_item(requirements_dir_, std::move(*refused)));
+    index_ids();
+    return;
+  }
 
   Walk walk(*this, earlier);
   walk.before_listing(requirements_dir_);
@@ -164,6 +182,9 @@ std::size_t ActivityIndex::answer_position(std::string_view activity_id) const {
 std::optional<ActivityLookup> ActivityIndex::answer_from(const Item& item,
                                                          std::string_view activity_id) {
   const std::string id(activity_id);
+  // Where the link leads now is what a reading would reach: out of the repository, the file
+  // is the search's to refuse at its place.
+  if (item.linked && link_refusal(repository_, item.path)) return std::nullopt;
   if (!item.error) {
     const auto earlier = answers_.find(id);
     if (earlier != answers_.end() && earlier->second.info.requirement_file == item.path &&
@@ -208,7 +229,7 @@ ActivityLookup ActivityIndex::find(std::string_view activity_id) {
     searched_now = true;
     ++searches;
   }
-  return scan_dir_for_activity(requirements_dir_, activity_id);
+  return scan_dir_for_activity(requirements_dir_, activity_id, &repository_);
 }
 
 }  // namespace vell::verification

@@ -6,7 +6,9 @@
 // added, removed or renamed) searches again, reading only the files that changed; the file
 // that holds the answer is read again for it, and one that no longer holds it searches again;
 // an id the index does not hold searches again before it is reported missing. A file edited
-// in place that holds no answer is noticed only by such a search.
+// in place that holds no answer is noticed only by such a search. A link that leads out of the
+// repository, the folder itself or one the search would follow, fails the searches that reach
+// it, and nothing it leads to is read; a linked file is looked at again before each reading.
 
 #include <cstddef>
 #include <filesystem>
@@ -17,13 +19,15 @@
 #include <vector>
 
 #include "core/verification/activity_lookup.hpp"
+#include "util/folder_boundary.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::verification {
 
 class ActivityIndex {
  public:
-  explicit ActivityIndex(std::filesystem::path requirements_dir);
+  // The folder's files and folders are the repository's own: links inside it must not lead out.
+  ActivityIndex(std::filesystem::path requirements_dir, util::FolderBoundary repository);
 
   // The answer of a search of the folder now. Not for several threads at once.
   ActivityLookup find(std::string_view activity_id);
@@ -34,11 +38,12 @@ class ActivityIndex {
   std::size_t files_read() const { return files_read_; }
 
  private:
-  // A file that a search reads, or a folder it could not list, in the order the search meets
-  // them.
+  // A file that a search reads, a folder it could not list or a link it refuses to follow, in
+  // the order the search meets them.
   struct Item {
     std::filesystem::path path;
     bool is_file = true;
+    bool linked = false;  // a file reached through a link of its own
     // The stamp of the reading, where it proves the file unchanged since.
     std::optional<util::FileStamp> stamp;
     std::vector<std::string> ids;
@@ -52,6 +57,9 @@ class ActivityIndex {
 
   class Walk;
 
+  // An item that fails the searches that reach it with `error`.
+  static Item failing_item(const std::filesystem::path& path, std::string error);
+
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   bool folders_unchanged() const;
@@ -63,6 +71,7 @@ class ActivityIndex {
   std::optional<ActivityLookup> answer_from(const Item& item, std::string_view activity_id);
 
   std::filesystem::path requirements_dir_;
+  util::FolderBoundary repository_;
   bool searched_ = false;
   std::vector<Item> items_;
   std::vector<Folder> folders_;

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/git/project_boundary.hpp"
 #include "core/verification/activity_index.hpp"
+#include "core/verification/link_refusal.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::verification {
@@ -24,6 +26,9 @@ constexpr std::size_t kProjectsKept = 8;
 
 struct Slot {
   std::mutex mutex;
+  // What the project's own files must stay inside: found once, as finding the git work tree
+  // costs more than a lookup.
+  std::optional<util::FolderBoundary> repository;
   // Proves the configuration unchanged since the index's folder was taken from it.
   std::optional<util::FileStamp> config_stamp;
   std::unique_ptr<ActivityIndex> index;
@@ -74,10 +79,19 @@ std::shared_ptr<Slot> slot_for(const fs::path& project) {
 ActivityLookup find_activity_in_project(const fs::path& project, std::string_view activity_id) {
   const std::shared_ptr<Slot> slot = slot_for(project);
   const std::lock_guard lock(slot->mutex);
+  if (!slot->repository) {
+    auto repository = git::project_boundary(project);
+    if (!repository) return util::unexpected(repository.error().message());
+    slot->repository = std::move(*repository);
+  }
   const fs::path config_file = project / ".vell" / "config.toml";
   if (!slot->index || !slot->config_stamp || util::file_stamp(config_file) != slot->config_stamp) {
     const std::int64_t began = util::stamp_clock_now();
     const std::optional<util::FileStamp> before = util::file_stamp(config_file);
+    if (auto refused = link_refusal(*slot->repository, config_file)) {
+      slot->config_stamp.reset();
+      return util::unexpected(std::move(*refused));
+    }
     auto requirements_dir = configured_requirements_dir(project);
     if (!requirements_dir) {
       slot->config_stamp.reset();
@@ -85,7 +99,8 @@ ActivityLookup find_activity_in_project(const fs::path& project, std::string_vie
     }
     slot->config_stamp = util::proving_stamp(before, util::file_stamp(config_file), began);
     if (!slot->index || slot->index->requirements_dir() != *requirements_dir) {
-      slot->index = std::make_unique<ActivityIndex>(std::move(*requirements_dir));
+      slot->index =
+          std::make_unique<ActivityIndex>(std::move(*requirements_dir), *slot->repository);
     }
   }
   return slot->index->find(activity_id);

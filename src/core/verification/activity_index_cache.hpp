@@ -15,7 +15,9 @@ namespace vell::verification {
 
 // The answer of searching the requirements folder that the configuration of the project at
 // `project` names, now: the configuration is loaded again only when its file changed, and the
-// folder is searched through its index (`ActivityIndex`).
+// folder is searched through its index (`ActivityIndex`). The configuration and the folder are
+// the repository's own (the top of the git work tree the project lies in, else the project):
+// one that a link inside the repository leads out of it is refused, not read.
 ActivityLookup find_activity_in_project(const std::filesystem::path& project,
                                         std::string_view activity_id);
 

@@ -5,6 +5,7 @@
 
 #include "core/config/load_config.hpp"
 #include "core/verification/activity_index_cache.hpp"
+#include "core/verification/link_refusal.hpp"
 #include "core/verification/requirement_activities.hpp"
 #include "util/directory_walk.hpp"
 #include "util/file_error.hpp"
@@ -43,9 +44,21 @@ util::Expected<std::optional<fs::path>, std::string> find_requirements_dir_from(
       [](fs::path dir) { return std::optional<fs::path>(std::move(dir)); });
 }
 
-ActivityLookup scan_dir_for_activity(const fs::path& directory, std::string_view activity_id) {
+ActivityLookup scan_dir_for_activity(const fs::path& directory, std::string_view activity_id,
+                                     const util::FolderBoundary* repository) {
+  if (repository != nullptr) {
+    if (auto refused = link_refusal(*repository, directory)) {
+      return util::unexpected(std::move(*refused));
+    }
+  }
   ActivityLookup result = std::optional<ActivityInfo>{};
   auto walked = util::walk_directory(directory, [&](const util::WalkEntry& entry) {
+    if (repository != nullptr && followed_link(entry)) {
+      if (auto refused = link_refusal(*repository, entry.path)) {
+        result = util::unexpected(std::move(*refused));
+        return util::WalkStep::Stop;
+      }
+    }
     if (entry.type == util::EntryType::Directory || !util::has_extension(entry.name, "toml")) {
       return util::WalkStep::Continue;
     }

@@ -10,6 +10,7 @@
 
 #include "core/verification/activity_info.hpp"
 #include "util/expected.hpp"
+#include "util/folder_boundary.hpp"
 
 namespace vell::verification {
 
@@ -34,9 +35,12 @@ util::Expected<std::filesystem::path, std::string> configured_requirements_dir(
     const std::filesystem::path& project);
 
 // Depth-first search in directory-listing order; stops at the first match or error. A
-// directory reached twice (through a symbolic link loop, say) is searched only once.
+// directory reached twice (through a symbolic link loop, say) is searched only once. With
+// `repository`, the directory and each link the search would follow fail it where they lead
+// out of the repository (`link_refusal`), in the search's order.
 ActivityLookup scan_dir_for_activity(const std::filesystem::path& directory,
-                                     std::string_view activity_id);
+                                     std::string_view activity_id,
+                                     const util::FolderBoundary* repository = nullptr);
 
 // The activity in one requirement file's text, or nothing; `path` fills the info and messages.
 ActivityLookup find_activity_in_text(const std::filesystem::path& path, std::string_view text,

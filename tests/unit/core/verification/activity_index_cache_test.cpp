@@ -50,6 +50,26 @@ TEST(ActivityIndexCache, TheConfigurationIsFollowedWhenItChanges) {
   EXPECT_EQ(name_found(find_activity_in_project(project.path(), "VA-1")), "In the first");
 }
 
+TEST(ActivityIndexCache, AConfigurationLinkedOutIsRefusedUntilItIsPutRight) {
+  // No git around the project: its root is the repository's top.
+  ScratchDir base;
+  base.write("project/reqs/REQ-1.toml", requirement_with("Inside"));
+  base.write("outside/config.toml", config_naming("/dev"));
+  const fs::path project = base / "project";
+  fs::create_directories(project / ".vell");
+  fs::create_symlink("../../outside/config.toml", project / ".vell/config.toml");
+  const std::string refused =
+      "error: refusing to follow `.vell/config.toml`: the symbolic link "
+      "leads out of the repository, to `" +
+      (base / "outside/config.toml").string() + "`";
+  for (int lookup = 0; lookup < 2; ++lookup) {
+    EXPECT_EQ(name_found(find_activity_in_project(project, "VA-1")), refused);
+  }
+  fs::remove(project / ".vell/config.toml");
+  base.write("project/.vell/config.toml", config_naming("reqs"));
+  EXPECT_EQ(name_found(find_activity_in_project(project, "VA-1")), "Inside");
+}
+
 // More projects than the process keeps indexes for, looked up from several threads at once:
 // each answer is its own project's, however the indexes come and go meanwhile.
 TEST(ActivityIndexCache, ThreadsLookingUpManyProjectsEachGetTheirOwnAnswers) {

@@ -1,0 +1,20 @@
+#include "core/verification/link_refusal.hpp"
+
+#include "core/model/outside_links.hpp"
+#include "util/path.hpp"
+
+namespace vell::verification {
+
+std::optional<std::string> link_refusal(const util::FolderBoundary& repository,
+                                        const std::filesystem::path& path) {
+  auto inside = model::refuse_link_out(repository, path);
+  if (inside) return std::nullopt;
+  return inside.error().message();
+}
+
+bool followed_link(const util::WalkEntry& entry) {
+  return entry.is_link &&
+         (entry.type == util::EntryType::Directory || util::has_extension(entry.name, "toml"));
+}
+
+}  // namespace vell::verification
