@@ -1,5 +1,6 @@
 #include "cli/commands/init.hpp"
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -10,8 +11,8 @@
 #include "cli/outside_links.hpp"
 #include "toml/inline.hpp"
 #include "toml/parser.hpp"
-#include "util/read_file.hpp"
 #include "util/path.hpp"
+#include "util/read_file.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::cli::commands::init {
@@ -96,6 +97,10 @@ stakeholders = ["STK-0001"]
 statement = "The system shall fulfil this example stakeholder need."
 rationale = "Example rationale."
 )";
+
+// The files the project's name may be read from, in the order they are asked.
+constexpr std::array<std::string_view, 4> kNameManifests = {"Cargo.toml", "pyproject.toml",
+                                                            "package.json", "go.mod"};
 
 // The string at a chain of keys of a TOML document, if the file parses and holds one.
 std::optional<std::string> toml_name(const fs::path& file,
@@ -194,6 +199,14 @@ util::Expected<Report, CommandError> execute(const Context& ctx, const InitOptio
     return util::unexpected(CommandError::usage("refusing to overwrite " +
                                                 util::path_display(config_path) +
                                                 "; pass --force to replace it"));
+  }
+
+  // The manifests the project's name is read from are the repository's files too: one that a
+  // link leads out of the repository could put an outside file's text into the configuration.
+  std::vector<fs::path> manifests;
+  for (std::string_view name : kNameManifests) manifests.push_back(root / name);
+  if (auto inside = refuse_links_out(root, manifests); !inside) {
+    return util::unexpected(inside.error());
   }
 
   Report report;
