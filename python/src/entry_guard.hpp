@@ -2,43 +2,32 @@
 // What no entry from Python lets through: a C++ exception unwinding into the interpreter,
 // which would end the process. Running out of memory becomes the interpreter's MemoryError,
 // as in any built-in; anything else that escapes is a broken invariant, reported and raised
-// as the fault exception.
+// as the fault exception. Work done without the interpreter lock keeps what escaped it as a
+// fault and raises it once the lock is held again.
 
 #include <Python.h>
 
-#include <exception>
-#include <new>
-#include <stdexcept>
-#include <string>
-
 #include "cli/fault.hpp"
-#include "fault_exception.hpp"
 
 namespace vell::python {
+
+// The fault that the exception being handled is; called only inside a catch block. Running out
+// of memory, a size beyond what any allocation can hold among it, is marked as such. Needs no
+// interpreter lock.
+cli::Fault escaped_fault() noexcept;
+
+// Sets the Python exception that `fault` is, with the interpreter lock held: MemoryError for
+// running out of memory, else the fault exception, the fault reported first. Gives nullptr.
+PyObject* raise_escaped(const cli::Fault& fault) noexcept;
 
 // Runs `entry` and gives its result; when an exception escapes it, gives `failure` with the
 // Python exception set.
 template <class Result, class Entry>
 Result guard_entry(Result failure, Entry&& entry) noexcept {
   try {
-    try {
-      return entry();
-    } catch (const std::bad_alloc&) {
-      PyErr_NoMemory();
-    } catch (const std::length_error&) {  // a size beyond what any allocation can hold
-      PyErr_NoMemory();
-    } catch (const std::exception& error) {
-      const cli::Fault fault{std::string("internal error: ") + error.what()};
-      cli::report_fault(fault);
-      set_fault_exception(fault);
-    } catch (...) {
-      const cli::Fault fault{};
-      cli::report_fault(fault);
-      set_fault_exception(fault);
-    }
+    return entry();
   } catch (...) {
-    // Reporting the fault itself failed (no memory for its text).
-    PyErr_NoMemory();
+    raise_escaped(escaped_fault());
   }
   return failure;
 }

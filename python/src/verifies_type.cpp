@@ -1,8 +1,6 @@
 #include "verifies_type.hpp"
 
-#include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +8,7 @@
 #include "cli/fault.hpp"
 #include "core/verification/activity_lookup.hpp"
 #include "core/verification/verification_doc.hpp"
-#include "fault_exception.hpp"
+#include "entry_guard.hpp"
 
 namespace vell::python {
 namespace {
@@ -49,8 +47,7 @@ std::optional<std::string> utf8_of(PyObject* text) {
 struct Lookup {
   verification::ActivityLookup found = std::optional<verification::ActivityInfo>{};
   std::string doc;
-  bool out_of_memory = false;
-  // Anything else thrown: a broken invariant, raised as the fault exception.
+  // What escaped the search, raised once the interpreter lock is held again.
   std::optional<cli::Fault> fault;
 };
 
@@ -62,12 +59,8 @@ void look_up(const std::string& activity_id, Lookup& lookup) noexcept {
     if (lookup.found && lookup.found->has_value()) {
       lookup.doc = verification::build_verification_doc(activity_id, **lookup.found);
     }
-  } catch (const std::bad_alloc&) {
-    lookup.out_of_memory = true;
-  } catch (const std::exception& error) {
-    lookup.fault = cli::Fault{error.what()};
   } catch (...) {
-    lookup.fault = cli::Fault{};
+    lookup.fault = escaped_fault();
   }
 }
 
@@ -101,11 +94,7 @@ PyObject* verifies_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   look_up(*activity_id, lookup);
   Py_END_ALLOW_THREADS;
 
-  if (lookup.out_of_memory) return PyErr_NoMemory();
-  if (lookup.fault) {
-    cli::report_fault(*lookup.fault);
-    return set_fault_exception(*lookup.fault);
-  }
+  if (lookup.fault) return raise_escaped(*lookup.fault);
   if (!lookup.found) {
     set_error(PyExc_RuntimeError, "vell-py: could not search requirements for `" + *activity_id +
                                       "`: " + lookup.found.error());
@@ -129,13 +118,10 @@ PyObject* verifies_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   return self;
 }
 
-// Running out of memory anywhere in the construction is the interpreter's MemoryError.
+// Nothing thrown in the construction reaches the interpreter: running out of memory is its
+// MemoryError, anything else the fault exception.
 PyObject* verifies_new_guarded(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-  try {
-    return verifies_new(type, args, kwargs);
-  } catch (const std::bad_alloc&) {
-    return PyErr_NoMemory();
-  }
+  return guard_entry<PyObject*>(nullptr, [&] { return verifies_new(type, args, kwargs); });
 }
 
 void verifies_dealloc(PyObject* self) {

@@ -117,9 +117,15 @@ util::Expected<int, Fault> run_with_table(const args::CommandSpec& table,
 }
 
 int run_main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  auto result = run_with_args(args);
-  return result ? *result : kFaultExitCode;
+  try {
+    const std::vector<std::string> args(argv, argv + argc);
+    auto result = run_with_args(args);
+    return result ? *result : kFaultExitCode;
+  } catch (const std::bad_alloc&) {
+    // Copying the arguments ran out of memory: the run itself lets no such error escape.
+    (void)out_of_memory();
+    return kFaultExitCode;
+  }
 }
 
 }  // namespace vell::cli

@@ -108,6 +108,12 @@ std::filesystem::path relative_to_root(const std::filesystem::path& path,
   return rest ? *std::move(rest) : path;
 }
 
+std::string joined_prefix(const std::filesystem::path& dir) {
+  std::string joined = (dir / "x").native();
+  joined.pop_back();
+  return joined;
+}
+
 bool has_extension(std::string_view file_name, std::string_view extension) {
   const std::size_t dot = file_name.rfind('.');
   return dot != std::string_view::npos && dot != 0 && file_name.substr(dot + 1) == extension;

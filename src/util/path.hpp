@@ -46,6 +46,10 @@ std::filesystem::path relative_to_root(const std::filesystem::path& path,
 // The text of `relative_to_root`, for a path only shown: no path is built of it.
 std::string relative_text(std::string_view path, std::string_view root);
 
+// What a path joined as `dir / name` holds before `name`: `dir` and a separator, unless `dir`
+// is empty or ends in one. Paths below a folder kept as text are matched with it.
+std::string joined_prefix(const std::filesystem::path& dir);
+
 // True when the file name's extension (the text after its last dot, when that dot is not the
 // name's first character) is exactly `extension`, given without its dot.
 bool has_extension(std::string_view file_name, std::string_view extension);

@@ -21,17 +21,22 @@ def plain_env():
     return env
 
 
-def git_init(path, home):
-    env = {
+def git_env(home, name="Test", email="test@example.com"):
+    """git's environment in a test: `home` as HOME, no system configuration, and `name` with
+    `email` as author and committer."""
+    return {
         "HOME": str(home),
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
         "GIT_CONFIG_NOSYSTEM": "1",
-        "GIT_AUTHOR_NAME": "Test",
-        "GIT_AUTHOR_EMAIL": "test@example.com",
-        "GIT_COMMITTER_NAME": "Test",
-        "GIT_COMMITTER_EMAIL": "test@example.com",
+        "GIT_AUTHOR_NAME": name,
+        "GIT_AUTHOR_EMAIL": email,
+        "GIT_COMMITTER_NAME": name,
+        "GIT_COMMITTER_EMAIL": email,
     }
-    subprocess.run(["git", "init", "-q", str(path)], env=env, check=True)
+
+
+def git_init(path, home):
+    subprocess.run(["git", "init", "-q", str(path)], env=git_env(home), check=True)
 
 
 def has_git_ancestor(path):
@@ -46,6 +51,13 @@ def git_work_tree(base, name):
     home.mkdir()
     git_init(root, home)
     return root
+
+
+def commit_all(root):
+    """Everything in the work tree that git_work_tree made at `root`, committed."""
+    env = git_env(root.parent / "home")
+    subprocess.run(["git", "add", "-A"], cwd=root, env=env, check=True)
+    subprocess.run(["git", "commit", "-qm", "fixture"], cwd=root, env=env, check=True)
 
 
 def numbered_requirement(number, extra=""):
@@ -65,6 +77,36 @@ def numbered_requirement(number, extra=""):
     )
 
 
+def verified_requirement(activities, id_="REQ-SYS-0001", title="Adding",
+                         statement="The calculator shall add two numbers.", priority="Medium",
+                         criteria=None):
+    """A requirement in category SYS without a content hash, verified by test through
+    `activities`, (id, name) pairs, with `criteria` as its success criteria when given."""
+    text = (f'id = "{id_}"\ntitle = "{title}"\ncategory = "SYS"\ntype = "Functional"\n'
+            f'state = "Draft"\npriority = "{priority}"\nstatement = "{statement}"\n\n'
+            '[verification]\nmethod = "Test"\nlevel = "System"\nphase = "Development"\n')
+    if criteria is not None:
+        text += f'success_criteria = "{criteria}"\n'
+    return text + "".join(f'\n[[verification.activities]]\nid = "{activity}"\nname = "{name}"\n'
+                          for activity, name in activities)
+
+
+def verifies_tests(*tests):
+    """A pytest module whose tests each carry `@vell.verifies`: (activity, test name, body)
+    triples, the body one line."""
+    return "import vell\n" + "".join(
+        f'\n\n@vell.verifies("{activity}")\ndef {name}():\n    {body}\n' for activity, name, body in tests)
+
+
+def write_files(root, files):
+    """Each of `files`, keyed by its path below `root`, its folders made; bytes as they are,
+    text as UTF-8."""
+    for rel, content in files.items():
+        path = root / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(content if isinstance(content, bytes) else content.encode("utf-8"))
+
+
 def authoring_repo(root, *folders, files=None):
     """root with .vell/config.toml from CONFIG, the given folders below .vell and the given
     files, keyed by their path below .vell."""
@@ -75,6 +117,15 @@ def authoring_repo(root, *folders, files=None):
     (vell_dir / "config.toml").write_text(CONFIG)
     for rel, text in (files or {}).items():
         (vell_dir / rel).write_text(text)
+    return root
+
+
+def verified_project(root, requirement, sources):
+    """authoring_repo at `root` whose one requirement REQ-SYS-0001 is `requirement`, and the
+    files `sources`, keyed by their path below `root`: the tests that verify it and the like."""
+    authoring_repo(root, "requirements/SYS", "needs", "stakeholders",
+                   files={"requirements/SYS/REQ-SYS-0001.toml": requirement})
+    write_files(root, sources)
     return root
 
 

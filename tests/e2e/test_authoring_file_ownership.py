@@ -58,6 +58,18 @@ def git(root, *args):
                           text=True).stdout
 
 
+def committed_repo(place):
+    """A repository below `place` whose one requirement file is committed."""
+    root = authoring_repo(place / "repo", "requirements",
+                          files={"requirements/REQ-SYS-0001.toml": REQUIREMENT})
+    git(root, "init", "-q")
+    git(root, "config", "user.name", "Ann")
+    git(root, "config", "user.email", "ann@example.com")
+    git(root, "add", "-A")
+    git(root, "commit", "-qm", "requirements")
+    return root
+
+
 def read_only(root, item):
     item.chmod(0o444)
 
@@ -113,13 +125,7 @@ def test_an_item_file_keeps_what_the_user_set_on_it(place, case, command):
         pytest.skip("only root can give a file to another user or group")
     set_up, refused = CASES[case]
     args, written = COMMANDS[command]
-    root = authoring_repo(place / "repo", "requirements",
-                          files={"requirements/REQ-SYS-0001.toml": REQUIREMENT})
-    git(root, "init", "-q")
-    git(root, "config", "user.name", "Ann")
-    git(root, "config", "user.email", "ann@example.com")
-    git(root, "add", "-A")
-    git(root, "commit", "-qm", "requirements")
+    root = committed_repo(place)
     for parent, folders, files in os.walk(place):
         for name in folders + files:
             os.chown(os.path.join(parent, name), USER, GROUP)
@@ -162,13 +168,7 @@ def test_an_item_file_keeps_what_the_user_set_on_it(place, case, command):
 @pytest.mark.parametrize("command", COMMANDS)
 def test_a_file_root_replaces_keeps_its_group(place, command):
     args, written = COMMANDS[command]
-    root = authoring_repo(place / "repo", "requirements",
-                          files={"requirements/REQ-SYS-0001.toml": REQUIREMENT})
-    git(root, "init", "-q")
-    git(root, "config", "user.name", "Ann")
-    git(root, "config", "user.email", "ann@example.com")
-    git(root, "add", "-A")
-    git(root, "commit", "-qm", "requirements")
+    root = committed_repo(place)
     item = root / ".vell" / "requirements" / "REQ-SYS-0001.toml"
     os.chown(item, 0, USERS)
     item.chmod(0o2664)

@@ -9,43 +9,14 @@ import subprocess
 
 import pytest
 
-from support import authoring_repo, plain_env
+from support import plain_env, verified_project, verified_requirement, verifies_tests
 
-REQUIREMENT = """id = "REQ-SYS-0001"
-title = "Start and stop"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "High"
-statement = "The system shall start and stop."
+REQUIREMENT = verified_requirement([("VA-SYS-0001-01", "Starts"), ("VA-SYS-0001-02", "Stops")],
+                                   title="Start and stop", statement="The system shall start and stop.",
+                                   priority="High", criteria="Both run.")
 
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-success_criteria = "Both run."
-
-[[verification.activities]]
-id = "VA-SYS-0001-01"
-name = "Starts"
-
-[[verification.activities]]
-id = "VA-SYS-0001-02"
-name = "Stops"
-"""
-
-TESTS = """import vell
-
-
-@vell.verifies("VA-SYS-0001-01")
-def test_starts():
-    assert True
-
-
-@vell.verifies("VA-SYS-0001-02")
-def test_stops():
-    assert True
-"""
+TESTS = verifies_tests(("VA-SYS-0001-01", "test_starts", "assert True"),
+                       ("VA-SYS-0001-02", "test_stops", "assert True"))
 
 HEAD = ('<?xml version="1.0" encoding="utf-8"?>\n'
         '<testsuites><testsuite name="pytest" errors="0" failures="1" tests="2">\n')
@@ -67,11 +38,7 @@ def results(*cases):
 
 @pytest.fixture
 def repo(tmp_path):
-    root = authoring_repo(tmp_path / "repo", "requirements/SYS", "needs", "stakeholders",
-                          files={"requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT})
-    (root / "tests").mkdir()
-    (root / "tests" / "test_system.py").write_text(TESTS)
-    return root
+    return verified_project(tmp_path / "repo", REQUIREMENT, {"tests/test_system.py": TESTS})
 
 
 def run(root, *args):

@@ -14,8 +14,7 @@ import tomllib
 import pytest
 
 from interrupted import entries, writing_in
-from reporting_repo import Repo
-from support import plain_env
+from reporting_repo import run_vell as run, scale_repo, vell_env
 
 pytestmark = pytest.mark.skipif(shutil.which("strace") is None,
                                 reason="needs strace to hold a run")
@@ -26,31 +25,6 @@ CHANGED = "./.vell/evidence.toml changed while vell was writing; run the command
 TIMEOUT = 60
 # Saves at random moments for each command and way of saving, after one the run surely meets.
 ROUNDS = 3
-
-REQUIREMENT = """id = "REQ-SYS-0001"
-title = "Größe"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "High"
-statement = "The scale shall show the Größe in Zoll."
-
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-""" + "".join(f"""
-[[verification.activities]]
-id = "VA-SYS-0001-0{n}"
-name = "Prüfung {n}"
-""" for n in range(1, ACTIVITIES + 1))
-
-TESTS = "import vell\n" + "".join(f'''
-
-@vell.verifies("VA-SYS-0001-0{n}")
-def test_größe_{n}():
-    pass
-''' for n in range(1, ACTIVITIES + 1))
 
 # What each command records, and how to tell it in the file.
 COMMANDS = {
@@ -95,33 +69,15 @@ def save_in_place(path, text):
 def repo(tmp_path_factory):
     """A committed repository whose requirement has three activities, each linked to a test;
     the third has evidence. The repository, the evidence text and the teammate's."""
-    repo = Repo(tmp_path_factory.mktemp("saved"))
-    repo.write("requirements/SYS/REQ-SYS-0001.toml", REQUIREMENT)
-    (repo.root / "tests").mkdir()
-    (repo.root / "tests" / "test_scale.py").write_text(TESTS, encoding="utf-8")
-    for n, name in ((1, "results.xml"), (3, "first.xml")):
-        (repo.root / name).write_text(
-            '<?xml version="1.0" encoding="utf-8"?><testsuite name="pytest">'
-            f'<testcase classname="tests.test_scale" name="test_größe_{n}" time="0.01"/>'
-            '</testsuite>\n', encoding="utf-8")
-    repo.commit("scale")
+    repo = scale_repo(tmp_path_factory.mktemp("saved"), ACTIVITIES, {"results.xml": 1, "first.xml": 3})
     first = run(repo, "verify", "--results", "first.xml")
     assert first.returncode == 0, first.stdout + first.stderr
     text = (repo.root / EVIDENCE).read_text(encoding="utf-8")
     return repo, text.encode(), teammates(text).encode()
 
 
-def environment(repo):
-    return dict(plain_env(), HOME=str(repo.home))
-
-
-def run(repo, *args):
-    return subprocess.run([os.environ["VELL_BIN"], *args], cwd=repo.root, env=environment(repo),
-                          capture_output=True, text=True, encoding="utf-8", timeout=TIMEOUT)
-
-
 def start(repo, argv):
-    return subprocess.Popen(argv, cwd=repo.root, env=environment(repo), stdout=subprocess.PIPE,
+    return subprocess.Popen(argv, cwd=repo.root, env=vell_env(repo), stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, encoding="utf-8")
 
 

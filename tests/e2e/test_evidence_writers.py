@@ -6,61 +6,20 @@ however long they take to come. Commands that write nothing take no lock."""
 import errno
 import json
 import os
-import subprocess
 import threading
 import time
 import tomllib
 
 import pytest
 
-from reporting_repo import Repo
-from support import LOCK_WAIT_JSON_LINE, LOCK_WAIT_LINE, end_all, finish, hold_lock, plain_env, start_vell
+from reporting_repo import run_vell as run, scale_repo, scale_results, vell_env
+from support import LOCK_WAIT_JSON_LINE, LOCK_WAIT_LINE, end_all, finish, hold_lock, start_vell
 
 ACTIVITIES = 6
-
-REQUIREMENT = """id = "REQ-SYS-0001"
-title = "Größe"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "High"
-statement = "The scale shall show the Größe in Zoll."
-
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-""" + "".join(f"""
-[[verification.activities]]
-id = "VA-SYS-0001-0{n}"
-name = "Prüfung {n}"
-""" for n in range(1, ACTIVITIES + 1))
-
-TESTS = "import vell\n" + "".join(f'''
-
-@vell.verifies("VA-SYS-0001-0{n}")
-def test_größe_{n}():
-    pass
-''' for n in range(1, ACTIVITIES + 1))
 
 EVIDENCE = ".vell/evidence.toml"
 TIMEOUT = 60
 NOTE = "Größe geprüft — still holds"
-
-
-def results(*numbers):
-    cases = "".join(f'<testcase classname="tests.test_scale" name="test_größe_{n}" time="0.01"/>'
-                    for n in numbers)
-    return f'<?xml version="1.0" encoding="utf-8"?><testsuite name="pytest">{cases}</testsuite>\n'
-
-
-def environment(repo):
-    return dict(plain_env(), HOME=str(repo.home))
-
-
-def run(repo, *args):
-    return subprocess.run([os.environ["VELL_BIN"], *args], cwd=repo.root, env=environment(repo),
-                          capture_output=True, text=True, encoding="utf-8", timeout=TIMEOUT)
 
 
 STARTED = []
@@ -74,7 +33,7 @@ def no_process_left():
 
 
 def start(repo, *args, stdin=None):
-    process = start_vell(args, repo.root, environment(repo), stdin=stdin)
+    process = start_vell(args, repo.root, vell_env(repo), stdin=stdin)
     STARTED.append(process)
     return process
 
@@ -131,13 +90,7 @@ def passed(*numbers):
 def repo(tmp_path):
     """A committed repository whose requirement has six activities, each linked to one test;
     the sixth has passing evidence."""
-    repo = Repo(tmp_path)
-    repo.write("requirements/SYS/REQ-SYS-0001.toml", REQUIREMENT)
-    (repo.root / "tests").mkdir()
-    (repo.root / "tests" / "test_scale.py").write_text(TESTS, encoding="utf-8")
-    for n in range(1, ACTIVITIES + 1):
-        (repo.root / f"results-{n}.xml").write_text(results(n), encoding="utf-8")
-    repo.commit("scale")
+    repo = scale_repo(tmp_path, ACTIVITIES, {f"results-{n}.xml": n for n in range(1, ACTIVITIES + 1)})
     first = run(repo, "verify", "--results", f"results-{ACTIVITIES}.xml")
     assert first.returncode == 0, first.stdout + first.stderr
     assert activities_of(evidence_of(repo)) == passed(ACTIVITIES)
@@ -151,7 +104,7 @@ def fed_by_fifo(repo, tmp_path, number):
     os.mkfifo(fifo)
     process = start(repo, "--json", "verify", "--results", str(fifo))
     fd = writer_end(fifo, process)
-    return process, lambda: write_and_close(fd, results(number))
+    return process, lambda: write_and_close(fd, scale_results(number))
 
 
 def fed_by_stdin(repo, tmp_path, number):
@@ -159,7 +112,7 @@ def fed_by_stdin(repo, tmp_path, number):
     read_end, write_end = os.pipe()
     process = start(repo, "--json", "verify", "--results", "/dev/stdin", stdin=read_end)
     os.close(read_end)
-    return process, lambda: write_and_close(write_end, results(number))
+    return process, lambda: write_and_close(write_end, scale_results(number))
 
 
 def finished_verify(process, number):

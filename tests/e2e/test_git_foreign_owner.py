@@ -5,37 +5,11 @@ fail with it; `verify`, `review` and `report`, which do without a commit, warn w
 
 import os
 import pwd
-import subprocess
 
 import pytest
 
 from reporting_repo import Repo
-
-REQUIREMENT_WITH_ACTIVITY = """id = "REQ-SYS-0001"
-title = "Adding"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "Medium"
-statement = "The calculator shall add two numbers."
-
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-
-[[verification.activities]]
-id = "VA-SYS-0001-01"
-name = "Python addition"
-"""
-
-PYTHON_TEST = '''import vell
-
-
-@vell.verifies("VA-SYS-0001-01")
-def test_adds():
-    assert 1 + 1 == 2
-'''
+from support import verified_requirement, verifies_tests, write_files
 
 RESULTS = """<?xml version="1.0" encoding="utf-8"?>
 <testsuites><testsuite name="pytest">
@@ -58,13 +32,12 @@ def clone(tmp_path_factory):
     uid = other_user()
     tmp = tmp_path_factory.mktemp("foreign")
     source = Repo(tmp)
-    source.write("requirements/SYS/REQ-SYS-0001.toml", REQUIREMENT_WITH_ACTIVITY)
-    (source.root / "tests").mkdir()
-    (source.root / "tests" / "test_calc.py").write_text(PYTHON_TEST)
+    source.write("requirements/SYS/REQ-SYS-0001.toml",
+                 verified_requirement([("VA-SYS-0001-01", "Python addition")]))
+    write_files(source.root, {
+        "tests/test_calc.py": verifies_tests(("VA-SYS-0001-01", "test_adds", "assert 1 + 1 == 2"))})
     source.commit("first")
-    root = tmp / "clone"
-    subprocess.run(["git", "clone", "-q", f"file://{source.root}", str(root)], env=source.env,
-                   check=True)
+    root = source.clone(tmp / "clone")
     (tmp / "results.xml").write_text(RESULTS)
     for dirpath, dirnames, filenames in os.walk(root):
         for name in [dirpath, *(os.path.join(dirpath, n) for n in dirnames + filenames)]:

@@ -7,7 +7,6 @@ import http.server
 import json
 import os
 import re
-import shutil
 import subprocess
 import threading
 
@@ -50,17 +49,6 @@ def source(tmp_path_factory):
     return repo
 
 
-def clone(source, dest, *flags):
-    subprocess.run(["git", "clone", "-q", *flags, f"file://{source.root}", str(dest)],
-                   env=source.env, check=True, capture_output=True)
-    return dest
-
-
-def git(source, clone_dir, *args):
-    return subprocess.run(["git", *args], cwd=clone_dir, env=source.env, check=True,
-                          capture_output=True, text=True).stdout
-
-
 def run(vell, source, root, *args):
     return vell("--repo-root", str(root), *args, env=dict(source.env, NO_COLOR="1"))
 
@@ -74,7 +62,7 @@ def short(commit):
 @pytest.fixture(scope="module")
 def shallow(source, tmp_path_factory):
     base = tmp_path_factory.mktemp("shallow")
-    return {depth: clone(source, base / f"depth{depth}", "--depth", str(depth)) for depth in (1, 5)}
+    return {depth: source.clone(base / f"depth{depth}", "--depth", str(depth)) for depth in (1, 5)}
 
 
 @pytest.mark.parametrize("depth, id_, path, cut_short", [
@@ -86,8 +74,8 @@ def shallow(source, tmp_path_factory):
 ])
 def test_log_lists_what_a_shallow_clone_holds(vell, source, shallow, depth, id_, path, cut_short):
     root = shallow[depth]
-    expected = git(source, root, "log", "--format=%H", "--", path).split()
-    boundary = git(source, root, "rev-parse", f"HEAD~{depth - 1}").strip()
+    expected = source.git_in(root, "log", "--format=%H", "--", path).split()
+    boundary = source.git_in(root, "rev-parse", f"HEAD~{depth - 1}").strip()
     # The boundary holds the file exactly when the history is cut short there.
     assert (expected[-1] == boundary) == cut_short
 
@@ -121,7 +109,7 @@ def test_a_revision_past_the_boundary_fails_saying_the_clone_is_shallow(vell, so
 @pytest.mark.parametrize("args", [["impact", "HEAD~5"], ["diff", "HEAD~7", "HEAD"],
                                   ["--json", "diff", "HEAD~7", "HEAD"]])
 def test_a_partial_clone_answers_as_the_full_repository(vell, source, tmp_path, args):
-    root = clone(source, tmp_path / "partial", "--filter=blob:none")
+    root = source.clone(tmp_path / "partial", "--filter=blob:none")
     expected = run(vell, source, source.root, *args)
     assert expected.returncode == 0, expected.stderr
     assert "REQ-SYS-0001" in expected.stdout and "REQ-SW-0003" in expected.stdout
@@ -134,8 +122,8 @@ def test_a_partial_clone_answers_as_the_full_repository(vell, source, tmp_path, 
                                             (["diff", "HEAD~7", "HEAD"], "HEAD~7")])
 def test_a_partial_clone_without_its_promisor_names_file_revision_and_clone(vell, source, tmp_path,
                                                                            args, revision):
-    root = clone(source, tmp_path / "partial", "--filter=blob:none")
-    git(source, root, "remote", "set-url", "origin", f"file://{tmp_path}/gone")
+    root = source.clone(tmp_path / "partial", "--filter=blob:none")
+    source.git_in(root, "remote", "set-url", "origin", f"file://{tmp_path}/gone")
     result = run(vell, source, root, *args)
     assert (result.returncode, result.stdout) == (3, "")
     assert f"{SYS_1} at `{revision}` is not in this partial clone" in result.stderr
@@ -148,18 +136,18 @@ def test_a_partial_clone_without_its_promisor_names_file_revision_and_clone(vell
 @pytest.mark.parametrize("args", [["impact", "HEAD~5"], ["coverage"]])
 def test_a_sparse_cone_leaving_a_category_out_is_refused_until_it_is_added(vell, source, tmp_path,
                                                                            index, args):
-    root = clone(source, tmp_path / "sparse")
-    git(source, root, "sparse-checkout", "set", "--cone", index,
+    root = source.clone(tmp_path / "sparse")
+    source.git_in(root, "sparse-checkout", "set", "--cone", index,
         ".vell/requirements/SYS", ".vell/needs", ".vell/stakeholders")
     assert not (root / ".vell/requirements/SW").exists()
-    assert git(source, root, "status", "--porcelain") == ""
+    assert source.git_in(root, "status", "--porcelain") == ""
     result = run(vell, source, root, *args)
     assert (result.returncode, result.stdout) == (3, "")
     assert "3 item files are outside this sparse checkout" in result.stderr
     assert "run `git sparse-checkout add .vell`" in result.stderr
 
     # Following the advice: the cone still leaves files out, but no item file.
-    git(source, root, "sparse-checkout", "add", ".vell")
+    source.git_in(root, "sparse-checkout", "add", ".vell")
     assert not (root / "docs").exists()
     assert (root / ".git/index").read_bytes()[:8] == b"DIRC\0\0\0\3"
     expected = run(vell, source, source.root, *args)
@@ -172,7 +160,7 @@ def test_a_sparse_cone_leaving_a_category_out_is_refused_until_it_is_added(vell,
 def missing_kinds(source, root, *revisions):
     """The kinds of the objects below `revisions` that the clone lacks, as git lists them
     without fetching any (a missing tree hides what is below it)."""
-    listed = git(source, root, "rev-list", "--objects", "--missing=print", *revisions)
+    listed = source.git_in(root, "rev-list", "--objects", "--missing=print", *revisions)
     missing = "".join(token[1:] + "\n" for token in listed.split() if token.startswith("?"))
     kinds = subprocess.run(["git", "cat-file", "--batch-check=%(objecttype)"], input=missing,
                            cwd=source.root, env=source.env, check=True, capture_output=True,
@@ -186,7 +174,7 @@ def missing_kinds(source, root, *revisions):
     (["impact", "HEAD~5"], ["--no-walk", "HEAD~5"]),
 ])
 def test_a_treeless_clone_answers_as_the_full_repository(vell, source, tmp_path, args, read):
-    root = clone(source, tmp_path / "treeless", "--filter=tree:0")
+    root = source.clone(tmp_path / "treeless", "--filter=tree:0")
     assert "tree" in missing_kinds(source, root, *read)
     expected = run(vell, source, source.root, *args)
     assert expected.returncode == 0, expected.stderr
@@ -194,7 +182,7 @@ def test_a_treeless_clone_answers_as_the_full_repository(vell, source, tmp_path,
     assert (result.returncode, result.stdout, result.stderr) == (0, expected.stdout, "")
     # The clone now holds every tree of what was read, and is still a treeless one.
     assert "tree" not in missing_kinds(source, root, *read)
-    assert git(source, root, "config", "remote.origin.partialclonefilter") == "tree:0\n"
+    assert source.git_in(root, "config", "remote.origin.partialclonefilter") == "tree:0\n"
 
 
 @pytest.mark.parametrize("args, what", [
@@ -204,9 +192,9 @@ def test_a_treeless_clone_answers_as_the_full_repository(vell, source, tmp_path,
 ])
 def test_a_treeless_clone_without_its_promisor_names_the_partial_clone(vell, source, tmp_path,
                                                                        args, what):
-    root = clone(source, tmp_path / "treeless", "--filter=tree:0")
+    root = source.clone(tmp_path / "treeless", "--filter=tree:0")
     gone = tmp_path / "gone"
-    git(source, root, "remote", "set-url", "origin", f"file://{gone}")
+    source.git_in(root, "remote", "set-url", "origin", f"file://{gone}")
     result = run(vell, source, root, *args)
     assert (result.returncode, result.stdout) == (3, "")
     assert result.stderr == (f"  ✗ git error: {what} is not in this partial clone, and git could "
@@ -220,8 +208,8 @@ def test_a_treeless_clone_without_its_promisor_names_the_partial_clone(vell, sou
 @pytest.mark.parametrize("command", ["diff", "impact"])
 def test_a_commit_id_past_the_boundary_says_the_clone_is_shallow(vell, source, tmp_path, command,
                                                                 length):
-    root = clone(source, tmp_path / "depth2", "--depth", "2")
-    base = git(source, source.root, "rev-parse", "HEAD~5").strip()[:length]
+    root = source.clone(tmp_path / "depth2", "--depth", "2")
+    base = source.git_in(source.root, "rev-parse", "HEAD~5").strip()[:length]
     args = [command, base] + (["HEAD"] if command == "diff" else [])
     result = run(vell, source, root, *args)
     assert (result.returncode, result.stdout) == (3, "")
@@ -231,8 +219,8 @@ def test_a_commit_id_past_the_boundary_says_the_clone_is_shallow(vell, source, t
         "`git fetch --unshallow` fetches the rest\n")
 
     # What the message says to run makes the clone whole, and the answer the source's.
-    git(source, root, "fetch", "-q", "--unshallow")
-    assert git(source, root, "rev-parse", "--is-shallow-repository") == "false\n"
+    source.git_in(root, "fetch", "-q", "--unshallow")
+    assert source.git_in(root, "rev-parse", "--is-shallow-repository") == "false\n"
     expected = run(vell, source, source.root, *args)
     result = run(vell, source, root, *args)
     assert (result.returncode, result.stdout, result.stderr) == (0, expected.stdout, "")
@@ -270,9 +258,9 @@ def unauthorised_server():
 
 def test_a_promisor_that_wants_credentials_is_not_asked_for_them(vell, source, tmp_path,
                                                                   unauthorised_server):
-    root = clone(source, tmp_path / "partial", "--filter=blob:none")
+    root = source.clone(tmp_path / "partial", "--filter=blob:none")
     url = f"http://127.0.0.1:{unauthorised_server.server_port}"
-    git(source, root, "remote", "set-url", "origin", f"{url}/source.git")
+    source.git_in(root, "remote", "set-url", "origin", f"{url}/source.git")
     # Without a controlling terminal, git that tried to prompt would fail on opening it.
     result = subprocess.run([os.environ["VELL_BIN"], "--repo-root", str(root), "diff", "HEAD~7",
                              "HEAD"], env=dict(source.env, NO_COLOR="1"), capture_output=True,
@@ -288,12 +276,10 @@ def test_a_promisor_that_wants_credentials_is_not_asked_for_them(vell, source, t
 def test_a_failed_promisor_fetch_gives_the_error_not_the_warning_before_it(vell, source, tmp_path):
     """A server that takes no filter warns first; with protocol version 0 it also refuses ids it
     did not advertise, and says so in an error line after the warning."""
-    root = clone(source, tmp_path / "partial", "--filter=blob:none")
-    plain = tmp_path / "plain.git"
-    subprocess.run(["git", "clone", "-q", "--bare", f"file://{source.root}", str(plain)],
-                   env=source.env, check=True)
-    git(source, root, "remote", "set-url", "origin", f"file://{plain}")
-    git(source, root, "config", "protocol.version", "0")
+    root = source.clone(tmp_path / "partial", "--filter=blob:none")
+    plain = source.clone(tmp_path / "plain.git", "--bare")
+    source.git_in(root, "remote", "set-url", "origin", f"file://{plain}")
+    source.git_in(root, "config", "protocol.version", "0")
     result = run(vell, source, root, "diff", "HEAD~7", "HEAD")
     assert (result.returncode, result.stdout) == (3, "")
     cause = re.fullmatch(f"  ✗ git error: {SYS_1} at `HEAD~7` is not in this partial clone, and "
@@ -301,5 +287,5 @@ def test_a_failed_promisor_fetch_gives_the_error_not_the_warning_before_it(vell,
                          "object ([0-9a-f]{40})\n", result.stderr)
     assert cause, result.stderr
     # One of the blobs wanted, which the clone still lacks.
-    missing = git(source, root, "rev-list", "--objects", "--missing=print", "HEAD~7").split()
+    missing = source.git_in(root, "rev-list", "--objects", "--missing=print", "HEAD~7").split()
     assert f"?{cause[1]}" in missing

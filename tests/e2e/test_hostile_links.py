@@ -15,33 +15,11 @@ import threading
 
 import pytest
 
-from support import authoring_repo, git_work_tree, numbered_requirement, plain_env
+from support import (authoring_repo, commit_all, git_env, git_work_tree, numbered_requirement,
+                     plain_env, verified_project, verified_requirement, verifies_tests,
+                     write_files)
 
-REQUIREMENT = """id = "REQ-SYS-0001"
-title = "Adding"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "Medium"
-statement = "The calculator shall add two numbers."
-
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-
-[[verification.activities]]
-id = "VA-SYS-0001-01"
-name = "Python addition"
-"""
-
-PYTHON_TEST = '''import vell
-
-
-@vell.verifies("VA-SYS-0001-01")
-def test_adds():
-    assert 1 + 1 == 2
-'''
+REQUIREMENT = verified_requirement([("VA-SYS-0001-01", "Python addition")])
 
 # A result name that a login shell would run, were it written into a login script.
 RESULTS = """<?xml version="1.0" encoding="utf-8"?>
@@ -65,30 +43,16 @@ STAND_INS = {
 }
 
 
-def git_env(root):
-    return dict(plain_env(), HOME=str(root.parent / "home"), GIT_AUTHOR_NAME="T",
-                GIT_AUTHOR_EMAIL="t@e", GIT_COMMITTER_NAME="T", GIT_COMMITTER_EMAIL="t@e")
-
-
-def commit_all(root):
-    subprocess.run(["git", "add", "-A"], cwd=root, env=git_env(root), check=True)
-    subprocess.run(["git", "commit", "-qm", "fixture"], cwd=root, env=git_env(root), check=True)
-
-
 @pytest.fixture
 def repo(tmp_path):
     """A committed repository `repo`, and beside it `outside` with the stand-in files."""
     outside = tmp_path / "outside"
     (outside / "folder").mkdir(parents=True)
-    for name, text in STAND_INS.items():
-        (outside / name).write_text(text)
-    root = git_work_tree(tmp_path, "repo")
-    authoring_repo(root, "requirements/SYS", "needs", "stakeholders",
-                   files={"requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT})
-    (root / "tests").mkdir()
-    (root / "tests" / "test_calc.py").write_text(PYTHON_TEST)
-    (root / "results.xml").write_text(RESULTS)
-    return root
+    write_files(outside, STAND_INS)
+    return verified_project(git_work_tree(tmp_path, "repo"), REQUIREMENT, {
+        "tests/test_calc.py": verifies_tests(("VA-SYS-0001-01", "test_adds", "assert 1 + 1 == 2")),
+        "results.xml": RESULTS,
+    })
 
 
 def link_out(root, at, target):
@@ -178,7 +142,8 @@ def test_writers_refuse_a_link_out_and_write_nothing(vell, repo, command, make_l
     commit_all(repo)
     before = snapshot(repo.parent)
     for mode in ([], ["--json"]):
-        done = vell("--repo-root", str(repo), *mode, *command, cwd=repo, env=git_env(repo))
+        done = vell("--repo-root", str(repo), *mode, *command, cwd=repo,
+                    env=dict(plain_env(), **git_env(repo.parent / "home")))
         assert done.returncode == 3, done.stdout + done.stderr
         assert done.stdout == ""
         if mode:

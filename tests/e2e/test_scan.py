@@ -5,33 +5,11 @@ import os
 
 import pytest
 
-from support import authoring_repo, plain_env
+from support import plain_env, verified_project, verified_requirement, write_files
 
-REQUIREMENT = """id = "REQ-SYS-0001"
-title = "Boot time"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "Medium"
-statement = "The system shall boot within 30 seconds."
-
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-
-[[verification.activities]]
-id = "VA-1"
-name = "Activity 1"
-
-[[verification.activities]]
-id = "VA-2"
-name = "Activity 2"
-
-[[verification.activities]]
-id = "VA-3"
-name = "Activity 3"
-"""
+REQUIREMENT = verified_requirement([(f"VA-{n}", f"Activity {n}") for n in (1, 2, 3)],
+                                   title="Boot time",
+                                   statement="The system shall boot within 30 seconds.")
 
 SOURCES = {
     "src/a.rs": '// vell: verifies VA-1\nfn adds() {\n    assert_eq!(2, 1 + 1);\n}\n',
@@ -52,20 +30,11 @@ SOURCES = {
 }
 
 
-def write(root, files):
-    for rel, text in files.items():
-        path = root / rel
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(text if isinstance(text, bytes) else text.encode())
-
-
 @pytest.fixture
 def repo(tmp_path):
-    root = authoring_repo(tmp_path / "repo", "requirements/SYS", "needs", "stakeholders",
-                          files={"requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT})
-    write(root, SOURCES)
+    root = verified_project(tmp_path / "repo", REQUIREMENT, SOURCES)
     # Neither a file that is not UTF-8 nor a link to a source file is read.
-    write(root, {"src/latin1.rs": b"// vell: verifies VA-9\nfn x() {} // \xe9\n"})
+    write_files(root, {"src/latin1.rs": b"// vell: verifies VA-9\nfn x() {} // \xe9\n"})
     os.symlink(root / "src" / "a.rs", root / "src" / "link.rs")
     return root
 
@@ -113,7 +82,7 @@ def test_overlapping_and_missing_scan_paths(vell, repo):
 
 
 def test_link_findings_follow_the_count_line_and_set_the_exit_code(vell, repo):
-    write(repo, {"src/z.rs": "// vell: verifies VA-404\nfn ghost() {}\n// vell: verifies VA-3\nlet x = 1;\n"})
+    write_files(repo, {"src/z.rs": "// vell: verifies VA-404\nfn ghost() {}\n// vell: verifies VA-3\nlet x = 1;\n"})
     result = vell("scan", cwd=repo, env=plain_env())
     assert result.returncode == 1
     lines = result.stdout.splitlines()
@@ -132,8 +101,7 @@ def test_link_findings_follow_the_count_line_and_set_the_exit_code(vell, repo):
 
 
 def test_a_repository_without_annotations_prints_only_the_count_line(vell, tmp_path):
-    root = authoring_repo(tmp_path / "empty", "requirements/SYS", "needs", "stakeholders",
-                          files={"requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT})
+    root = verified_project(tmp_path / "empty", REQUIREMENT, {})
     result = vell("scan", cwd=root, env=plain_env())
     assert (result.returncode, result.stderr) == (0, "")
     assert result.stdout == (

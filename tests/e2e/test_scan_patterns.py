@@ -8,29 +8,10 @@ import time
 
 import pytest
 
-from support import authoring_repo, plain_env
+from support import plain_env, verified_project, verified_requirement
 
-REQUIREMENT = """id = "REQ-SYS-0001"
-title = "Deep tests"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "Medium"
-statement = "The system shall find tests at any depth."
-
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-
-[[verification.activities]]
-id = "VA-1"
-name = "Kept"
-
-[[verification.activities]]
-id = "VA-2"
-name = "Skipped"
-"""
+REQUIREMENT = verified_requirement([("VA-1", "Kept"), ("VA-2", "Skipped")], title="Deep tests",
+                                   statement="The system shall find tests at any depth.")
 
 DEPTH = 42
 # 90 bytes, every segment a place to try at each folder of the path.
@@ -39,15 +20,11 @@ PATTERN = "**/" * 27 + "skip_*.py"
 
 @pytest.fixture
 def deep(tmp_path):
-    root = authoring_repo(tmp_path / "repo", "requirements/SYS", "needs", "stakeholders",
-                          files={"requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT})
-    folder = root / "tests"
-    for depth in range(DEPTH):
-        folder /= f"d{depth}"
-    folder.mkdir(parents=True)
-    (folder / "test_kept.py").write_text("# vell: verifies VA-1\ndef test_kept():\n    pass\n")
-    (folder / "skip_me.py").write_text("# vell: verifies VA-2\ndef test_skipped():\n    pass\n")
-    return root
+    folder = "tests/" + "".join(f"d{depth}/" for depth in range(DEPTH))
+    return verified_project(tmp_path / "repo", REQUIREMENT, {
+        folder + "test_kept.py": "# vell: verifies VA-1\ndef test_kept():\n    pass\n",
+        folder + "skip_me.py": "# vell: verifies VA-2\ndef test_skipped():\n    pass\n",
+    })
 
 
 def place_pattern(root, where):

@@ -10,25 +10,14 @@ import subprocess
 import pytest
 
 from reporting_repo import Repo
+from support import verified_requirement
 
-VERIFIED = """id = "REQ-SYS-{n:04d}"
-title = "Start {n}"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "High"
-statement = "The system shall start in {n} s."
 
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-success_criteria = "The start takes at most {n} s."
+def start_requirement(n):
+    return verified_requirement([(f"VA-SYS-{n:04d}-01", "Timed start")], id_=f"REQ-SYS-{n:04d}",
+                                title=f"Start {n}", statement=f"The system shall start in {n} s.",
+                                priority="High", criteria=f"The start takes at most {n} s.")
 
-[[verification.activities]]
-id = "VA-SYS-{n:04d}-01"
-name = "Timed start"
-"""
 
 TESTS = """import vell
 
@@ -49,7 +38,7 @@ def source(tmp_path_factory):
     """Two verified requirements, a need and a stakeholder, the tests and their evidence."""
     repo = Repo(tmp_path_factory.mktemp("source"))
     for n in (1, 2):
-        repo.write(f"requirements/SYS/REQ-SYS-{n:04d}.toml", VERIFIED.format(n=n))
+        repo.write(f"requirements/SYS/REQ-SYS-{n:04d}.toml", start_requirement(n))
     (repo.root / "tests").mkdir()
     (repo.root / "tests" / "test_start.py").write_text(TESTS)
     (repo.root / "README.md").write_text("A project.\n")
@@ -66,17 +55,6 @@ def source(tmp_path_factory):
     repo.commit("verified")
     repo.results = results
     return repo
-
-
-def clone(source, dest, *flags):
-    subprocess.run(["git", "clone", "-q", *flags, f"file://{source.root}", str(dest)],
-                   env=source.env, check=True, capture_output=True)
-    return dest
-
-
-def git(source, root, *args):
-    return subprocess.run(["git", *args], cwd=root, env=source.env, check=True,
-                          capture_output=True, text=True).stdout
 
 
 def run(vell, source, root, *args, env=None):
@@ -108,8 +86,8 @@ HIDDEN_ITEMS_AND_EVIDENCE = ("  ✗ git error: 4 item files and `.vell/evidence.
 ])
 def test_non_cone_patterns_hiding_the_evidence_are_refused_and_nothing_is_written(
         vell, source, tmp_path, patterns, hidden, message):
-    root = clone(source, tmp_path / "sparse")
-    git(source, root, "sparse-checkout", "set", "--no-cone", *patterns)
+    root = source.clone(tmp_path / "sparse")
+    source.git_in(root, "sparse-checkout", "set", "--no-cone", *patterns)
     assert not (root / ".vell/evidence.toml").exists()
     assert (root / ".vell/config.toml").exists()
 
@@ -118,14 +96,14 @@ def test_non_cone_patterns_hiding_the_evidence_are_refused_and_nothing_is_writte
         assert (result.returncode, result.stdout, result.stderr) == (3, "", message), args
 
     # git sees the evidence as committed and still left out: nothing was written in its place.
-    assert git(source, root, "status", "--porcelain", "--untracked-files=all") == ""
+    assert source.git_in(root, "status", "--porcelain", "--untracked-files=all") == ""
     assert not (root / ".vell/evidence.toml").exists()
-    listed = git(source, root, "ls-files", "-t", *hidden).splitlines()
+    listed = source.git_in(root, "ls-files", "-t", *hidden).splitlines()
     assert listed == [f"S {path}" for path in sorted(hidden)]
 
     # The advice brings back what was left out, and vell answers as in the full repository.
-    git(source, root, "sparse-checkout", "add", "/.vell/**")
-    listed = git(source, root, "ls-files", "-t", *hidden).splitlines()
+    source.git_in(root, "sparse-checkout", "add", "/.vell/**")
+    listed = source.git_in(root, "ls-files", "-t", *hidden).splitlines()
     assert listed == [f"H {path}" for path in sorted(hidden)]
     assert coverage(vell, source, root) == coverage(vell, source, source.root)
     assert coverage(vell, source, root)["verified"] == 2
@@ -133,7 +111,7 @@ def test_non_cone_patterns_hiding_the_evidence_are_refused_and_nothing_is_writte
 
 def test_the_default_sparse_clone_names_the_sparse_checkout(vell, source, tmp_path):
     """`git clone --sparse` checks out the files at the top alone: no `.vell` folder at all."""
-    root = clone(source, tmp_path / "sparse", "--sparse")
+    root = source.clone(tmp_path / "sparse", "--sparse")
     assert sorted(p.name for p in root.iterdir()) == [".git", "README.md"]
 
     expected = ("  ✗ git error: `.vell/config.toml` is outside this sparse checkout; run "
@@ -142,8 +120,8 @@ def test_the_default_sparse_clone_names_the_sparse_checkout(vell, source, tmp_pa
         result = run(vell, source, root, *args)
         assert (result.returncode, result.stdout, result.stderr) == (3, "", expected), args
 
-    git(source, root, "sparse-checkout", "add", ".vell")
-    assert git(source, root, "ls-files", "-t", ".vell/config.toml") == "H .vell/config.toml\n"
+    source.git_in(root, "sparse-checkout", "add", ".vell")
+    assert source.git_in(root, "ls-files", "-t", ".vell/config.toml") == "H .vell/config.toml\n"
     # The tests stay outside the checkout: lint reads only what the advice brought back.
     assert not (root / "tests").exists()
     expected = run(vell, source, source.root, "lint")
@@ -154,7 +132,7 @@ def test_the_default_sparse_clone_names_the_sparse_checkout(vell, source, tmp_pa
 def test_an_index_of_many_files_needs_no_git_program(vell, source, tmp_path):
     """`feature.manyFiles` makes git keep its index in version 4, which can carry the marks of a
     sparse checkout; a checkout that is not sparse is read without asking git."""
-    root = clone(source, tmp_path / "many", "-c", "feature.manyFiles=true")
+    root = source.clone(tmp_path / "many", "-c", "feature.manyFiles=true")
     assert (root / ".git/index").read_bytes()[:8] == b"DIRC\0\0\0\4"
     no_git = tmp_path / "bin"
     no_git.mkdir()
@@ -166,4 +144,4 @@ def test_an_index_of_many_files_needs_no_git_program(vell, source, tmp_path):
         result = run(vell, source, root, *args, env=env)
         assert (result.returncode, result.stdout, result.stderr) == \
             (expected.returncode, expected.stdout, expected.stderr), args
-    assert git(source, root, "status", "--porcelain") == ""
+    assert source.git_in(root, "status", "--porcelain") == ""

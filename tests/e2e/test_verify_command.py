@@ -9,37 +9,11 @@ import subprocess
 
 import pytest
 
-from support import authoring_repo, git_work_tree, plain_env
+from support import (commit_all, git_work_tree, plain_env, verified_project, verified_requirement,
+                     verifies_tests)
 
-REQUIREMENT = """id = "REQ-SYS-0001"
-title = "Adding"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "Medium"
-statement = "The calculator shall add two numbers."
-
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-
-[[verification.activities]]
-id = "VA-SYS-0001-01"
-name = "Python addition"
-
-[[verification.activities]]
-id = "VA-SYS-0001-02"
-name = "C++ addition"
-"""
-
-PYTHON_TEST = '''import vell
-
-
-@vell.verifies("VA-SYS-0001-01")
-def test_adds():
-    assert 1 + 1 == 2
-'''
+REQUIREMENT = verified_requirement([("VA-SYS-0001-01", "Python addition"),
+                                    ("VA-SYS-0001-02", "C++ addition")])
 
 CPP_TEST = """#include <gtest/gtest.h>
 
@@ -59,21 +33,11 @@ EVIDENCE = ".vell/evidence.toml"
 
 @pytest.fixture
 def repo(tmp_path):
-    root = git_work_tree(tmp_path, "repo")
-    authoring_repo(root, "requirements/SYS", "needs", "stakeholders",
-                   files={"requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT})
-    (root / "tests").mkdir()
-    (root / "tests" / "test_calc.py").write_text(PYTHON_TEST)
-    (root / "tests" / "calc_test.cc").write_text(CPP_TEST)
-    (root / "results.xml").write_text(RESULTS)
-    return root
-
-
-def commit_all(root):
-    env = dict(plain_env(), HOME=str(root.parent / "home"), GIT_AUTHOR_NAME="T", GIT_AUTHOR_EMAIL="t@e",
-               GIT_COMMITTER_NAME="T", GIT_COMMITTER_EMAIL="t@e")
-    subprocess.run(["git", "add", "-A"], cwd=root, env=env, check=True)
-    subprocess.run(["git", "commit", "-qm", "fixture"], cwd=root, env=env, check=True)
+    return verified_project(git_work_tree(tmp_path, "repo"), REQUIREMENT, {
+        "tests/test_calc.py": verifies_tests(("VA-SYS-0001-01", "test_adds", "assert 1 + 1 == 2")),
+        "tests/calc_test.cc": CPP_TEST,
+        "results.xml": RESULTS,
+    })
 
 
 def verify(vell, root, *args):

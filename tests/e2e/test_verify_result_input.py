@@ -11,33 +11,15 @@ import time
 
 import pytest
 
-from support import authoring_repo, plain_env
+from support import plain_env, verified_project, verified_requirement, verifies_tests
 
-REQUIREMENT = """id = "REQ-SYS-0001"
-title = "Parsing"
-category = "SYS"
-type = "Functional"
-state = "Draft"
-priority = "Medium"
-statement = "The parser shall read generic types."
-
-[verification]
-method = "Test"
-level = "System"
-phase = "Development"
-
-[[verification.activities]]
-id = "VA-SYS-0001-01"
-name = "Parser test"
-"""
-
-PYTHON_TEST = '''import vell
+REQUIREMENT = verified_requirement([("VA-SYS-0001-01", "Parser test")], title="Parsing",
+                                   statement="The parser shall read generic types.")
 
 
-@vell.verifies("VA-SYS-0001-01")
-def test_parse_ñame():
-    assert True
-'''
+def parse_test(name):
+    return verifies_tests(("VA-SYS-0001-01", name, "assert True"))
+
 
 # Cut inside the XML declaration, a tag and a two-byte character.
 RESULT_PARTS = [
@@ -52,13 +34,8 @@ TIMEOUT = 60
 
 @pytest.fixture
 def repo(tmp_path):
-    root = tmp_path / "repo"
-    root.mkdir()
-    authoring_repo(root, "requirements/SYS", "needs", "stakeholders",
-                   files={"requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT})
-    (root / "tests").mkdir()
-    (root / "tests" / "test_parse.py").write_text(PYTHON_TEST, encoding="utf-8")
-    return root
+    return verified_project(tmp_path / "repo", REQUIREMENT,
+                            {"tests/test_parse.py": parse_test("test_parse_ñame")})
 
 
 def command(root, *results):
@@ -176,8 +153,7 @@ def test_a_repository_error_does_not_wait_for_results(repo, tmp_path, breaks, re
 def test_only_the_attributes_of_test_cases_are_read(vell, repo):
     """Whatever stands in the attributes of other elements changes nothing; a raw `<` in a test
     case's value is the character."""
-    (repo / "tests" / "test_parse.py").write_text(PYTHON_TEST.replace("test_parse_ñame", "test_parse"),
-                                                  encoding="utf-8")
+    (repo / "tests" / "test_parse.py").write_text(parse_test("test_parse"), encoding="utf-8")
     results = repo / "results.xml"
     results.write_text(
         '<?xml version="1.0"?>\n'

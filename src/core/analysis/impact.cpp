@@ -11,6 +11,7 @@
 #include "core/evidence/match_results.hpp"
 #include "core/model/need_document.hpp"
 #include "core/model/requirement_document.hpp"
+#include "util/path.hpp"
 #include "util/utf8.hpp"
 
 namespace vell::analysis {
@@ -86,8 +87,7 @@ model::Result<BaseRecords<Item>> base_records(const git::GitContext& git, std::s
     if (item != current.end() && item->first == id) loaded_from.emplace(path, &item->second);
   }
   // The loader's path of a file below `dir` is `dir / path`; joined as text, as that gives.
-  const std::string joined = (dir / "x").native();
-  const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
+  const std::string prefix = util::joined_prefix(dir);
   std::string working;
   std::vector<const Item*> records(files->size(), nullptr);
   std::vector<const git::ItemFileAtRevision*> to_read;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -68,6 +69,14 @@ model::Result<Evidence> parse(const std::filesystem::path& path, std::string_vie
   return evidence;
 }
 
+// The file's text with its stamp; nothing where there is no file.
+model::Result<std::optional<util::StampedText>> read_stamped(const std::filesystem::path& path) {
+  auto read = util::read_stamped_text_file(path);
+  if (read) return std::optional(std::move(*read));
+  if (read.error().code == ENOENT) return std::nullopt;
+  return util::unexpected(io_error(path, read.error()));
+}
+
 }  // namespace
 
 std::filesystem::path evidence_path(const std::filesystem::path& root) {
@@ -86,24 +95,20 @@ model::Result<Evidence> Evidence::load(const std::filesystem::path& root) {
 
 StampedEvidence Evidence::load_stamped(const std::filesystem::path& root) {
   const std::filesystem::path path = evidence_path(root);
-  auto read = util::read_stamped_text_file(path);
-  if (!read) {
-    if (read.error().code == ENOENT) return {Evidence{}, std::nullopt};
-    return {util::unexpected(io_error(path, read.error())), std::nullopt};
-  }
-  return {parse(path, read->text), read->stamp};
+  auto read = read_stamped(path);
+  if (!read) return {util::unexpected(std::move(read).error()), std::nullopt};
+  if (!*read) return {Evidence{}, std::nullopt};
+  return {parse(path, (*read)->text), (*read)->stamp};
 }
 
 model::Result<ProvenEvidence> Evidence::load_proven(const std::filesystem::path& root) {
   const std::filesystem::path path = evidence_path(root);
-  auto read = util::read_stamped_text_file(path);
-  if (!read) {
-    if (read.error().code == ENOENT) return ProvenEvidence{};
-    return util::unexpected(io_error(path, read.error()));
-  }
-  auto evidence = parse(path, read->text);
+  auto read = read_stamped(path);
+  if (!read) return util::unexpected(std::move(read).error());
+  if (!*read) return ProvenEvidence{};
+  auto evidence = parse(path, (*read)->text);
   if (!evidence) return util::unexpected(std::move(evidence).error());
-  return ProvenEvidence{std::move(*evidence), util::proof_of_reading(*read)};
+  return ProvenEvidence{std::move(*evidence), util::proof_of_reading(**read)};
 }
 
 model::Result<ProvenEvidence> Evidence::load_current(const std::filesystem::path& root,

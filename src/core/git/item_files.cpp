@@ -15,6 +15,7 @@
 #include "core/git/tree_items.hpp"
 #include "core/git/tree_path.hpp"
 #include "util/parallel_for.hpp"
+#include "util/path.hpp"
 #include "util/read_file.hpp"
 #include "util/utf8.hpp"
 
@@ -50,6 +51,15 @@ bool same_bytes(const std::filesystem::path& file, const BlobId& blob) {
   return blob_id(oid) == blob;
 }
 
+// The root tree of `commit`, which `named` names in errors; fetched first where a partial
+// clone lacks it.
+model::Result<Owned<git_tree>> commit_tree(const GitContext& context, git_repository* repository,
+                                           const CommitHash& commit, std::string_view named) {
+  auto tree_id = context.commit_oid_to_tree_id(commit);
+  if (!tree_id) return util::unexpected(std::move(tree_id).error());
+  return detail::read_root_tree(repository, context.work_dir(), *tree_id, named);
+}
+
 }  // namespace
 
 model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_at_commit(
@@ -57,13 +67,8 @@ model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_at_commit(
     std::string_view revision) const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
-  auto tree_id = commit_oid_to_tree_id(commit);
-  if (!tree_id) return util::unexpected(std::move(tree_id).error());
-  git_oid oid;
-  const int code = git_oid_fromstrn(&oid, tree_id->str().data(), tree_id->str().size());
-  if (code != 0) return util::unexpected(library_error(code));
   const std::string named = revision.empty() ? commit.str() : std::string(revision);
-  auto tree = detail::read_tree(*repository, work_dir_, oid, "the tree of `" + named + "`");
+  auto tree = commit_tree(*this, *repository, commit, named);
   if (!tree) return util::unexpected(std::move(tree).error());
 
   std::vector<ItemFileAtRevision> files;
@@ -80,14 +85,12 @@ model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_at_commit(
   if (!walked) return util::unexpected(std::move(walked).error());
 
   // `items_dir / path`, joined as text: that is what the path object would hold.
-  const std::string joined = (items_dir / "x").native();
-  const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
-  util::parallel_for(files.size(), util::thread_count_for(files.size(), kHashedPerThread),
-                     [&](std::size_t i) {
-                       ItemFileAtRevision& file = files[i];
-                       file.same_in_working_tree =
-                           plain[i] && same_bytes(std::string(prefix) + file.path, file.blob);
-                     });
+  const std::string prefix = util::joined_prefix(items_dir);
+  util::parallel_for(
+      files.size(), util::thread_count_for(files.size(), kHashedPerThread), [&](std::size_t i) {
+        ItemFileAtRevision& file = files[i];
+        file.same_in_working_tree = plain[i] && same_bytes(prefix + file.path, file.blob);
+      });
   return files;
 }
 
@@ -95,13 +98,7 @@ model::Result<void> GitContext::fetch_trees(const CommitHash& commit,
                                             std::string_view revision) const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
-  auto tree_id = commit_oid_to_tree_id(commit);
-  if (!tree_id) return util::unexpected(std::move(tree_id).error());
-  git_oid oid;
-  const int code = git_oid_fromstrn(&oid, tree_id->str().data(), tree_id->str().size());
-  if (code != 0) return util::unexpected(library_error(code));
-  auto tree =
-      detail::read_tree(*repository, work_dir_, oid, "the tree of `" + std::string(revision) + "`");
+  auto tree = commit_tree(*this, *repository, commit, revision);
   if (!tree) return util::unexpected(std::move(tree).error());
   return {};
 }
@@ -149,13 +146,11 @@ model::Result<std::vector<ItemFileAtRevision>> GitContext::item_files_in_index(
   }
 
   // `items_dir / path`, joined as text, as item_files_at_commit compares it.
-  const std::string joined = (items_dir / "x").native();
-  const std::string_view below = std::string_view(joined).substr(0, joined.size() - 1);
-  util::parallel_for(files.size(), util::thread_count_for(files.size(), kHashedPerThread),
-                     [&](std::size_t i) {
-                       files[i].same_in_working_tree =
-                           same_bytes(std::string(below) + files[i].path, files[i].blob);
-                     });
+  const std::string below = util::joined_prefix(items_dir);
+  util::parallel_for(
+      files.size(), util::thread_count_for(files.size(), kHashedPerThread), [&](std::size_t i) {
+        files[i].same_in_working_tree = same_bytes(below + files[i].path, files[i].blob);
+      });
   return files;
 }
 

@@ -10,21 +10,9 @@
 
 namespace vell::git {
 
-using detail::library_error;
 using detail::Owned;
 
 namespace {
-
-// The root tree of `revision`, fetched first where a partial clone lacks it.
-model::Result<Owned<git_tree>> lookup_tree(git_repository* repository,
-                                           const std::filesystem::path& work_dir, const TreeId& id,
-                                           std::string_view revision) {
-  git_oid oid;
-  const int code = git_oid_fromstrn(&oid, id.str().data(), id.str().size());
-  if (code != 0) return util::unexpected(library_error(code));
-  return detail::read_tree(repository, work_dir, oid,
-                           "the tree of `" + std::string(revision) + "`");
-}
 
 // The root tree of the commit a revision names.
 model::Result<Owned<git_tree>> root_tree_at(const GitContext& context, std::string_view revision) {
@@ -32,7 +20,7 @@ model::Result<Owned<git_tree>> root_tree_at(const GitContext& context, std::stri
   if (!repository) return util::unexpected(std::move(repository).error());
   auto tree_id = context.resolve_ref_tree_id(revision);
   if (!tree_id) return util::unexpected(std::move(tree_id).error());
-  return lookup_tree(*repository, context.work_dir(), *tree_id, revision);
+  return detail::read_root_tree(*repository, context.work_dir(), *tree_id, revision);
 }
 
 // Reads one kind below `dir` of `tree` and keys it by identifier.
@@ -118,9 +106,9 @@ model::Result<RequirementDiff> GitContext::diff_tree_ids(
     const std::filesystem::path& requirements_dir) const {
   auto repository = repo();
   if (!repository) return util::unexpected(std::move(repository).error());
-  auto from_object = lookup_tree(*repository, work_dir_, from_tree, from);
+  auto from_object = detail::read_root_tree(*repository, work_dir_, from_tree, from);
   if (!from_object) return util::unexpected(std::move(from_object).error());
-  auto to_object = lookup_tree(*repository, work_dir_, to_tree, to);
+  auto to_object = detail::read_root_tree(*repository, work_dir_, to_tree, to);
   if (!to_object) return util::unexpected(std::move(to_object).error());
 
   auto read_map = [&](const git_tree* tree, std::string_view revision) {

@@ -119,4 +119,13 @@ model::Result<Owned<git_tree>> read_tree(git_repository* repository,
   return tree;
 }
 
+model::Result<Owned<git_tree>> read_root_tree(git_repository* repository,
+                                              const std::filesystem::path& work_dir,
+                                              const TreeId& id, std::string_view revision) {
+  git_oid oid;
+  const int code = git_oid_fromstrn(&oid, id.str().data(), id.str().size());
+  if (code != 0) return util::unexpected(library_error(code));
+  return read_tree(repository, work_dir, oid, "the tree of `" + std::string(revision) + "`");
+}
+
 }  // namespace vell::git::detail

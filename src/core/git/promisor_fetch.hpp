@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/git/libgit2.hpp"
+#include "core/git/tree_id.hpp"
 
 namespace vell::git::detail {
 
@@ -37,6 +39,11 @@ std::string fetch_from_promisors(git_repository* repository, const std::filesyst
 model::Result<Owned<git_tree>> read_tree(git_repository* repository,
                                          const std::filesystem::path& work_dir, const git_oid& id,
                                          std::string_view what);
+
+/// The same for the root tree `id` of the commit `revision` names, which names it in the error.
+model::Result<Owned<git_tree>> read_root_tree(git_repository* repository,
+                                              const std::filesystem::path& work_dir,
+                                              const TreeId& id, std::string_view revision);
 
 /// The failure of a reading that needs `what` from a partial clone that git could not fetch.
 model::VellError not_in_partial_clone(std::string_view what, std::string_view why);

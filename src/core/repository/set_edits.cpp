@@ -16,6 +16,7 @@
 #include "toml/reader.hpp"
 #include "util/date.hpp"
 #include "util/parallel_for.hpp"
+#include "util/path.hpp"
 #include "util/read_file.hpp"
 
 namespace vell::repository {
@@ -35,6 +36,17 @@ DocumentEdit fresh_content_hash_edit(std::string* hash) {
   };
 }
 
+// The files listed for `dir` (at a revision or in the index) by the path the set keeps for each:
+// `dir / path`, joined as text.
+std::unordered_map<std::string, const git::ItemFileAtRevision*> by_set_path(
+    const std::filesystem::path& dir, const std::vector<git::ItemFileAtRevision>& files) {
+  const std::string prefix = util::joined_prefix(dir);
+  std::unordered_map<std::string, const git::ItemFileAtRevision*> listed;
+  listed.reserve(files.size());
+  for (const git::ItemFileAtRevision& file : files) listed.emplace(prefix + file.path, &file);
+  return listed;
+}
+
 // Of `paths` (requirement files, in id order), those whose version in the index lacks the
 // stamp `stamp` sets, or that the index lacks. A version with the bytes of the working copy
 // carries it: every requirement file of the set has just been stamped.
@@ -45,12 +57,7 @@ model::Result<std::vector<std::filesystem::path>> lacking_stamp_in_index(
   if (paths.empty()) return lacking;
   auto staged = set.git.item_files_in_index(set.requirements_dir);
   if (!staged) return util::unexpected(std::move(staged).error());
-  const std::string joined = (set.requirements_dir / "x").native();
-  const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
-  std::unordered_map<std::string, const git::ItemFileAtRevision*> in_index;
-  for (const git::ItemFileAtRevision& file : *staged) {
-    in_index.emplace(std::string(prefix) + file.path, &file);
-  }
+  const auto in_index = by_set_path(set.requirements_dir, *staged);
 
   constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
   constexpr std::size_t kAsWorkingCopy = static_cast<std::size_t>(-2);
@@ -189,14 +196,7 @@ model::Result<BaselineCommit> RequirementSet<State>::baseline_commit_files(
   }
   auto files = git.item_files_at_commit(*head, requirements_dir);
   if (!files) return util::unexpected(std::move(files).error());
-  // The loader's path of a file below the directory is `requirements_dir / path`, joined as
-  // text.
-  const std::string joined = (requirements_dir / "x").native();
-  const std::string_view prefix = std::string_view(joined).substr(0, joined.size() - 1);
-  std::unordered_map<std::string, const git::ItemFileAtRevision*> in_head;
-  for (const git::ItemFileAtRevision& file : *files) {
-    in_head.insert_or_assign(std::string(prefix) + file.path, &file);
-  }
+  const auto in_head = by_set_path(requirements_dir, *files);
 
   // Each requirement file in id order that may go into the commit, with the place among
   // `at_head` of HEAD's text of it (kStampedNow for one stamped now, kNotInHead for one HEAD

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/git/item_reader.hpp"
+#include "util/path.hpp"
 #include "util/read_file.hpp"
 #include "util/utf8.hpp"
 
@@ -23,12 +24,6 @@ std::optional<bool> stored_hash_differs(const std::optional<Item>& item) {
   return item->content_hash && *item->content_hash != item->compute_content_hash();
 }
 
-// The set's path of a file below `dir` is `dir / path`, joined as text.
-std::string path_prefix(const fs::path& dir) {
-  const std::string joined = (dir / "x").native();
-  return joined.substr(0, joined.size() - 1);
-}
-
 model::Result<void> judge_folder(const git::GitContext& git, RecordedTree tree,
                                  const std::optional<git::CommitHash>& head, const fs::path& dir,
                                  const git::ItemReader<bool>& stale,
@@ -36,7 +31,8 @@ model::Result<void> judge_folder(const git::GitContext& git, RecordedTree tree,
   auto listed = tree == RecordedTree::kIndex ? git.item_files_in_index(dir)
                                              : git.item_files_at_commit(*head, dir, "HEAD");
   if (!listed) return util::unexpected(std::move(listed).error());
-  const std::string prefix = path_prefix(dir);
+  // The set's path of a file below `dir` is `dir / path`, joined as text.
+  const std::string prefix = util::joined_prefix(dir);
   std::unordered_set<std::string> staged;
   for (const fs::path& path : to_stage) {
     if (path.native().starts_with(prefix)) staged.insert(path.native());

@@ -5,9 +5,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "cli/args/matches.hpp"
 #include "cli/output/stream.hpp"
@@ -174,6 +180,36 @@ TEST(Entry, ABrokenPipeComesBackAsAFaultWithoutAReport) {
   EXPECT_THAT(r.result.error().message.value_or(""),
               ::testing::StartsWith("failed printing to stdout: "));
   EXPECT_EQ(r.err, "");
+}
+
+// The address space left to a death test's child: far less than the arguments below take once
+// copied, far more than a run needs.
+void limit_address_space(std::size_t headroom) {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                       static_cast<rlim_t>(headroom);
+  const rlimit bounds{limit, limit};
+  ::setrlimit(RLIMIT_AS, &bounds);
+}
+
+TEST(EntryDeathTest, RunningOutOfMemoryCopyingTheProgramsArgumentsSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process where memory runs out";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // One long word given many times: 16 MiB here, 2 GiB once the binary has copied each.
+  std::string word(std::size_t{16} << 20, 'x');
+  std::vector<char*> argv(128, word.data());
+  std::string program = "vell";
+  argv.insert(argv.begin(), program.data());
+  argv.push_back(nullptr);
+  EXPECT_EXIT(
+      {
+        limit_address_space(std::size_t{256} << 20);
+        std::exit(run_main(static_cast<int>(argv.size() - 1), argv.data()));
+      },
+      ::testing::ExitedWithCode(3), "^out of memory\n$");
 }
 
 }  // namespace

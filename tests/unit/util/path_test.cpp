@@ -83,6 +83,13 @@ TEST(StripRoot, GivesTheRelativeRest) {
   }
 }
 
+TEST(JoinedPrefix, IsWhatAPathJoinedBelowTheFolderStartsWith) {
+  for (const char* dir : {"a", "a/b", "a/", "/", ""}) {
+    const fs::path folder(dir);
+    EXPECT_EQ(joined_prefix(folder) + "name", (folder / "name").native()) << dir;
+  }
+}
+
 TEST(PathDisplay, ReplacesInvalidBytes) {
   EXPECT_EQ(path_display("dir/\xC3\xA9.toml"), "dir/\xC3\xA9.toml");
   EXPECT_EQ(path_display("dir/\xFF.toml"), "dir/\xEF\xBF\xBD.toml");
