@@ -14,7 +14,7 @@ import tomllib
 import pytest
 from jsonschema import Draft202012Validator
 
-from support import authoring_repo, git_work_tree, plain_env
+from support import authoring_repo, commit_all, git_work_tree, plain_env
 
 GOLDEN = pathlib.Path(__file__).resolve().parent.parent / "golden"
 FILES = GOLDEN / "schema" / "files"
@@ -167,14 +167,9 @@ def test_model_golden_files_are_valid(validators, kind):
 
 
 def test_evidence_file_written_by_verify_is_valid(vell, validators, tmp_path):
-    from test_verify_command import CPP_TEST, PYTHON_TEST, REQUIREMENT, RESULTS, commit_all
+    from test_verify_command import calculator_project
 
-    root = git_work_tree(tmp_path, "repo")
-    authoring_repo(root, "requirements/SYS", files={"requirements/SYS/REQ-SYS-0001.toml": REQUIREMENT})
-    (root / "tests").mkdir()
-    (root / "tests" / "test_calc.py").write_text(PYTHON_TEST)
-    (root / "tests" / "calc_test.cc").write_text(CPP_TEST)
-    (root / "results.xml").write_text(RESULTS)
+    root = calculator_project(git_work_tree(tmp_path, "repo"))
     commit_all(root)
     result = vell("--repo-root", str(root), "verify", "--results", str(root / "results.xml"), env=plain_env())
     assert result.returncode == 0, result.stderr

@@ -31,13 +31,18 @@ RESULTS = """<?xml version="1.0" encoding="utf-8"?>
 EVIDENCE = ".vell/evidence.toml"
 
 
-@pytest.fixture
-def repo(tmp_path):
-    return verified_project(git_work_tree(tmp_path, "repo"), REQUIREMENT, {
+def calculator_project(root):
+    """A committed project whose two activities a Python and a C++ test verify, with results."""
+    return verified_project(root, REQUIREMENT, {
         "tests/test_calc.py": verifies_tests(("VA-SYS-0001-01", "test_adds", "assert 1 + 1 == 2")),
         "tests/calc_test.cc": CPP_TEST,
         "results.xml": RESULTS,
     })
+
+
+@pytest.fixture
+def repo(tmp_path):
+    return calculator_project(git_work_tree(tmp_path, "repo"))
 
 
 def verify(vell, root, *args):
