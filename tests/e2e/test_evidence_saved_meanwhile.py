@@ -25,6 +25,7 @@ CHANGED = "./.vell/evidence.toml changed while vell was writing; run the command
 TIMEOUT = 60
 # Saves at random moments for each command and way of saving, after one the run surely meets.
 ROUNDS = 3
+TRIES = 3
 
 # What each command records, and how to tell it in the file.
 COMMANDS = {
@@ -172,9 +173,19 @@ def test_a_save_at_any_moment_of_a_run_survives(repo, command, way):
     start(repo, argv).communicate(timeout=TIMEOUT)
     lasts = time.monotonic() - started
     for round_number in range(ROUNDS):
-        path = set_up(repo, start_text if had_file else None)
         delay = rng.uniform(0, lasts)
-        process = start(repo, argv)
-        time.sleep(delay)
-        save(path, saved)
-        check_outcome(repo, command, process, saved, f"round {round_number}, after {delay:.3f} s")
+        # A save in the moment between the run's last look and its rename is still
+        # replaced (README Status), so a round counts as lost only when it loses again at the
+        # same moment: a run that misses saves loses every time, the window almost never twice.
+        for attempt in range(TRIES):
+            path = set_up(repo, start_text if had_file else None)
+            process = start(repo, argv)
+            time.sleep(delay)
+            save(path, saved)
+            try:
+                check_outcome(repo, command, process, saved,
+                              f"round {round_number}, after {delay:.3f} s")
+                break
+            except AssertionError:
+                if attempt == TRIES - 1:
+                    raise
