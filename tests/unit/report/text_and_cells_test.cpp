@@ -12,7 +12,7 @@
 namespace vell::report {
 namespace {
 
-config::Category category(const char* name, std::uint8_t level) {
+config::Category make_category(const char* name, std::uint8_t level) {
   config::Category out;
   out.name = name;
   out.level = level;
@@ -49,9 +49,9 @@ TEST(ReportText, InlineAndCellCollapseUnicodeWhitespaceAndEscapeBarsOnly) {
 
 TEST(ReportText, CategoriesByLevelThenKeyAndLabels) {
   config::Config config;
-  config.categories["A"] = category("a", 2);
-  config.categories["C"] = category("c", 1);
-  config.categories["B"] = category("b", 1);
+  config.categories["A"] = make_category("a", 2);
+  config.categories["C"] = make_category("c", 1);
+  config.categories["B"] = make_category("b", 1);
   std::vector<std::string> keys;
   for (const auto& [key, category] : sorted_categories(config)) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"B", "C", "A"}));

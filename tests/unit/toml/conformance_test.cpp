@@ -18,7 +18,7 @@ namespace vell::toml {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using Json = nlohmann::json;
 
 const fs::path kCorpus = fs::path(VELL_SHARED_DIR) / "conformance" / "toml-test";
 
@@ -62,7 +62,7 @@ double read_float(std::string text) {
 }
 
 // The first difference between the expected tree and the parsed one, or "".
-std::string compare(const json& expected, const Value& actual, const std::string& where) {
+std::string compare(const Json& expected, const Value& actual, const std::string& where) {
   if (expected.is_array()) {
     const Array* array = actual.as_array();
     if (!array) return where + ": expected an array";
@@ -133,7 +133,7 @@ TEST(Conformance, ValidDocumentsParseToTheExpectedTree) {
     }
     fs::path expected_path = path;
     expected_path.replace_extension(".json");
-    const json expected = json::parse(read_file(expected_path));
+    const Json expected = Json::parse(read_file(expected_path));
     const std::string diff = compare(expected, document->root, "");
     EXPECT_EQ(diff, "") << file;
   }

@@ -12,14 +12,14 @@ namespace {
 
 using Edit = std::function<util::Expected<void, Error>(EditDocument&)>;
 
-struct FailCase {
+struct EditFailCase {
   const char* name;
   const char* text;
   Edit edit;
   const char* message;
 };
 
-const FailCase kCases[] = {
+const EditFailCase kEditFailCases[] = {
     {"value_over_header_table", "[verification]\nmethod = \"test\"\n",
      [](EditDocument& d) { return d.set("verification", "x"); },
      "`verification` is a table and cannot take a value"},
@@ -69,10 +69,10 @@ const FailCase kCases[] = {
      "the document root is not an array"},
 };
 
-class FailingEdit : public testing::TestWithParam<FailCase> {};
+class FailingEdit : public testing::TestWithParam<EditFailCase> {};
 
 TEST_P(FailingEdit, ReportsAndKeepsText) {
-  const FailCase& c = GetParam();
+  const EditFailCase& c = GetParam();
   auto doc = EditDocument::parse(c.text);
   ASSERT_TRUE(doc) << doc.error().render();
   auto result = c.edit(*doc);
@@ -81,8 +81,8 @@ TEST_P(FailingEdit, ReportsAndKeepsText) {
   EXPECT_EQ(doc->text(), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, FailingEdit, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<FailCase>& param) {
+INSTANTIATE_TEST_SUITE_P(Edits, FailingEdit, testing::ValuesIn(kEditFailCases),
+                         [](const testing::TestParamInfo<EditFailCase>& param) {
                            return std::string(param.param.name);
                          });
 

@@ -9,7 +9,7 @@
 namespace vell::toml {
 namespace {
 
-constexpr const char* kDoc = R"(id = "SYS-1"
+constexpr const char* kKeySpanDoc = R"(id = "SYS-1"
 trace.parents = ["SYS-0"]
 approval = { baselined_by = "Ada", dates = { at = 2026-01-02 } }
 
@@ -32,7 +32,7 @@ struct KeyCase {
   std::size_t line;      // line of the span, from 1
 };
 
-const KeyCase kCases[] = {
+const KeyCase kKeyCases[] = {
     {"id", "id", 1},
     {"trace.parents", "parents", 2},
     {"trace.satisfies", "trace", 2},
@@ -58,7 +58,7 @@ class KeySpan : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeySpan, FindsDeepestExistingKey) {
   const KeyCase& c = GetParam();
-  auto doc = EditDocument::parse(kDoc);
+  auto doc = EditDocument::parse(kKeySpanDoc);
   ASSERT_TRUE(doc) << doc.error().render();
   const auto span = doc->key_span(c.path);
   if (c.expected == nullptr) {
@@ -70,7 +70,7 @@ TEST_P(KeySpan, FindsDeepestExistingKey) {
   EXPECT_EQ(locate(doc->text(), span->begin).line, c.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, KeySpan, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Paths, KeySpan, testing::ValuesIn(kKeyCases));
 
 TEST(KeySpanTest, FollowsEditsOfTheDocument) {
   auto doc = EditDocument::parse("[trace]\nparents = []\n");

@@ -7,7 +7,7 @@
 namespace vell::toml {
 namespace {
 
-constexpr const char* kDoc = R"(id = "SYS-1"
+constexpr const char* kLookupDoc = R"(id = "SYS-1"
 trace.parents = ["SYS-0"]
 
 [[verification.activities]]
@@ -18,7 +18,7 @@ id = "VA-2"
 )";
 
 TEST(EditLookupTest, GetsTopLevelValues) {
-  auto doc = EditDocument::parse(kDoc);
+  auto doc = EditDocument::parse(kLookupDoc);
   ASSERT_TRUE(doc);
   ASSERT_NE(doc->get("id"), nullptr);
   EXPECT_EQ(doc->get("id")->as_string()->text, "SYS-1");
@@ -27,7 +27,7 @@ TEST(EditLookupTest, GetsTopLevelValues) {
 }
 
 TEST(EditLookupTest, ArrayOfTablesStandsForItsLastElement) {
-  auto doc = EditDocument::parse(kDoc);
+  auto doc = EditDocument::parse(kLookupDoc);
   ASSERT_TRUE(doc);
   const Table* last = doc->find_table({"verification", "activities"});
   ASSERT_NE(last, nullptr);
@@ -39,7 +39,7 @@ TEST(EditLookupTest, ArrayOfTablesStandsForItsLastElement) {
 }
 
 TEST(EditLookupTest, FindsArraysOfTables) {
-  auto doc = EditDocument::parse(kDoc);
+  auto doc = EditDocument::parse(kLookupDoc);
   ASSERT_TRUE(doc);
   auto activities = doc->find_array_of_tables({"verification", "activities"});
   ASSERT_TRUE(activities);
@@ -52,10 +52,10 @@ TEST(EditLookupTest, FindsArraysOfTables) {
 }
 
 TEST(EditLookupTest, EditsSetIntoTheLastElement) {
-  auto doc = EditDocument::parse(kDoc);
+  auto doc = EditDocument::parse(kLookupDoc);
   ASSERT_TRUE(doc);
   ASSERT_TRUE(doc->set_in({"verification", "activities"}, "status", "planned"));
-  EXPECT_EQ(doc->text(), std::string(kDoc) + "status = \"planned\"\n");
+  EXPECT_EQ(doc->text(), std::string(kLookupDoc) + "status = \"planned\"\n");
 }
 
 }  // namespace

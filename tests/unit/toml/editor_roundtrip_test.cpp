@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
+std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -46,14 +46,14 @@ bool is_one_insertion(const std::string& before, const std::string& after) {
 class Corpus : public testing::TestWithParam<fs::path> {};
 
 TEST_P(Corpus, RendersBackByteForByte) {
-  const std::string text = read_file(GetParam());
+  const std::string text = read_bytes(GetParam());
   auto doc = EditDocument::parse(text);
   ASSERT_TRUE(doc) << doc.error().render();
   EXPECT_EQ(doc->text(), text);
 }
 
 TEST_P(Corpus, NewTopLevelKeyIsOneInsertion) {
-  const std::string text = read_file(GetParam());
+  const std::string text = read_bytes(GetParam());
   auto doc = EditDocument::parse(text);
   ASSERT_TRUE(doc) << doc.error().render();
   ASSERT_TRUE(doc->set("zz_added", "new"));
@@ -63,7 +63,7 @@ TEST_P(Corpus, NewTopLevelKeyIsOneInsertion) {
 }
 
 TEST_P(Corpus, NewTableIsOneInsertionAtTheEnd) {
-  const std::string text = read_file(GetParam());
+  const std::string text = read_bytes(GetParam());
   auto doc = EditDocument::parse(text);
   ASSERT_TRUE(doc) << doc.error().render();
   ASSERT_TRUE(doc->ensure_table({"zz table"}));
@@ -73,7 +73,7 @@ TEST_P(Corpus, NewTableIsOneInsertionAtTheEnd) {
 }
 
 TEST_P(Corpus, AppendedArrayElementIsOneInsertion) {
-  const std::string text = read_file(GetParam());
+  const std::string text = read_bytes(GetParam());
   auto doc = EditDocument::parse(text);
   ASSERT_TRUE(doc) << doc.error().render();
   ASSERT_TRUE(doc->append_array_table({"zz", "list"}, {{"id", "x"}}));
@@ -81,7 +81,7 @@ TEST_P(Corpus, AppendedArrayElementIsOneInsertion) {
 }
 
 TEST_P(Corpus, InsertedLinesFollowTheFileLineEnding) {
-  const std::string text = read_file(GetParam());
+  const std::string text = read_bytes(GetParam());
   auto doc = EditDocument::parse(text);
   ASSERT_TRUE(doc) << doc.error().render();
   ASSERT_TRUE(doc->set("zz_added", "new"));

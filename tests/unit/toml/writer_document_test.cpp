@@ -17,7 +17,7 @@ namespace {
 
 using fixture::Top;
 
-std::string golden(const std::string& name) {
+std::string codec_golden(const std::string& name) {
   const auto path = std::filesystem::path(VELL_TEST_DATA) / "golden" / "toml" / "codec" / name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << path;
@@ -65,17 +65,17 @@ Top full() {
 }
 
 TEST(WriterDocument, FullRecordPretty) {
-  EXPECT_EQ(write_document(full()), golden("full_pretty.toml"));
+  EXPECT_EQ(write_document(full()), codec_golden("full_pretty.toml"));
 }
 
 TEST(WriterDocument, FullRecordPlain) {
-  EXPECT_EQ(write_document(full(), Mode::kPlain), golden("full_plain.toml"));
+  EXPECT_EQ(write_document(full(), Mode::kPlain), codec_golden("full_plain.toml"));
 }
 
 TEST(WriterDocument, FullRecordJson) {
   util::JsonWriter out;
   write_json(full(), out);
-  EXPECT_EQ(out.finish().value() + "\n", golden("full.json"));
+  EXPECT_EQ(out.finish().value() + "\n", codec_golden("full.json"));
 }
 
 TEST(WriterDocument, ReadingBackGivesAnEqualRecord) {

@@ -12,7 +12,7 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::nan("");
 
-struct Case {
+struct FloatCase {
   double value;
   const char* toml;
   const char* description;
@@ -21,8 +21,8 @@ struct Case {
 };
 
 // One row per value, all four layouts side by side.
-const std::vector<Case>& cases() {
-  static const std::vector<Case> kCases = {
+const std::vector<FloatCase>& cases() {
+  static const std::vector<FloatCase> kCases = {
       {5.0, "5.0", "5.0", "5", "5.0"},
       {-0.0, "-0.0", "-0.0", "-0", "-0.0"},
       {0.0, "0.0", "0.0", "0", "0.0"},
@@ -55,7 +55,7 @@ const std::vector<Case>& cases() {
 }
 
 TEST(FloatText, AllLayoutsFromShortestDigits) {
-  for (const Case& c : cases()) {
+  for (const FloatCase& c : cases()) {
     if (c.toml != nullptr) {
       EXPECT_EQ(float_to_toml(c.value), c.toml) << c.toml;
       EXPECT_EQ(float_to_description(c.value), c.description) << c.toml;

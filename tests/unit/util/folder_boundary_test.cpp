@@ -33,7 +33,7 @@ void make_tree(const ScratchDir& dir,
   }
 }
 
-struct Case {
+struct BoundaryCase {
   const char* name;
   std::vector<std::pair<const char*, const char*>> links;  // below the scratch folder
   const char* path;                                        // below the scratch folder
@@ -42,7 +42,7 @@ struct Case {
 };
 
 TEST(FolderBoundary, NamesTheLinkInsideThatLeadsOut) {
-  const std::vector<Case> cases = {
+  const std::vector<BoundaryCase> cases = {
       {"plain file", {}, "repo/.vell/config.toml", nullptr, nullptr},
       {"missing file", {}, "repo/.vell/evidence.toml", nullptr, nullptr},
       {"link to a file inside",
@@ -107,7 +107,7 @@ TEST(FolderBoundary, NamesTheLinkInsideThatLeadsOut) {
        nullptr,
        nullptr},
   };
-  for (const Case& c : cases) {
+  for (const BoundaryCase& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     make_tree(dir, c.links);

@@ -47,7 +47,7 @@ struct Tree {
   std::string global;
 };
 
-std::string join(const std::string& dir, const std::string& name) {
+std::string joined_path(const std::string& dir, const std::string& name) {
   return dir.empty() ? name : dir + "/" + name;
 }
 
@@ -71,8 +71,8 @@ Tree random_tree(std::mt19937& rng) {
       const std::string& name = kDirNames[rng() % kDirNames.size()];
       if (!used.insert(name).second) continue;
       tree.dirs[dir].push_back(name);
-      dirs.push_back(join(dir, name));
-      fill(join(dir, name), depth + 1);
+      dirs.push_back(joined_path(dir, name));
+      fill(joined_path(dir, name), depth + 1);
     }
   };
   fill("", 0);
@@ -117,7 +117,7 @@ class IgnoreOracleTest : public ::testing::Test {
     fs::create_directories(work);
     git(work, {"init", "-q"});
     for (const auto& [dir, names] : tree.files) {
-      for (const std::string& name : names) write_file(work / join(dir, name), "x\n");
+      for (const std::string& name : names) write_file(work / joined_path(dir, name), "x\n");
     }
     for (const auto& [dir, text] : tree.gitignores) write_file(work / dir / ".gitignore", text);
     write_file(work / ".git/info/exclude", tree.exclude);
@@ -169,14 +169,14 @@ std::set<std::string> rules_answer(const Tree& tree) {
         std::move(repository));
     if (auto files = tree.files.find(dir); files != tree.files.end()) {
       for (const std::string& name : files->second) {
-        if (rules.match(join(abs, name), false) != IgnoreMatch::kIgnore) {
-          kept.insert(join(dir, name));
+        if (rules.match(joined_path(abs, name), false) != IgnoreMatch::kIgnore) {
+          kept.insert(joined_path(dir, name));
         }
       }
     }
     if (auto dirs = tree.dirs.find(dir); dirs != tree.dirs.end()) {
       for (const std::string& name : dirs->second) {
-        if (rules.match(join(abs, name), true) != IgnoreMatch::kIgnore) walk(join(dir, name));
+        if (rules.match(joined_path(abs, name), true) != IgnoreMatch::kIgnore) walk(joined_path(dir, name));
       }
     }
     rules.pop_directory();

@@ -9,7 +9,7 @@
 namespace vell::util {
 namespace {
 
-struct Case {
+struct GlobCase {
   std::string glob;
   std::string text;
   bool matches;
@@ -29,7 +29,7 @@ std::string deep_path(int depth, std::string_view name) {
 }
 
 TEST(WildmatchTest, StarsSlashesAndEscapesAsGitReadsThem) {
-  const std::vector<Case> cases = {
+  const std::vector<GlobCase> cases = {
       // "**/" at the start or between slashes spans any number of folders, none included.
       {"**/b", "b", true},
       {"**/b", "a/c/b", true},
@@ -79,13 +79,13 @@ TEST(WildmatchTest, StarsSlashesAndEscapesAsGitReadsThem) {
       {std::string("[\0-b]", 5), "-", true},
       {std::string("[\0-b]", 5), std::string("\x01", 1), false},
   };
-  for (const Case& c : cases) {
+  for (const GlobCase& c : cases) {
     EXPECT_EQ(wildmatch(c.glob, c.text), c.matches) << c.glob << " against " << c.text;
   }
 }
 
 TEST(WildmatchTest, GlobsThatWouldBacktrackAnswerWithinASecond) {
-  const std::vector<Case> cases = {
+  const std::vector<GlobCase> cases = {
       {repeated("**/", 27) + "x.py", deep_path(42, "x.py"), true},
       {repeated("**/", 27) + "x.py", deep_path(42, "y.py"), false},
       {repeated("**/", 27) + "x.py", deep_path(42, "x.py/z"), false},
@@ -100,7 +100,7 @@ TEST(WildmatchTest, GlobsThatWouldBacktrackAnswerWithinASecond) {
       {repeated("a*", 40), repeated("a", 300), true},
   };
   const auto start = std::chrono::steady_clock::now();
-  for (const Case& c : cases) {
+  for (const GlobCase& c : cases) {
     EXPECT_EQ(wildmatch(c.glob, c.text), c.matches) << c.glob << " against " << c.text;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));

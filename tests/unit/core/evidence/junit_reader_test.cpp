@@ -34,7 +34,7 @@ std::string read_text(std::string_view xml) {
   return out;
 }
 
-struct Case {
+struct ReaderCase {
   const char* what;
   std::string xml;
   std::string expected;
@@ -42,7 +42,7 @@ struct Case {
 
 TEST(JunitReaderTest, ReadsWhatRunnersWrite) {
   const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  const Case cases[] = {
+  const ReaderCase cases[] = {
       {"empty file", "", ""},
       {"white space only", " \n\t ", ""},
       {"no test case", decl + "<testsuites><testsuite name='s'/></testsuites>", ""},
@@ -116,14 +116,14 @@ TEST(JunitReaderTest, ReadsWhatRunnersWrite) {
       {"unknown entity in a name", "<testcase name='&nbsp;'/>",
        "error: unknown entity `&nbsp;` at line 1, column 17"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_text(c.xml), c.expected) << c.what;
+  for (const ReaderCase& c : cases) EXPECT_EQ(read_text(c.xml), c.expected) << c.what;
 }
 
 // Only the attributes of test cases are read: whatever stands in those of other elements
 // changes nothing, while a fault in a test case's own still fails the file. A raw `<` in a
 // value is the character, as runners write it.
 TEST(JunitReaderTest, OnlyTestCaseAttributesAreRead) {
-  const Case cases[] = {
+  const ReaderCase cases[] = {
       {"raw ampersand in a suite name",
        "<testsuite name='a & b'><testcase name='t'/></testsuite>", "t |  | - | - | passed\n"},
       {"unknown entity in a failure message",
@@ -152,7 +152,7 @@ TEST(JunitReaderTest, OnlyTestCaseAttributesAreRead) {
       {"unquoted value in a test case", "<s><testcase name=t></testcase></s>",
        "error: value of attribute `name` is not quoted at line 1, column 19"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_text(c.xml), c.expected) << c.what;
+  for (const ReaderCase& c : cases) EXPECT_EQ(read_text(c.xml), c.expected) << c.what;
 }
 
 class JunitFileTest : public ::testing::Test {

@@ -67,7 +67,7 @@ std::string render(const std::map<std::string, ActivityRun>& runs) {
   return out;
 }
 
-struct Case {
+struct MatchCase {
   const char* what;
   std::vector<L> links;
   std::vector<R> results;
@@ -77,7 +77,7 @@ struct Case {
 TEST(MatchResultsTest, JoinsLinksAndResultsIntoRuns) {
   const auto failed = TestState::kFailed;
   const auto skipped = TestState::kSkipped;
-  const Case cases[] = {
+  const MatchCase cases[] = {
       {"no matched link, no run; links without a test, no run",
        {{"VA-1", "t.py", "test_a"}, {"VA-2", "t.py", std::nullopt}},
        {{"test_other"}},
@@ -156,7 +156,7 @@ TEST(MatchResultsTest, JoinsLinksAndResultsIntoRuns) {
        {{"crate::m::parse", "m"}, {"m::parse(1)", "m"}, {"zparse", "m"}},
        "VA-1: tests [m.rs::crate::m::parse, m.rs::m::parse(1)] hash h1\n"},
   };
-  for (const Case& c : cases) {
+  for (const MatchCase& c : cases) {
     EXPECT_EQ(render(match_results(make_links(c.links), make_results(c.results))), c.expected)
         << c.what;
   }

@@ -15,7 +15,7 @@ struct Link {
   bool group = false;
 };
 
-struct Case {
+struct PatternCase {
   const char* what;
   Link link;
   TestResult result;
@@ -33,7 +33,7 @@ TestResult named(std::string name, std::string classname = "",
 
 TEST(NamePatternTest, DecidesWhetherAResultAnswersALink) {
   const Link plain{"test_x", {}, {}, {}, false};
-  const Case cases[] = {
+  const PatternCase cases[] = {
       // Plain names and separators.
       {"same name in any class", plain, named("test_x", "pkg.Mod"), true},
       {"ending after ::", plain, named("mod::test_x"), true},
@@ -113,7 +113,7 @@ TEST(NamePatternTest, DecidesWhetherAResultAnswersALink) {
       {"group ignores its case", {"Parser", {}, {}, "zzz", true}, named("Parser > a"), true},
       {"group ignores aliases", {"Parser", {}, {"Lexer"}, {}, true}, named("Lexer > a"), false},
   };
-  for (const Case& c : cases) {
+  for (const PatternCase& c : cases) {
     const NamePattern pattern(link_test_name(c.link.test_name, c.link.suite), c.link.aliases,
                               c.link.case_name, c.link.group);
     EXPECT_EQ(pattern.matches(c.result, candidate_names(c.result)), c.matches) << c.what;

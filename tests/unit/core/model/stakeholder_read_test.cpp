@@ -11,7 +11,7 @@
 namespace vell::model {
 namespace {
 
-struct RejectCase {
+struct StakeholderRejectCase {
   const char* name;
   const char* text;
   const char* message;
@@ -20,7 +20,7 @@ struct RejectCase {
 constexpr const char* kTopKeys =
     "one of `id`, `name`, `role`, `organization`, `concerns`, `authority`";
 
-const RejectCase kRejects[] = {
+const StakeholderRejectCase kStakeholderRejects[] = {
     {"empty_file", "", "missing field `id`"},
     {"comments_only", "# nothing here\n", "missing field `id`"},
     {"neither_id_nor_name", "role = \"r\"\n", "missing field `id`"},
@@ -53,7 +53,7 @@ const RejectCase kRejects[] = {
      "invalid type: map, expected a string"},
 };
 
-std::string expected_message(const RejectCase& c) {
+std::string expected_message(const StakeholderRejectCase& c) {
   if (c.message != nullptr) return c.message;
   // The undefined-key cases name their key and list the top-level keys.
   const std::string text = c.text;
@@ -61,7 +61,7 @@ std::string expected_message(const RejectCase& c) {
   return "unknown field `" + key + "`, expected " + kTopKeys;
 }
 
-class StakeholderReject : public ::testing::TestWithParam<RejectCase> {};
+class StakeholderReject : public ::testing::TestWithParam<StakeholderRejectCase> {};
 
 TEST_P(StakeholderReject, FailsWithTheFirstFault) {
   auto read = read_stakeholder(GetParam().text);
@@ -69,7 +69,7 @@ TEST_P(StakeholderReject, FailsWithTheFirstFault) {
   EXPECT_EQ(read.error().message, expected_message(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StakeholderReject, ::testing::ValuesIn(kRejects),
+INSTANTIATE_TEST_SUITE_P(Cases, StakeholderReject, ::testing::ValuesIn(kStakeholderRejects),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(StakeholderRead, OnlyIdAndNameGiveEmptyGroups) {

@@ -16,7 +16,7 @@
 namespace vell::validation {
 namespace {
 
-model::VerificationActivity activity(std::string id, std::optional<std::string> status) {
+model::VerificationActivity with_status(std::string id, std::optional<std::string> status) {
   model::VerificationActivity activity;
   activity.id = std::move(id);
   activity.status = std::move(status);
@@ -46,12 +46,12 @@ std::vector<std::string> described(const std::vector<model::Diagnostic>& diagnos
 
 Validation activities_set() {
   model::Requirement first = testing::linked("R1", "ROOT");
-  first.verification.activities = {activity("VA-1", "passed"), activity("VA-2", std::nullopt),
-                                   activity("VA-3", ""), activity("VA-4", std::nullopt),
-                                   activity("VA-5", "passed")};
+  first.verification.activities = {with_status("VA-1", "passed"), with_status("VA-2", std::nullopt),
+                                   with_status("VA-3", ""), with_status("VA-4", std::nullopt),
+                                   with_status("VA-5", "passed")};
   model::Requirement second = testing::linked("R2", "ROOT");
   // Later definitions of VA-1 and VA-4; only R1's count here.
-  second.verification.activities = {activity("VA-1", std::nullopt), activity("VA-4", "done")};
+  second.verification.activities = {with_status("VA-1", std::nullopt), with_status("VA-4", "done")};
   return validate(testing::memory_set({first, second})).value();
 }
 
