@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t line_count =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 
-  // Once as a language whose single quotes are characters, once as one whose are strings.
-  for (const std::string_view path : {"f.src", "f.py"}) {
+  // As a language the scan does not know, one whose single quotes, "#" comments and triple
+  // quotes count, and one whose block comments nest.
+  for (const std::string_view path : {"f.src", "f.py", "f.kt"}) {
     const std::vector<vell::scan::SourceLink> links = vell::scan::scan_text(path, text);
     std::size_t previous_line = 0;
     for (const vell::scan::SourceLink& link : links) {

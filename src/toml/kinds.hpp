@@ -186,7 +186,11 @@ struct MapKind {
   E element;
   KindInfo info() const { return {ValueKind::kMap, "a map", {}, {element.info()}, nullptr}; }
   util::Expected<type, Error> read(const Value& v, const ReadContext& cx) const {
-    if (const DateTime* date_time = v.as_date_time()) return read_date_time(*date_time, v, cx);
+    // A date-time is no table: taken as one, it would become an entry under a key no file
+    // holds, which every later reader, writer and JSON form would carry on.
+    if (const DateTime* date_time = v.as_date_time()) {
+      return util::unexpected(date_time_for_table(*date_time, "a map"));
+    }
     const Table* table = v.as_table();
     if (table == nullptr) return util::unexpected(invalid_type(v, "a map", cx));
     std::map<std::string_view, const Entry*> sorted;
@@ -207,24 +211,6 @@ struct MapKind {
     WriteTable table;
     for (const auto& [key, value] : v) table.entries.push_back({key, element.write(value, target)});
     return {std::move(table)};
-  }
-
- private:
-  // A date-time presents itself as a map holding one entry under its private key, whose value
-  // is the date-time's text; the entry is then read as any other.
-  util::Expected<type, Error> read_date_time(const DateTime& date_time, const Value& v,
-                                             const ReadContext& cx) const {
-    // Not const: a reader that takes strings moves this text out.
-    Value text{String{date_time_text(date_time)}, v.span};
-    auto read = element.read(text, cx);
-    if (!read) {
-      place(read.error(), v.span);
-      read.error().key_path.insert(read.error().key_path.begin(), std::string(kDateTimeKey));
-      return util::unexpected(std::move(read).error());
-    }
-    type out;
-    out.emplace(std::string(kDateTimeKey), std::move(*read));
-    return out;
   }
 };
 

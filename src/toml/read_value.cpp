@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "toml/inline.hpp"
 #include "util/float_text.hpp"
 
 namespace vell::toml {
@@ -100,6 +101,26 @@ Error invalid_type(const Value& value, std::string_view expected, const ReadCont
   auto found = describe_found(value, context);
   if (!found) return std::move(found).error();
   return Error::at("invalid type: " + *found + ", expected " + std::string(expected));
+}
+
+Error date_time_for_table(const DateTime& date_time, std::string_view expected) {
+  std::string_view kind;
+  switch (date_time.kind) {
+    case DateTimeKind::kOffsetDateTime:
+      kind = "offset date-time";
+      break;
+    case DateTimeKind::kLocalDateTime:
+      kind = "local date-time";
+      break;
+    case DateTimeKind::kLocalDate:
+      kind = "local date";
+      break;
+    case DateTimeKind::kLocalTime:
+      kind = "local time";
+      break;
+  }
+  return Error::at("invalid type: " + std::string(kind) + " `" + date_time_text(date_time) +
+                   "`, expected " + std::string(expected));
 }
 
 util::Expected<std::string, Error> read_text(const Value& value, std::string_view expected,

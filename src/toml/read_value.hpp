@@ -27,6 +27,10 @@ struct ReadContext {
 /// cannot even be described (an integer beyond 128 bits, a float literal beyond f64).
 Error invalid_type(const Value& value, std::string_view expected, const ReadContext& context);
 
+/// A date-time where a table belongs, which holds nothing a table could: "invalid type: local
+/// date `2024-01-01`, expected {expected}".
+Error date_time_for_table(const DateTime& date_time, std::string_view expected);
+
 /// The description of a found value ("string \"x\"", "integer `5`", "map", ...), or the
 /// overflow error for numbers that no type holds.
 util::Expected<std::string, Error> describe_found(const Value& value, const ReadContext& context);

@@ -99,7 +99,7 @@ struct DateTime {
 };
 
 /// The key under which a date-time shows as a one-entry table holding its text: in JSON, and
-/// where a record or a map is read from it.
+/// where a record is read from it (a map refuses a date-time).
 inline constexpr std::string_view kDateTimeKey = "$__toml_private_datetime";
 
 struct Value;

@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from support import authoring_repo, git_work_tree, plain_env
+from support import authoring_repo, git_work_tree, plain_env, write_files
 
 
 def requirement(number, *activities):
@@ -139,6 +139,65 @@ def test_single_quoted_bracket_keeps_the_link_on_its_test(vell, repo, tmp_path):
                   "tests/test_unclosed.py::test_close_balances_the_text[b{]"],
         "any_failed": True, "missing": []}
     assert statuses["REQ-SYS-0002"] == "failed"
+
+
+# A bracket in a comment, or in a string that goes on over lines, keeps no decorator open: a
+# count that took it as one would run past the test and give the link to the one after it,
+# which passes, or to none at all.
+COMMENTED_TESTS = '''import pytest
+
+from vell import verifies
+
+
+@verifies("VA-SYS-0006-01")
+@pytest.mark.parametrize("n", [1, 2, 3])  # sizes (in bytes
+def test_size(n):
+    assert n > 5  # fails for now :)
+
+
+def test_next():
+    assert True
+'''
+
+XFAIL_TESTS = """import pytest
+
+from vell import verifies
+
+
+@verifies("VA-SYS-0007-01")
+@pytest.mark.xfail(reason='''slow,
+    see notes (in the README.''')
+def test_slow():
+    assert False
+
+
+def test_fast():
+    assert True
+"""
+
+
+def test_comments_and_strings_over_lines_keep_the_link_on_its_test(vell, repo, tmp_path):
+    write_files(repo, {".vell/requirements/SYS/REQ-SYS-0006.toml": requirement(6, "Sizes"),
+                       ".vell/requirements/SYS/REQ-SYS-0007.toml": requirement(7, "Slow path"),
+                       "tests/test_commented.py": COMMENTED_TESTS,
+                       "tests/test_xfail.py": XFAIL_TESTS})
+    summary, report = run_pytest(repo, tmp_path, "tests")
+    assert "3 failed, 2 passed, 1 xfailed" in summary, summary
+
+    scanned = vell("--json", "scan", cwd=repo, env=plain_env())
+    assert scanned.returncode == 0, scanned.stdout + scanned.stderr
+    assert [(link["activity"], link["test_name"], link["test_line"])
+            for link in json.loads(scanned.stdout)["links"]] == [
+        ("VA-SYS-0006-01", "test_size", 8), ("VA-SYS-0007-01", "test_slow", 9)]
+    linted = vell("--json", "lint", cwd=repo, env=plain_env())
+    assert not [finding for finding in json.loads(linted.stdout)["diagnostics"]
+                if finding.get("location", {}).get("path", "").startswith("tests/")], linted.stdout
+
+    activities, statuses = verify_and_cover(vell, repo, report, failed=True)
+    assert activities["VA-SYS-0006-01"] == {
+        "tests": [f"tests/test_commented.py::test_size[{n}]" for n in (1, 2, 3)],
+        "any_failed": True, "missing": []}
+    assert statuses["REQ-SYS-0006"] == "failed"
 
 
 # pytest's own forms of names and of the decorator link as the plain ones do.

@@ -19,43 +19,51 @@ constexpr std::size_t kTitleSearch = 2000;
 
 using Lines = std::vector<std::string_view>;
 
+// `syntax` is the file's: the test's body ends where its brackets, counted as in the attribute
+// lines, say it does.
 void attach(SourceLink& link, const Lines& lines, Declaration found, std::size_t declaration_line,
-            std::size_t hash_start, util::Sha256& digest) {
+            std::size_t hash_start, Syntax syntax, util::Sha256& digest) {
   link.test_name = std::move(found.name);
   link.suite = std::move(found.suite);
   link.aliases = std::move(found.aliases);
   link.group = found.group;
   link.test_line = declaration_line + 1;
-  link.source_hash = source_hash(lines, declaration_line, hash_start, digest);
+  link.source_hash = source_hash(lines, declaration_line, hash_start, syntax, digest);
 }
 
 // The declaration below the annotation that ends on line `at`, with the display names
 // collected from the attribute lines in between; the search ends at the first line that is
-// neither blank, comment, attribute nor declaration. `quotes` are those of the file's language,
-// so that a bracket quoted in an attribute's argument keeps no attribute open.
-bool attach_below(SourceLink& link, const Lines& lines, std::size_t at, Quotes quotes,
+// neither blank, comment, attribute nor declaration. Brackets count by the file's `syntax`, so
+// that one in a string or a comment keeps no attribute open.
+bool attach_below(SourceLink& link, const Lines& lines, std::size_t at, Syntax syntax,
                   util::Sha256& digest) {
   long depth = 0;
+  BracketCounter brackets(syntax, Brackets::kAll);
   std::vector<std::string> names;
   const std::size_t last = std::min(at + kSearchDown, lines.size() - 1);
   for (std::size_t idx = at + 1; idx <= last; ++idx) {
     const std::string_view trimmed = util::trim_whitespace(lines[idx]);
     if (depth >= 1) {
       // Inside an attribute spread over several lines, whatever the line looks like.
-      depth += bracket_balance(trimmed, Brackets::kAll, quotes);
+      depth += brackets.count(trimmed).balance;
       if (auto name = display_name(trimmed)) names.push_back(std::move(*name));
       continue;
     }
-    if (trimmed.empty() || is_comment_line(trimmed)) continue;
+    // Inside a comment or string that an earlier line opened, or a comment of its own.
+    if (brackets.continues() || is_comment_line(trimmed)) {
+      brackets.count(trimmed);
+      continue;
+    }
+    if (trimmed.empty()) continue;
     if (is_attribute_line(trimmed)) {
-      depth = std::max(bracket_balance(trimmed, Brackets::kAll, quotes), 0L);
+      depth = std::max(brackets.count(trimmed).balance, 0L);
       if (auto name = display_name(trimmed)) names.push_back(std::move(*name));
       continue;
     }
     auto found = declaration(trimmed);
     if (!found) return false;
     found->aliases = std::move(names);
-    attach(link, lines, std::move(*found), idx, at + 1, digest);
+    attach(link, lines, std::move(*found), idx, at + 1, syntax, digest);
     return true;
   }
   return false;
@@ -72,7 +80,8 @@ std::optional<std::string> table_title(const Lines& lines, std::size_t open) {
 
 // Walks up from the annotation on line `at` through ever shallower lines to the declaration
 // or table-driven test that encloses it.
-void attach_above(SourceLink& link, const Lines& lines, std::size_t at, util::Sha256& digest) {
+void attach_above(SourceLink& link, const Lines& lines, std::size_t at, Syntax syntax,
+                  util::Sha256& digest) {
   std::size_t threshold = indentation(lines[at]);
   for (std::size_t idx = at; idx-- > 0;) {
     const std::string_view line = lines[idx];
@@ -80,13 +89,13 @@ void attach_above(SourceLink& link, const Lines& lines, std::size_t at, util::Sh
     const std::size_t indent = indentation(line);
     if (indent >= threshold) continue;
     if (auto found = declaration(line)) {
-      attach(link, lines, std::move(*found), idx, idx, digest);
+      attach(link, lines, std::move(*found), idx, idx, syntax, digest);
       return;
     }
     if (opens_each_table(line)) {
       if (auto title = table_title(lines, idx)) {
         attach(link, lines, Declaration{std::move(*title), {}, std::nullopt, false}, idx, idx,
-               digest);
+               syntax, digest);
         return;
       }
     }
@@ -104,7 +113,7 @@ std::vector<SourceLink> scan_text(const std::filesystem::path& path, std::string
   std::size_t hit = find_annotation_word(text, 0);
   if (hit == std::string_view::npos) return links;
   const Lines lines = util::split_lines(text);
-  const Quotes quotes = quotes_of(path);
+  const Syntax syntax = syntax_of(path);
   util::Sha256 digest;  // one for all the file's test bodies
   std::size_t i = 0;
   while (hit != std::string_view::npos) {
@@ -126,8 +135,8 @@ std::vector<SourceLink> scan_text(const std::filesystem::path& path, std::string
     link.path = path;
     link.line = i + 1;
     link.case_name = std::move(annotation->case_name);
-    if (!attach_below(link, lines, annotation_end, quotes, digest) && link.case_name) {
-      attach_above(link, lines, i, digest);
+    if (!attach_below(link, lines, annotation_end, syntax, digest) && link.case_name) {
+      attach_above(link, lines, i, syntax, digest);
     }
     links.push_back(std::move(link));
   }

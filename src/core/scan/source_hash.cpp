@@ -21,18 +21,20 @@ constexpr std::size_t kHashBytes = 8;
 // The end found by matching braces, or nothing when the body is to be measured by
 // indentation instead.
 std::optional<std::size_t> brace_end(const std::vector<std::string_view>& lines, std::size_t d,
-                                     std::size_t cap) {
+                                     std::size_t cap, Syntax syntax) {
   long depth = 0;
+  BracketCounter braces(syntax, Brackets::kBraces);
   bool seen_open = false;
   for (std::size_t idx = d; idx <= cap; ++idx) {
     const std::string_view line = lines[idx];
-    const bool has_open = line.find('{') != std::string_view::npos;
+    // A brace in a comment opens and closes nothing, so that a remark never moves the end.
+    const BracketCounter::Line counted = braces.count(line);
+    const bool has_open = counted.brace;
     // A Python-style header ("def f(...):" continued over lines) before any brace.
     if (idx > d && !seen_open && !has_open && util::trim_whitespace(line).ends_with(':')) {
       return std::nullopt;
     }
-    // Single quotes open nothing here in any language: the extent decides stored hashes.
-    depth += bracket_balance(line, Brackets::kBraces, Quotes::kDoubleAndBacktick);
+    depth += counted.balance;
     if (has_open) seen_open = true;
     if (seen_open && depth <= 0) return idx;
     if (!seen_open && idx >= d + kBraceOpenWindow) return std::nullopt;
@@ -60,22 +62,23 @@ std::size_t indentation_end(const std::vector<std::string_view>& lines, std::siz
 
 }  // namespace
 
-std::size_t body_end(const std::vector<std::string_view>& lines, std::size_t declaration) {
+std::size_t body_end(const std::vector<std::string_view>& lines, std::size_t declaration,
+                     Syntax syntax) {
   if (declaration >= lines.size()) return declaration;
   const std::size_t cap = std::min(declaration + kMaxBodyLines, lines.size() - 1);
-  if (auto end = brace_end(lines, declaration, cap)) return *end;
+  if (auto end = brace_end(lines, declaration, cap, syntax)) return *end;
   return indentation_end(lines, declaration, cap);
 }
 
 std::string source_hash(const std::vector<std::string_view>& lines, std::size_t declaration,
-                        std::size_t start) {
+                        std::size_t start, Syntax syntax) {
   util::Sha256 digest;
-  return source_hash(lines, declaration, start, digest);
+  return source_hash(lines, declaration, start, syntax, digest);
 }
 
 std::string source_hash(const std::vector<std::string_view>& lines, std::size_t declaration,
-                        std::size_t start, util::Sha256& digest) {
-  const std::size_t end = body_end(lines, declaration);
+                        std::size_t start, Syntax syntax, util::Sha256& digest) {
+  const std::size_t end = body_end(lines, declaration, syntax);
   // The lines go to the digest in one piece: a body is short and each update has its cost.
   const std::size_t stop = std::min(end + 1, lines.size());
   std::size_t size = 0;

@@ -78,8 +78,8 @@ TEST(CategoryTest, ReadingErrors) {
       {"categories_string", document({{"categories", "categories = \"SYS\"\n"}}),
        "invalid type: string \"SYS\", expected a map @categories `\"SYS\"`"},
       {"categories_datetime", document({{"categories", "categories = 1979-05-27T07:32:00Z\n"}}),
-       "invalid type: string \"1979-05-27T07:32:00Z\", expected struct Category "
-       "@categories.$__toml_private_datetime `1979-05-27T07:32:00Z`"},
+       "invalid type: offset date-time `1979-05-27T07:32:00Z`, expected a map "
+       "@categories `1979-05-27T07:32:00Z`"},
   };
   testing::expect_errors(cases);
 }

@@ -73,6 +73,8 @@ TEST(RequirementRead, ReportsTheFirstFault) {
        "invalid type: integer `7`, expected a string", "trace.parents", "7"},
       {"custom as a string", file("custom = \"x\"\n"), "invalid type: string \"x\", expected a map",
        "custom", "\"x\""},
+      {"custom as a date", file("custom = 2024-01-01\n"),
+       "invalid type: local date `2024-01-01`, expected a map", "custom", "2024-01-01"},
       {"custom integer beyond i64", file("", "\n[custom]\nbig = 9223372036854775808\n"),
        "u64 value was too large", "custom.big", "9223372036854775808"},
       // Positional forms report the position of the first key they cannot reach.

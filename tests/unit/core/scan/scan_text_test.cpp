@@ -449,6 +449,89 @@ TEST(ScanTextTest, SingleQuotesQuoteBracketsWhereTheLanguageMakesThemStrings) {
   }
 }
 
+TEST(ScanTextTest, CommentsAndStringsOverLinesKeepNoAttributeOpen) {
+  // Which test each file's one annotation reaches, or "-" for none. A bracket in a comment,
+  // or in a string or comment that goes on over lines, opens nothing, in each language by its
+  // own comment markers and strings.
+  struct Case {
+    std::string_view path;
+    std::string_view text;
+    std::string_view test;
+  };
+  const Case cases[] = {
+      // Python: "#" comments, outside strings; ''' and """ go on over lines.
+      {"t.py",
+       "@verifies(\"A\")\n@pytest.mark.parametrize(\"n\", [1, 2, 3])  # sizes (in bytes\n"
+       "def test_x(n):\n    assert n > 5  # fails for now :)\n\n\ndef test_next():\n    pass\n",
+       "test_x"},
+      {"t.py",
+       "@verifies(\"A\")\n@pytest.mark.parametrize(\n    \"n\",  # the size (in bytes\n"
+       "    [1, 2],\n)\ndef test_x(n):\n    pass\n",
+       "test_x"},
+      {"t.py",
+       "@verifies(\"A\")\n@pytest.mark.parametrize(\"s\", [\"#\", '#'], ids=[\"(\", \")\"])\n"
+       "def test_x(s):\n    pass\n",
+       "test_x"},
+      {"t.py",
+       "@verifies(\"A\")\n@pytest.mark.parametrize(\"s\", [\"#\", \"(\"])\ndef test_x(s):\n"
+       "    pass\n",
+       "test_x"},
+      {"t.py",
+       "@verifies(\"A\")\n@pytest.mark.xfail(reason='''slow,\n    see notes.''')\n"
+       "def test_x():\n    pass\n",
+       "test_x"},
+      {"t.py",
+       "@verifies(\"A\")\n@pytest.mark.xfail(reason=\"\"\"opens (\n    and [ \\\"\"\" still\n"
+       "    \"\"\")\ndef test_x():\n    pass\n",
+       "test_x"},
+      // "//" divides in Python.
+      {"t.py",
+       "@verifies(\"A\")\n@pytest.mark.skipif(a // 2 > 1, reason=\"(\")\ndef test_x():\n"
+       "    pass\n",
+       "test_x"},
+      // Ruby: "#" comments.
+      {"t.rb",
+       "# vell: verifies A\n@sizes = [1, 2] # bytes (or more\ndef test_sizes\n  assert true\nend\n",
+       "test_sizes"},
+      // The C family: "//" and "/* */", which may span lines; "#" is no comment there.
+      {"t.ts",
+       "// vell: verifies A\n@test('x') // see (docs\npublic async x(): Promise<void> {}\n\n"
+       "@test('y')\npublic async y(): Promise<void> {}\n",
+       "x"},
+      {"t.ts",
+       "// vell: verifies A\n@test('x') /* opens (\n   and [ */\npublic async x(): Promise<void> {}\n",
+       "x"},
+      {"t.js", "// vell: verifies A\n@test('http://x/(') /* ( */\nfunction x() {}\n", "x"},
+      {"T.java",
+       "// vell: verifies A\n@ValueSource(strings = {\"a\"}) // {(\nvoid parses(String s) {}\n",
+       "parses"},
+      {"T.java",
+       "// vell: verifies A\n@CsvSource(textBlock = \"\"\"\n    a, (\n    \"\"\")\n"
+       "void parses(String a) {}\n",
+       "parses"},
+      {"T.java", "// vell: verifies A\n@Tag(\"//\") @Tag(\"/*\")\nvoid parses() {}\n", "parses"},
+      {"T.kt", "// vell: verifies A\n@Tag(\"slow\") /* a /* b */ ( */\nfun parses() {}\n",
+       "parses"},
+      {"T.cs", "// vell: verifies A\n[TestCase(\"a\")] // (\npublic void Parses(string s) {}\n",
+       "Parses"},
+      {"T.swift", "// vell: verifies A\n@available(iOS 13, *) // (\nfunc testX() {}\n", "testX"},
+      {"x_test.go",
+       "// vell: verifies A\n/* notes\n   (see below\n*/\nfunc TestX(t *testing.T) {}\n", "TestX"},
+      {"t.rs",
+       "// vell: verifies A\n#[rstest(\n    input, // the value (in bytes\n    case(1),\n)]\n"
+       "fn parses(input: u32) {}\n",
+       "parses"},
+      {"t.rs", "// vell: verifies A\n#[test] /* a /* b */ ( */\nfn parses() {}\n", "parses"},
+      // "#" is no comment in C#: the bracket after it is still open at the declaration.
+      {"T.cs", "// vell: verifies A\n[TestCase(1) # (\n]\npublic void Parses(int n) {}\n", "-"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<SourceLink> links = scan_text(c.path, c.text);
+    ASSERT_EQ(links.size(), 1u) << c.path << ": " << c.text;
+    EXPECT_EQ(links[0].test_name.value_or("-"), c.test) << c.path << ": " << c.text;
+  }
+}
+
 TEST(ScanTextTest, HashIsPinnedToTheByte) {
   // Stored in committed evidence files: a change here turns users' evidence suspect.
   const std::vector<SourceLink> links = scan_text("lib.rs",

@@ -36,7 +36,29 @@ TEST(BodyEndTest, BraceAndIndentationModesEndWhereTheyShould) {
       {"the end of the file inside the body", "fn a() {\n  x();\n", 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(body_end(util::split_lines(c.text), 0), c.end) << c.name;
+    EXPECT_EQ(body_end(util::split_lines(c.text), 0, Syntax{}), c.end) << c.name;
+  }
+}
+
+TEST(BodyEndTest, BracesInTheLanguagesCommentsAndStringsCountForNothing) {
+  struct Case {
+    std::string_view path;
+    std::string_view text;  // the declaration is the first line
+    std::size_t end;
+  };
+  const Case cases[] = {
+      {"t.rs", "fn a() {\n    // }\n    check();\n}\nfn b() {}\n", 3},
+      {"T.java", "void a() {\n  /* the closing\n     } */\n  check();\n}\nvoid b() {}\n", 4},
+      {"t.py", "def a():\n    # see {docs}\n    check()\n\ndef b():\n    pass\n", 2},
+      {"t.js", "it('x', () => {\n  c = '}';\n  check(c);\n});\nafter();\n", 3},
+      {"T.kt", "fun a() {\n  val s = \"\"\"\n    }\n  \"\"\"\n  check(s)\n}\nfun b() {}\n", 5},
+      // Not comments: "#" in a Python string, a C preprocessor line.
+      {"t.py", "def a():\n    d = {'#': 1}\n    more()\n", 1},
+      {"t.cc", "TEST(Macros, Open) {\n#define OPEN() {\n  OPEN() }\n}\nafter();\n", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(body_end(util::split_lines(c.text), 0, syntax_of(c.path)), c.end)
+        << c.path << ": " << c.text;
   }
 }
 
@@ -44,14 +66,14 @@ TEST(BodyEndTest, StopsTwoThousandLinesBelowTheDeclaration) {
   std::string text = "fn long() {\n";
   for (int i = 0; i < 2500; ++i) text += "    step();\n";
   text += "}\n";
-  EXPECT_EQ(body_end(util::split_lines(text), 0), 2000u);
+  EXPECT_EQ(body_end(util::split_lines(text), 0, syntax_of("long.rs")), 2000u);
 }
 
 TEST(SourceHashTest, StableUnderLayoutAndCommentAnnotations) {
   const std::string base =
       "// vell: verifies A\n#[test]\nfn t() {\n    a();\n    b();\n}\nfn u() {}\n";
   const auto hash_of = [](const std::string& text) {
-    return source_hash(util::split_lines(text), 2, 1);
+    return source_hash(util::split_lines(text), 2, 1, syntax_of("t.rs"));
   };
   const std::string hash = hash_of(base);
   ASSERT_EQ(hash.size(), 16u);
