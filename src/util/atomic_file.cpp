@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,6 +173,42 @@ GroupTaken take_group(int fd, gid_t group) {
   return errno == EPERM ? GroupTaken::kRefused : GroupTaken::kFailed;
 }
 
+// The extended attribute that holds a file's access control list.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// The extended attribute `name` of `path` whole; nothing when the file has none or its file
+// system keeps none, the errno of any other failure.
+Expected<std::optional<std::string>, int> read_attribute(const std::filesystem::path& path,
+                                                         const char* name) {
+  // A value that grows between the two calls is asked for again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0) {
+      if (errno == ENODATA || errno == ENOTSUP) return std::optional<std::string>();
+      return unexpected(errno);
+    }
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return std::optional<std::string>(std::move(value));
+    }
+    if (errno != ERANGE) return unexpected(errno);
+  }
+  return unexpected(ERANGE);
+}
+
+// Gives the new file open at `fd` the access control list of the file `original` it replaces,
+// or none where that has none (a new file inherits its folder's default list). A list lets
+// users other than the owner write the file, and a replacement that lost it would lock them
+// out where a write in place would not; false when the list cannot be carried over.
+bool take_access_acl(int fd, const std::filesystem::path& original) {
+  auto acl = read_attribute(original, kAccessAcl);
+  if (!acl) return false;
+  if (*acl) return ::fsetxattr(fd, kAccessAcl, (*acl)->data(), (*acl)->size(), 0) == 0;
+  return ::fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
 // Writes `bytes` into the open file `fd` from its start, in place of what it held; 0 or the
 // errno of the failure. (Made durable with the others, through one sync of the file system.)
 int overwrite(int fd, std::string_view bytes) {
@@ -317,6 +354,13 @@ Expected<void, FileError> ReplaceBatch::add_at(std::size_t place, const std::fil
   }
   // After the group, whose change clears the set-group-ID bit.
   if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
+  // After the mode, which a list's mask entry follows. A list that cannot be carried over is
+  // kept by writing the file in place.
+  if (regular && !take_access_acl(fd.get(), entry.target)) {
+    if (!entry.temporary.empty()) ::unlink(entry.temporary.c_str());
+    entry.temporary.clear();
+    return in_place();
+  }
   if (int error = write_all(fd.get(), bytes); error != 0) return fail(error);
   struct stat written {};
   if (::fstat(fd.get(), &written) != 0) return fail(errno);

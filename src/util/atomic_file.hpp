@@ -12,14 +12,16 @@
 // SIGTERM or SIGHUP removes the process's temporaries before it ends (util/signal_cleanup.hpp);
 // what a killed writer left goes with the next write into its directory, which removes the
 // temporaries there whose writer has ended. New files get mode 0666 less the creation mask; a
-// replaced file keeps its mode and its group.
+// replaced file keeps its mode, its group and its access control list (none where it had none,
+// whatever its folder's default).
 //
 // A replacement honours what a write in place would: a file the user may not write (as the
 // system judges it: root may write any) is refused with the permission error and left
 // untouched; a file with more than one name, or owned by another user, is written in place,
 // keeping its links, owner and mode; so is a file the user may write in a folder they may
-// not, and one of a group the user may not give a file (one they are not in). Those few files
-// are written whole but not atomically, as any other tool would write them.
+// not, one of a group the user may not give a file (one they are not in), and one whose access
+// control list cannot be given to a new file. Those few files are written whole but not
+// atomically, as any other tool would write them.
 
 #include <cstddef>
 #include <filesystem>

@@ -3,7 +3,7 @@ them, as a write in place would: a file the user may not write is refused with t
 error and left untouched; a file with a second name, or owned by another user, keeps its links,
 owner and mode; a file the user may write in a folder they may not write is written; a file of
 a group the user is not in keeps its group (written in place), and one that root replaces keeps
-its group too.
+its group too; a file keeps its access control list, not its folder's default.
 
 The commands run as an unprivileged user: the test's own user, or `nobody` when the test runs as
 root (who may write any file), so that the system judges permissions as it would for a user."""
@@ -185,3 +185,39 @@ def test_a_file_root_replaces_keeps_its_group(place, command):
     assert after.st_ino != before.st_ino
     assert (after.st_uid, after.st_gid, stat.S_IMODE(after.st_mode)) == (0, USERS, 0o2664)
     assert [name for name in os.listdir(item.parent)] == ["REQ-SYS-0001.toml"]
+
+
+def acl_of(path):
+    return subprocess.run(["getfacl", "--omit-header", "--numeric", str(path)], check=True,
+                          capture_output=True, text=True).stdout
+
+
+@pytest.mark.skipif(shutil.which("setfacl") is None, reason="needs setfacl and getfacl (package acl)")
+@pytest.mark.parametrize("command", COMMANDS)
+def test_an_item_file_keeps_its_access_control_list(place, command):
+    """The list lets user 1234 write the file; the folder's default list, which a new file in it
+    gets, names user 4321. Rewritten, the file has its own list still and 1234 may write it."""
+    args, written = COMMANDS[command]
+    root = committed_repo(place)
+    for parent, folders, files in os.walk(place):
+        for name in folders + files:
+            os.chown(os.path.join(parent, name), USER, GROUP)
+    item = root / ".vell" / "requirements" / "REQ-SYS-0001.toml"
+    if subprocess.run(["setfacl", "-d", "-m", "u:4321:rw-", str(item.parent)]).returncode != 0:
+        pytest.skip("the file system of the temporary folders keeps no access control lists")
+    subprocess.run(["setfacl", "-m", "u:1234:rw-", str(item)], check=True)
+    before = acl_of(item)
+    assert "user:1234:rw-" in before and "4321" not in before
+
+    drop = ["setpriv", f"--reuid={USER}", f"--regid={GROUP}", "--clear-groups", "--"] if AS_ROOT else []
+    env = dict(os.environ, NO_COLOR="1", HOME=str(place), GIT_CONFIG_NOSYSTEM="1")
+    result = subprocess.run([*drop, os.environ["VELL_BIN"], "--repo-root", str(root), *args],
+                            env=env, capture_output=True, text=True)
+
+    assert result.returncode == 0, result.stderr
+    assert written in item.read_bytes()
+    assert acl_of(item) == before
+    assert [name for name in os.listdir(item.parent)] == ["REQ-SYS-0001.toml"]
+    if AS_ROOT:
+        as_1234 = ["setpriv", "--reuid=1234", "--regid=1234", "--clear-groups", "--"]
+        assert subprocess.run([*as_1234, "test", "-w", str(item)]).returncode == 0

@@ -638,7 +638,8 @@ def test_a_baseline_rerun_after_a_refused_commit_names_only_stamps_the_tag_lacks
     if utc_today() != day:
         pytest.skip("the UTC date changed during the test, so every file was stamped again")
     assert again.returncode == 0, again.stderr
-    assert json.loads(again.stdout)["stamped"] == [REQ2]
+    # REQ1's stamp is in the commit all the same: the index holds it.
+    assert json.loads(again.stdout)["stamped"] == [REQ1, REQ2]
     assert [json.loads(line)["warning"]["message"] for line in again.stderr.splitlines()] == [
         f"left {REQ3} out of the stamp commit: it holds other uncommitted changes, so `vell/1.0.0` "
         "lacks its stamp"]
@@ -658,28 +659,38 @@ HEAD_STALE = ("`vell/1.0.0` would tag HEAD, which records stale content hashes i
               "`vell rehash`, commit them and run the baseline again")
 
 
-@pytest.mark.parametrize("count, after_rehash", [(1, HEAD_STALE), (2, STAMP_COMMIT_STALE)],
-                         ids=["nothing else to commit", "another file to commit"])
-def test_a_baseline_never_tags_a_tree_the_hook_would_refuse(tmp_path, env, count, after_rehash):
-    """A stale hash committed past the hook: no run commits or tags until the fresh file is
-    committed. Once rehashed, REQ1 is no longer HEAD's text with the stamp alone, so it stays
-    out of the stamp commit, and the tree tagged holds HEAD's stale version of it."""
+@pytest.mark.parametrize("earlier_baseline", [False, True],
+                         ids=["stamps to commit", "nothing else to commit"])
+def test_a_baseline_never_tags_a_tree_the_hook_would_refuse(tmp_path, env, earlier_baseline):
+    """A stale hash committed past the hook, and no refused run writes a file. With REQ1 to
+    stamp, the stamp commit would record it; once rehashed, REQ1 is stamped and committed
+    fresh. When an earlier baseline of the day stamped it already, the tag would go on HEAD;
+    rehashed, REQ1 is no longer HEAD's text with the stamp alone, so it stays out of a stamp
+    commit, and only committing it lets the baseline through."""
     day = utc_today()
-    top = hooked_project(tmp_path, env, count)
+    top = hooked_project(tmp_path, env, 1)
+    if earlier_baseline:
+        assert vell(top, env, "baseline", "0.9.0").returncode == 0
     edit(top / REQ1, "31 seconds", "21 seconds")
     git(top, env, "add", REQ1)
     assert commit(top, env, "--no-verify").returncode == 0
     head = git(top, env, "rev-parse", "HEAD").stdout
+    earlier_tags = tags(top, env)
 
-    for refusal in (STAMP_COMMIT_STALE, after_rehash):
+    for refusal in [HEAD_STALE] * 2 if earlier_baseline else [STAMP_COMMIT_STALE]:
+        text = (top / REQ1).read_bytes()
         refused = vell(top, env, "baseline", "1.0.0")
+        if utc_today() != day:
+            pytest.skip("the UTC date changed during the test, so every file was stamped again")
         assert (refused.returncode, refused.stdout) == (3, "")
         assert refused.stderr == f"  ✗ {refusal.format(REQ1)}\n"
-        assert (git(top, env, "rev-parse", "HEAD").stdout, tags(top, env)) == (head, "")
+        assert (top / REQ1).read_bytes() == text
+        assert (git(top, env, "rev-parse", "HEAD").stdout, tags(top, env)) == (head, earlier_tags)
         assert vell(top, env, "rehash").returncode == 0
 
-    git(top, env, "add", REQ1)
-    assert commit(top, env).returncode == 0
+    if earlier_baseline:
+        git(top, env, "add", REQ1)
+        assert commit(top, env).returncode == 0
     done = vell(top, env, "baseline", "1.0.0")
     if utc_today() != day:
         pytest.skip("the UTC date changed during the test, so every file was stamped again")

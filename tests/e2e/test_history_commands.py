@@ -224,8 +224,9 @@ def test_a_baseline_rerun_names_each_stamped_file_it_leaves_out(vell, repo, tmp_
     assert again.returncode == 0, again.stderr
     assert json.loads(again.stdout)["stamped"] == [".vell/requirements/SYS/REQ-SYS-0002.toml"]
     assert [json.loads(line)["warning"]["message"] for line in again.stderr.splitlines()] == [
-        f"left .vell/requirements/SYS/{name} out of the stamp commit: it holds other uncommitted "
-        "changes, so `vell/1.0.0` lacks its stamp"
-        for name in ("REQ-SYS-0001.toml", "REQ-SYS-0004.toml")]
+        "left .vell/requirements/SYS/REQ-SYS-0001.toml out of the stamp commit: it holds other "
+        "uncommitted changes, so `vell/1.0.0` lacks its stamp",
+        "left .vell/requirements/SYS/REQ-SYS-0004.toml out of the stamp commit: it is not "
+        "committed, so `vell/1.0.0` lacks the whole file"]
     tagged = repo.git("show", "vell/1.0.0:.vell/requirements/SYS/REQ-SYS-0001.toml")
     assert "baselined_at" not in tagged

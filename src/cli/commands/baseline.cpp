@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "cli/output/shown_path.hpp"
 #include "core/git/baseline_name.hpp"
 #include "core/git/git_context.hpp"
+#include "core/repository/edit_toml_file.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "core/repository/stale_recorded.hpp"
 #include "util/join.hpp"
@@ -50,21 +52,27 @@ util::Expected<void, CommandError> commit_stamped(const git::GitContext& context
   return git(context, root, {"commit", "-m", "baseline: stamp requirements at " + name}, cancel);
 }
 
-// Each file that carries this baseline's stamp but stays out of its commit for the other
-// changes it holds: the tag lacks its stamp, which the user would not learn otherwise.
-void warn_left_out(const Context& ctx, const std::vector<std::filesystem::path>& left_out,
+// Each file the tag lacks, whole or its stamp, although the working tree holds it stamped: the
+// user would not learn otherwise.
+void warn_left_out(const Context& ctx, const std::vector<repository::BaselineLeftOut>& left_out,
                    const std::string& tag) {
-  for (const auto& path : left_out) {
-    ctx.out.warning("left " + util::path_display(shown_path(path, ctx.options.repo_root)) +
-                    " out of the stamp commit: it holds other uncommitted changes, so `" + tag +
-                    "` lacks its stamp");
+  for (const auto& file : left_out) {
+    const std::string shown = util::path_display(shown_path(file.path, ctx.options.repo_root));
+    ctx.out.warning(file.whole_file
+                        ? "left " + shown + " out of the stamp commit: it is not committed, so `" +
+                              tag + "` lacks the whole file"
+                        : "left " + shown +
+                              " out of the stamp commit: it holds other uncommitted changes, so `" +
+                              tag + "` lacks its stamp");
   }
 }
 
 // A tag on a tree with stale content hashes would freeze what vell's own pre-commit hook
 // refuses to commit. The tagged tree is what the stamp commit records (the index, with the
-// files about to be staged), or HEAD when nothing is committed; nothing is committed or
-// tagged while it holds any.
+// files about to be staged), or HEAD when nothing is committed; it is judged before the stamp
+// is written, and nothing is written, committed or tagged while it holds any. The working
+// copies of the files to stage stand for their stamped texts: the stamp touches no field the
+// content hash covers.
 util::Expected<void, CommandError> refuse_stale_tree(
     const Context& ctx, const LoadedSet& set, const std::vector<std::filesystem::path>& to_stage,
     const std::string& tag) {
@@ -132,26 +140,43 @@ CommandResult run(const Context& ctx, const Args& args) {
   }
   const std::string tag = "vell/" + name->str();
 
+  // What the stamp changes and what the tag would then hold are judged before anything is
+  // written, so that a refused baseline leaves every file as it was; the dry run judges the
+  // same way and gives the same refusal.
+  const util::Date today = utc_date(std::chrono::system_clock::now());
+  std::optional<repository::PendingEdits> stamp;
+  std::vector<std::filesystem::path> changed;
+  if (args.dry_run) {
+    auto forecast = set.forecast_baseline_stamp(*by, today);
+    if (!forecast) return util::unexpected(core_error(forecast.error()));
+    changed = std::move(*forecast);
+  } else {
+    auto prepared = set.prepare_baseline_stamp(*by, today);
+    if (!prepared) return util::unexpected(core_error(prepared.error()));
+    changed = prepared->changed();
+    stamp.emplace(std::move(*prepared));
+  }
+  auto files = set.baseline_commit_files(*by, today, changed);
+  if (!files) return util::unexpected(core_error(files.error()));
+  if (auto fresh = refuse_stale_tree(ctx, set, files->files, tag); !fresh) {
+    return util::unexpected(fresh.error());
+  }
+
   std::vector<std::filesystem::path> stamped;
-  std::vector<std::filesystem::path> left_out;
+  std::vector<repository::BaselineLeftOut> left_out;
   if (args.dry_run) {
     for (const auto& [id, path] : set.requirement_paths) stamped.push_back(path);
   } else {
-    const util::Date today = utc_date(std::chrono::system_clock::now());
     if (auto wanted = still_wanted(ctx); !wanted) return util::unexpected(wanted.error());
-    auto changed = set.stamp_baseline(*by, today);
-    if (!changed) return util::unexpected(core_error(changed.error()));
-    auto files = set.baseline_commit_files(*by, today, *changed);
-    if (!files) return util::unexpected(core_error(files.error()));
-    if (auto fresh = refuse_stale_tree(ctx, set, files->files, tag); !fresh) {
-      return util::unexpected(fresh.error());
+    if (auto written = set.stamp_baseline(std::move(*stamp), *by, today); !written) {
+      return util::unexpected(core_error(written.error()));
     }
     // git runs vell's own pre-commit hook, whose `vell rehash` would wait for this lock.
     loaded->lock.release();
-    stamped = std::move(files->files);
+    stamped = std::move(files->stamped);
     left_out = std::move(files->left_out);
-    if (!stamped.empty()) {
-      if (auto committed = commit_stamped(set.git, set.root, stamped, name->str(), ctx.cancel);
+    if (!files->files.empty()) {
+      if (auto committed = commit_stamped(set.git, set.root, files->files, name->str(), ctx.cancel);
           !committed) {
         return util::unexpected(committed.error());
       }

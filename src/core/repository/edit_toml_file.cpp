@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,16 +58,24 @@ model::Result<bool> edit_toml_file(const std::filesystem::path& path, const Docu
   return true;
 }
 
-model::Result<std::vector<std::filesystem::path>> edit_toml_files(
-    const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits) {
+namespace {
+
+// What the edits change, each file's new text waiting in `batch` where one is given: per edit,
+// whether its text changes, and whether its file was gone when read.
+struct EditOutcomes {
+  std::vector<char> changed;
+  std::vector<char> gone;  // removed since the loading: named, not a failure
+};
+
+model::Result<EditOutcomes> make_edits(
+    const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits,
+    util::ReplaceBatch* batch) {
   // Each file is read, edited and written to its temporary on the pool; the batch keeps the
   // order given. Once an edit fails, the later ones are skipped, and the earliest failure in
   // that order is the one reported, as if the files had been done one by one.
-  util::ReplaceBatch batch;
-  const std::size_t first_place = batch.reserve_places(edits.size());
+  const std::size_t first_place = batch != nullptr ? batch->reserve_places(edits.size()) : 0;
   std::vector<std::optional<model::VellError>> failures(edits.size());
-  std::vector<char> changed_at(edits.size(), 0);
-  std::vector<char> gone_at(edits.size(), 0);  // removed since the loading: named, not a failure
+  EditOutcomes outcomes{std::vector<char>(edits.size(), 0), std::vector<char>(edits.size(), 0)};
   std::atomic<std::size_t> first_failure{edits.size()};
   util::parallel_for(edits.size(), util::thread_count_for(edits.size(), 64), [&](std::size_t i) {
     if (i > first_failure.load(std::memory_order_relaxed)) return;
@@ -80,43 +89,87 @@ model::Result<std::vector<std::filesystem::path>> edit_toml_files(
     auto edited = edited_text(path, edit);
     if (!edited &&
         std::holds_alternative<model::errors::ChangedWhileWriting>(edited.error().variant())) {
-      gone_at[i] = 1;
+      outcomes.gone[i] = 1;
       return;
     }
     if (!edited) return fail(std::move(edited).error());
     if (!*edited) return;
-    if (auto added =
-            batch.add_at(first_place + i, path, (*edited)->text, std::move((*edited)->read));
-        !added) {
-      return fail(model::io_error(path, added.error()));
+    if (batch != nullptr) {
+      if (auto added =
+              batch->add_at(first_place + i, path, (*edited)->text, std::move((*edited)->read));
+          !added) {
+        return fail(model::io_error(path, added.error()));
+      }
     }
-    changed_at[i] = 1;
+    outcomes.changed[i] = 1;
   });
   for (auto& failure : failures) {
     if (failure) return util::unexpected(std::move(*failure));
   }
-  auto committed = batch.commit();
+  return outcomes;
+}
+
+}  // namespace
+
+model::Result<PendingEdits> PendingEdits::prepare(
+    const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits) {
+  PendingEdits pending;
+  pending.batch_ = std::make_unique<util::ReplaceBatch>();
+  auto outcomes = make_edits(edits, pending.batch_.get());
+  if (!outcomes) return util::unexpected(std::move(outcomes).error());
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (outcomes->gone[i] != 0) {
+      pending.gone_.push_back(edits[i].first);
+      pending.gone_before_.push_back(pending.changed_.size());
+    } else if (outcomes->changed[i] != 0) {
+      pending.changed_.push_back(edits[i].first);
+    }
+  }
+  return pending;
+}
+
+model::Result<std::vector<std::filesystem::path>> forecast_toml_edits(
+    const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits) {
+  auto outcomes = make_edits(edits, nullptr);
+  if (!outcomes) return util::unexpected(std::move(outcomes).error());
+  std::vector<std::filesystem::path> changed;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (outcomes->changed[i] != 0) changed.push_back(edits[i].first);
+  }
+  return changed;
+}
+
+model::Result<void> PendingEdits::write() {
+  if (!batch_) return {};
+  auto committed = batch_->commit();
+  batch_.reset();
   if (!committed) {
     return util::unexpected(model::io_error(committed.error().path, committed.error()));
   }
+  const std::vector<std::filesystem::path>& found_changed = *committed;
   // The files left alone, in the order given: those gone before their edit read them, and
   // those the batch found changed (in the order of their places, which is the order given).
   std::vector<std::filesystem::path> left_alone;
-  auto found_changed = committed->begin();
-  for (std::size_t i = 0; i < edits.size(); ++i) {
-    if (gone_at[i] != 0) {
-      left_alone.push_back(edits[i].first);
-    } else if (changed_at[i] != 0 && found_changed != committed->end() &&
-               *found_changed == edits[i].first) {
-      left_alone.push_back(std::move(*found_changed++));
+  auto found = found_changed.begin();
+  std::size_t gone = 0;
+  for (std::size_t i = 0; i <= changed_.size(); ++i) {
+    while (gone < gone_.size() && gone_before_[gone] == i) left_alone.push_back(gone_[gone++]);
+    if (i < changed_.size() && found != found_changed.end() && *found == changed_[i]) {
+      left_alone.push_back(*found++);
     }
   }
   if (!left_alone.empty()) return util::unexpected(changed_while_writing(std::move(left_alone)));
-  std::vector<std::filesystem::path> changed;
-  for (std::size_t i = 0; i < edits.size(); ++i) {
-    if (changed_at[i] != 0) changed.push_back(edits[i].first);
+  return {};
+}
+
+model::Result<std::vector<std::filesystem::path>> edit_toml_files(
+    const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits) {
+  auto pending = PendingEdits::prepare(edits);
+  if (!pending) return util::unexpected(std::move(pending).error());
+  if (auto written = pending->write(); !written) {
+    return util::unexpected(std::move(written).error());
   }
-  return changed;
+  return pending->changed();
 }
 
 DocumentEdit content_hash_edit(std::string hash) {

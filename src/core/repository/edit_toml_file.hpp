@@ -7,8 +7,10 @@
 // paths come from a loading, so a file gone by the time the edit reads it was removed
 // meanwhile: it is named the same way, and never made again.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 
 #include "core/model/vell_error.hpp"
 #include "toml/editor.hpp"
+#include "util/atomic_file.hpp"
 #include "util/date.hpp"
 #include "util/expected.hpp"
 #include "util/read_file.hpp"
@@ -45,11 +48,44 @@ model::Result<std::optional<EditedText>> edited_text(const std::filesystem::path
 /// `ChangedWhileWriting` when the file changed after it was read.
 model::Result<bool> edit_toml_file(const std::filesystem::path& path, const DocumentEdit& edit);
 
+/// Edits of many files, made but not yet written, so that what they change can be judged
+/// first: the new texts wait beside their files (util::ReplaceBatch) until `write`, and go
+/// without a trace when it never comes.
+class PendingEdits {
+ public:
+  /// Reads each file and applies its edit, on the pool; the first failing edit in the order
+  /// given is the error, and nothing then waits. A file gone since the paths were listed is
+  /// no failure here: `write` names it.
+  static model::Result<PendingEdits> prepare(
+      const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits);
+
+  /// The paths whose text the edits change, in the order given.
+  const std::vector<std::filesystem::path>& changed() const { return changed_; }
+
+  /// Writes the changed files together, made durable at once. Files that changed after they
+  /// were read, or were gone when read, stay as they are, the others land, and the result is
+  /// `ChangedWhileWriting` naming them in the order given. Writes nothing a second time.
+  model::Result<void> write();
+
+ private:
+  PendingEdits() = default;
+
+  std::unique_ptr<util::ReplaceBatch> batch_;
+  std::vector<std::filesystem::path> changed_;
+  std::vector<std::filesystem::path> gone_;
+  std::vector<std::size_t> gone_before_;  // per gone file: how many changed ones precede it
+};
+
+/// The paths whose text the edits would change, in the order given, with nothing written: what
+/// PendingEdits::prepare would find, failing as it would, a file gone since counted unchanged.
+model::Result<std::vector<std::filesystem::path>> forecast_toml_edits(
+    const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits);
+
 /// Applies an edit to each of many files and writes the changed ones together, made durable
-/// at once (util::ReplaceBatch): the paths whose text changed, in the order given. Nothing is
-/// written when an edit fails. Files that changed after they were read, or were gone when
-/// read, stay as they are, the others land, and the result is `ChangedWhileWriting` naming
-/// them in the order given.
+/// at once (PendingEdits prepared and written): the paths whose text changed, in the order
+/// given. Nothing is written when an edit fails. Files that changed after they were read, or
+/// were gone when read, stay as they are, the others land, and the result is
+/// `ChangedWhileWriting` naming them in the order given.
 model::Result<std::vector<std::filesystem::path>> edit_toml_files(
     const std::vector<std::pair<std::filesystem::path, DocumentEdit>>& edits);
 

@@ -98,15 +98,30 @@ struct RequirementSetData {
   const std::string* stored_path_of(const model::EntityRef& ref) const;
 };
 
+class PendingEdits;  // core/repository/edit_toml_file.hpp
+
+/// A requirement file a baseline leaves out of its commit although the tree it tags then lacks
+/// the file's stamp, or the whole file.
+struct BaselineLeftOut {
+  std::filesystem::path path;
+  // The tagged tree has no version of the file at all (git does not track it, or nothing is
+  // committed and HEAD lacks it); else it has one without this baseline's stamp.
+  bool whole_file = false;
+};
+
 /// The requirement files a baseline commits, and those it leaves out although the tag then
 /// lacks their stamp.
 struct BaselineCommit {
-  std::vector<std::filesystem::path> files;  // in id order
+  std::vector<std::filesystem::path> files;  // to stage, in id order
+  // The files whose stamp the commit adds, in id order: those staged, and those whose stamp
+  // the index holds already (staged by a run that git stopped) and HEAD lacks. None when
+  // nothing is committed.
+  std::vector<std::filesystem::path> stamped;
   // Files whose stamp the tree the baseline tags lacks, in id order: their working copy
   // holds uncommitted changes besides the stamp (or HEAD lacks them), so staging them would
   // commit the user's changes, and what the commit records instead (the index, or HEAD when
-  // nothing is committed) lacks the stamp too.
-  std::vector<std::filesystem::path> left_out;
+  // nothing is committed) lacks the stamp too, or the file.
+  std::vector<BaselineLeftOut> left_out;
 };
 
 template <class State = Unvalidated>
@@ -154,18 +169,29 @@ class RequirementSet : public RequirementSetData {
   /// stale list. Stops at the first failing file without undoing earlier ones.
   model::Result<std::vector<StaleHash>> rehash(
       bool include_missing) requires std::same_as<State, Unvalidated>;
-  /// Sets `approval.baselined_at` and `approval.baselined_by` of every requirement, in its
-  /// file and in the set; returns the paths whose text changed, in id order.
-  model::Result<std::vector<std::filesystem::path>> stamp_baseline(
-      std::string_view approver, const util::Date& date) requires std::same_as<State, Unvalidated>;
-  /// The requirement files a baseline stamped by `approver` on `date` commits, in id order:
-  /// those `stamped` names (what stamp_baseline returned), and each other one whose text is
-  /// HEAD's text of it with this stamp applied, which an earlier run of the same baseline,
-  /// killed or stopped by git after stamping, left uncommitted. A file with any other change
-  /// since HEAD, or not in HEAD, stays out, so that a baseline never stages a change of the
-  /// user's; it is listed as left out unless the tagged tree carries its stamp all the same:
-  /// the index the commit records, or HEAD when there is nothing to commit. Without a commit
-  /// on HEAD yet, every requirement file.
+  /// The stamp of a baseline by `approver` on `date` (`approval.baselined_at` and
+  /// `approval.baselined_by`) made on every requirement file, waiting to be written; its
+  /// `changed()` are the paths whose text it changes, in id order. Nothing visible is written.
+  model::Result<PendingEdits> prepare_baseline_stamp(
+      std::string_view approver,
+      const util::Date& date) const requires std::same_as<State, Unvalidated>;
+  /// The paths whose text that stamp would change, in id order, with nothing written.
+  model::Result<std::vector<std::filesystem::path>> forecast_baseline_stamp(
+      std::string_view approver,
+      const util::Date& date) const requires std::same_as<State, Unvalidated>;
+  /// Writes a stamp prepare_baseline_stamp made with the same approver and date, and sets it
+  /// in the set's records.
+  model::Result<void> stamp_baseline(
+      PendingEdits stamp, std::string_view approver,
+      const util::Date& date) requires std::same_as<State, Unvalidated>;
+  /// The requirement files a baseline stamped by `approver` on `date` commits, in id order,
+  /// judged before the stamp is written: those `stamped` names (the stamp's changed paths),
+  /// and each other one whose text is HEAD's text of it with this stamp applied, which an
+  /// earlier run of the same baseline, killed or stopped by git after stamping, left
+  /// uncommitted. A file with any other change since HEAD, or not in HEAD, stays out, so that
+  /// a baseline never stages a change of the user's; it is listed as left out unless the
+  /// tagged tree carries its stamp all the same: the index the commit records, or HEAD when
+  /// there is nothing to commit. Without a commit on HEAD yet, every requirement file.
   model::Result<BaselineCommit> baseline_commit_files(
       std::string_view approver, const util::Date& date,
       const std::vector<std::filesystem::path>& stamped)

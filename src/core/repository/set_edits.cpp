@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -47,31 +48,31 @@ std::unordered_map<std::string, const git::ItemFileAtRevision*> by_set_path(
   return listed;
 }
 
-// Of `paths` (requirement files, in id order), those whose version in the index lacks the
-// stamp `stamp` sets, or that the index lacks. A version with the bytes of the working copy
-// carries it: every requirement file of the set has just been stamped.
-model::Result<std::vector<std::filesystem::path>> lacking_stamp_in_index(
-    const RequirementSetData& set, const std::vector<const std::string*>& paths,
-    const DocumentEdit& stamp) {
-  std::vector<std::filesystem::path> lacking;
-  if (paths.empty()) return lacking;
+// What the index holds of a requirement file, as the stamp commit would record it.
+enum class InIndex : char { kStamped, kUnstamped, kAbsent };
+
+// Per path of `paths` (requirement files), what the index holds of it: a version that
+// carries the stamp `stamp` sets, one that lacks it, or none. A version with the bytes of the
+// working copy carries it: each of these files carries the stamp already, since a file the
+// stamp changes is staged.
+model::Result<std::vector<InIndex>> stamps_in_index(const RequirementSetData& set,
+                                                    const std::vector<const std::string*>& paths,
+                                                    const DocumentEdit& stamp) {
+  std::vector<InIndex> found(paths.size(), InIndex::kStamped);
+  if (paths.empty()) return found;
   auto staged = set.git.item_files_in_index(set.requirements_dir);
   if (!staged) return util::unexpected(std::move(staged).error());
   const auto in_index = by_set_path(set.requirements_dir, *staged);
 
-  constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
-  constexpr std::size_t kAsWorkingCopy = static_cast<std::size_t>(-2);
-  std::vector<std::size_t> places;  // per path: kAbsent, kAsWorkingCopy or a place in to_read
+  std::vector<std::size_t> read_for;  // per entry of to_read: its place in paths
   std::vector<const git::ItemFileAtRevision*> to_read;
-  for (const std::string* path : paths) {
-    const auto found = in_index.find(*path);
-    if (found == in_index.end()) {
-      places.push_back(kAbsent);
-    } else if (found->second->same_in_working_tree) {
-      places.push_back(kAsWorkingCopy);
-    } else {
-      places.push_back(to_read.size());
-      to_read.push_back(found->second);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto listed = in_index.find(*paths[i]);
+    if (listed == in_index.end()) {
+      found[i] = InIndex::kAbsent;
+    } else if (!listed->second->same_in_working_tree) {
+      read_for.push_back(i);
+      to_read.push_back(listed->second);
     }
   }
   const git::ItemReader<bool> carries_stamp =
@@ -83,13 +84,10 @@ model::Result<std::vector<std::filesystem::path>> lacking_stamp_in_index(
   auto carries = set.git.read_item_files(std::span<const git::ItemFileAtRevision* const>(to_read),
                                          carries_stamp, "the index", set.requirements_dir);
   if (!carries) return util::unexpected(std::move(carries).error());
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (places[i] == kAsWorkingCopy) continue;
-    if (places[i] == kAbsent || !(*carries)[places[i]].value_or(false)) {
-      lacking.emplace_back(*paths[i]);
-    }
+  for (std::size_t j = 0; j < to_read.size(); ++j) {
+    if (!(*carries)[j].value_or(false)) found[read_for[j]] = InIndex::kUnstamped;
   }
-  return lacking;
+  return found;
 }
 
 }  // namespace
@@ -161,23 +159,47 @@ model::Result<std::vector<StaleHash>> RequirementSet<State>::rehash(
   return stale;
 }
 
-template <class State>
-model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::stamp_baseline(
-    std::string_view approver, const util::Date& date) requires std::same_as<State, Unvalidated> {
+namespace {
+
+// The stamp edit for every requirement file, in id order.
+std::vector<std::pair<std::filesystem::path, DocumentEdit>> baseline_stamp_edits(
+    const RequirementSetData& set, std::string_view approver, const util::Date& date) {
   const DocumentEdit stamp = baseline_stamp_edit(approver, date);
   std::vector<std::pair<std::filesystem::path, DocumentEdit>> edits;
-  edits.reserve(requirements.size());
-  for (const auto& [id, requirement] : requirements) {
-    edits.emplace_back(requirement_paths.at(id), stamp);
+  edits.reserve(set.requirements.size());
+  for (const auto& [id, requirement] : set.requirements) {
+    edits.emplace_back(set.requirement_paths.at(id), stamp);
   }
-  auto changed = edit_toml_files(edits);
-  if (!changed) return util::unexpected(std::move(changed).error());
+  return edits;
+}
+
+}  // namespace
+
+template <class State>
+model::Result<PendingEdits> RequirementSet<State>::prepare_baseline_stamp(
+    std::string_view approver,
+    const util::Date& date) const requires std::same_as<State, Unvalidated> {
+  return PendingEdits::prepare(baseline_stamp_edits(*this, approver, date));
+}
+
+template <class State>
+model::Result<std::vector<std::filesystem::path>> RequirementSet<State>::forecast_baseline_stamp(
+    std::string_view approver,
+    const util::Date& date) const requires std::same_as<State, Unvalidated> {
+  return forecast_toml_edits(baseline_stamp_edits(*this, approver, date));
+}
+
+template <class State>
+model::Result<void> RequirementSet<State>::stamp_baseline(
+    PendingEdits stamp, std::string_view approver,
+    const util::Date& date) requires std::same_as<State, Unvalidated> {
+  if (auto written = stamp.write(); !written) return written;
   for (auto& [id, requirement] : requirements) {
     if (!requirement.approval) requirement.approval.emplace();
     requirement.approval->baselined_at = date;
     requirement.approval->baselined_by = std::string(approver);
   }
-  return changed;
+  return {};
 }
 
 template <class State>
@@ -185,13 +207,14 @@ model::Result<BaselineCommit> RequirementSet<State>::baseline_commit_files(
     std::string_view approver, const util::Date& date,
     const std::vector<std::filesystem::path>& stamped)
     const requires std::same_as<State, Unvalidated> {
-  if (stamped.size() == requirement_paths.size()) return BaselineCommit{stamped, {}};
+  if (stamped.size() == requirement_paths.size()) return BaselineCommit{stamped, stamped, {}};
   const std::optional<git::CommitHash> head = git.head_commit();
   if (!head) {
     // Nothing is committed yet: every requirement file goes into the first commit.
     BaselineCommit all;
     all.files.reserve(requirement_paths.size());
     for (const auto& [id, path] : requirement_paths) all.files.emplace_back(path);
+    all.stamped = all.files;
     return all;
   }
   auto files = git.item_files_at_commit(*head, requirements_dir);
@@ -200,8 +223,8 @@ model::Result<BaselineCommit> RequirementSet<State>::baseline_commit_files(
 
   // Each requirement file in id order that may go into the commit, with the place among
   // `at_head` of HEAD's text of it (kStampedNow for one stamped now, kNotInHead for one HEAD
-  // lacks). A file this run did not stamp carries the stamp already; only one whose bytes
-  // differ from HEAD is worth looking at.
+  // lacks). A file this run does not stamp carries the stamp already; only one whose bytes
+  // differ from HEAD is worth looking at, since HEAD carries the stamp of the others.
   constexpr std::size_t kStampedNow = static_cast<std::size_t>(-1);
   constexpr std::size_t kNotInHead = static_cast<std::size_t>(-2);
   std::vector<std::pair<const std::string*, std::size_t>> candidates;
@@ -238,22 +261,25 @@ model::Result<BaselineCommit> RequirementSet<State>::baseline_commit_files(
   if (!stamped_head) return util::unexpected(std::move(stamped_head).error());
 
   BaselineCommit commit;
+  std::unordered_set<const std::string*> head_lacks_stamp;  // of the files not stamped now
   for (const auto& [path, place] : candidates) {
     if (place == kNotInHead) {
-      commit.left_out.emplace_back(*path);
+      head_lacks_stamp.insert(path);
+      commit.left_out.push_back(BaselineLeftOut{*path, true});
       continue;
     }
     if (place != kStampedNow) {
       const std::optional<StampedHead>& expected = (*stamped_head)[place];
+      if (!expected || !expected->had_stamp) head_lacks_stamp.insert(path);
       if (!expected) {
-        commit.left_out.emplace_back(*path);
+        commit.left_out.push_back(BaselineLeftOut{*path, false});
         continue;
       }
       auto text = util::read_file(*path);
       if (!text) return util::unexpected(model::io_error(*path, text.error()));
       if (*text != expected->text) {
         // With HEAD's text stamped already, the tag carries the stamp without this edit.
-        if (!expected->had_stamp) commit.left_out.emplace_back(*path);
+        if (!expected->had_stamp) commit.left_out.push_back(BaselineLeftOut{*path, false});
         continue;
       }
     }
@@ -272,9 +298,29 @@ model::Result<BaselineCommit> RequirementSet<State>::baseline_commit_files(
       unstaged.push_back(&path);
     }
   }
-  auto left_out = lacking_stamp_in_index(*this, unstaged, stamp);
-  if (!left_out) return util::unexpected(std::move(left_out).error());
-  commit.left_out = std::move(*left_out);
+  auto in_index = stamps_in_index(*this, unstaged, stamp);
+  if (!in_index) return util::unexpected(std::move(in_index).error());
+  commit.left_out.clear();
+  staged = commit.files.cbegin();
+  std::size_t other = 0;  // in unstaged
+  for (const auto& [id, path] : requirement_paths) {
+    if (staged != commit.files.cend() && staged->native() == path) {
+      commit.stamped.push_back(*staged++);
+      continue;
+    }
+    switch ((*in_index)[other]) {
+      case InIndex::kStamped:
+        if (head_lacks_stamp.contains(unstaged[other])) commit.stamped.emplace_back(path);
+        break;
+      case InIndex::kUnstamped:
+        commit.left_out.push_back(BaselineLeftOut{path, false});
+        break;
+      case InIndex::kAbsent:
+        commit.left_out.push_back(BaselineLeftOut{path, true});
+        break;
+    }
+    ++other;
+  }
   return commit;
 }
 
@@ -282,8 +328,13 @@ template model::Result<std::filesystem::path> RequirementSet<Unvalidated>::appen
     const model::RequirementId&, const model::VerificationActivity&) const;
 template std::vector<StaleHash> RequirementSet<Unvalidated>::stale_hashes(bool) const;
 template model::Result<std::vector<StaleHash>> RequirementSet<Unvalidated>::rehash(bool);
+template model::Result<PendingEdits> RequirementSet<Unvalidated>::prepare_baseline_stamp(
+    std::string_view, const util::Date&) const;
 template model::Result<std::vector<std::filesystem::path>>
-RequirementSet<Unvalidated>::stamp_baseline(std::string_view, const util::Date&);
+RequirementSet<Unvalidated>::forecast_baseline_stamp(std::string_view, const util::Date&) const;
+template model::Result<void> RequirementSet<Unvalidated>::stamp_baseline(PendingEdits,
+                                                                         std::string_view,
+                                                                         const util::Date&);
 template model::Result<BaselineCommit> RequirementSet<Unvalidated>::baseline_commit_files(
     std::string_view, const util::Date&, const std::vector<std::filesystem::path>&) const;
 

@@ -7,16 +7,20 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -404,6 +408,92 @@ TEST_F(AtomicFileTest, AHardLinkedFileIsWrittenInPlaceAndKeepsItsLinks) {
   EXPECT_EQ(fs::hard_link_count(file), 2u);
   EXPECT_EQ(mode_of(file), 0751u);
   EXPECT_EQ(names(), (std::set<std::string>{"hook", "hook.link"}));
+}
+
+// A POSIX access control list in the kernel's form: a version, then sorted entries of tag,
+// permissions and id (user::, user:<id>:, group::, mask::, other::).
+std::string access_acl(std::uint32_t user, std::uint16_t user_permissions) {
+  std::string bytes;
+  auto put = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  constexpr std::uint32_t kNoId = 0xffffffff;
+  put(2, 4);
+  const std::vector<std::pair<std::uint16_t, std::uint32_t>> tags = {
+      {0x01, kNoId}, {0x02, user}, {0x04, kNoId}, {0x10, kNoId}, {0x20, kNoId}};
+  for (const auto& [tag, id] : tags) {
+    put(tag, 2);
+    put(tag == 0x02 || tag == 0x10 || tag == 0x01 ? user_permissions : 4, 2);
+    put(id, 4);
+  }
+  return bytes;
+}
+
+std::optional<std::string> acl_of(const fs::path& path, const char* name) {
+  std::string value(256, '\0');
+  const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+  if (size < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(size));
+  return value;
+}
+
+// A replacement is a new file, which would have no list of its own but its folder's default:
+// each replaced file keeps exactly the list it had, whether its new bytes waited unnamed or
+// named (a batch keeps only its first few unnamed), so that a user the list lets write the
+// file still may, and a file without one gains none.
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsAccessControlListAndGainsNoneFromItsFolder) {
+  constexpr const char* kAccess = "system.posix_acl_access";
+  constexpr const char* kDefault = "system.posix_acl_default";
+  const std::string folder_default = access_acl(4321, 6);
+  if (::setxattr(dir_.c_str(), kDefault, folder_default.data(), folder_default.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no access control lists: " << std::strerror(errno);
+  }
+  const std::string own = access_acl(1234, 6);
+  struct File {
+    fs::path path;
+    bool listed;
+    ino_t inode = 0;
+  };
+  std::vector<File> files;
+  for (int i = 0; i < 80; ++i) {
+    File file{dir_ / ("REQ-" + std::to_string(i) + ".toml"), i % 2 == 0};
+    ASSERT_TRUE(create_file_exclusively(file.path, "old").has_value());
+    ASSERT_TRUE(acl_of(file.path, kAccess).has_value()) << "inherited from the folder";
+    if (file.listed) {
+      ASSERT_EQ(::setxattr(file.path.c_str(), kAccess, own.data(), own.size(), 0), 0);
+    } else {
+      ASSERT_EQ(::removexattr(file.path.c_str(), kAccess), 0);
+      ASSERT_EQ(::chmod(file.path.c_str(), 0640), 0);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(file.path.c_str(), &info), 0);
+    file.inode = info.st_ino;
+    files.push_back(std::move(file));
+  }
+  std::vector<std::optional<std::string>> before;
+  std::vector<mode_t> modes;
+  for (const File& file : files) {
+    before.push_back(acl_of(file.path, kAccess));
+    modes.push_back(mode_of(file.path));
+  }
+  ReplaceBatch batch;
+  for (const File& file : files) ASSERT_TRUE(batch.add(file.path, "new").has_value());
+  ASSERT_TRUE(batch.commit().has_value());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].path.filename().string());
+    struct stat info {};
+    ASSERT_EQ(::stat(files[i].path.c_str(), &info), 0);
+    EXPECT_NE(info.st_ino, files[i].inode) << "replaced, not written in place";
+    EXPECT_EQ(acl_of(files[i].path, kAccess), before[i]);
+    EXPECT_EQ(before[i].has_value(), files[i].listed);
+    EXPECT_EQ(mode_of(files[i].path), modes[i]);
+  }
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+    ASSERT_TRUE(replace_file_atomically(files[i].path, "alone").has_value());
+    EXPECT_EQ(contents(files[i].path), "alone");
+    EXPECT_EQ(acl_of(files[i].path, kAccess), before[i]);
+  }
+  EXPECT_EQ(entry_count(), files.size());
 }
 
 TEST_F(AtomicFileTest, CreateExclusivelyRefusesExistingFiles) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/repository/edit_toml_file.hpp"
 #include "core/repository/requirement_set.hpp"
 #include "repo_test_support.hpp"
 
@@ -54,9 +55,9 @@ TEST(Scaffold, SetWithoutRequirements) {
             "id = \"NEED-0001\"\ntitle = \"t\"\nstate = \"s\"\nstatement = \"x\"\n");
   auto set = RequirementSet<>::load_from_repo_root(dir.path());
   ASSERT_TRUE(set.has_value()) << set.error().message();
-  auto stamped = set->stamp_baseline("Ann", util::Date{2025, 1, 2});
+  auto stamped = set->prepare_baseline_stamp("Ann", util::Date{2025, 1, 2});
   ASSERT_TRUE(stamped.has_value());
-  EXPECT_TRUE(stamped->empty());
+  EXPECT_TRUE(stamped->changed().empty());
   const auto stale = set->stale_hashes(true);
   ASSERT_EQ(stale.size(), 1u);
   EXPECT_EQ(stale[0].entity, model::EntityRef(model::NeedId("NEED-0001")));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -221,11 +222,34 @@ TEST_F(EditsRepository, RehashWritesTheHashOfTheTextItEdits) {
 
 TEST_F(EditsRepository, StampBaselineTwiceChangesNothingTheSecondTime) {
   const util::Date date{2025, 3, 31};
-  auto stamped = set_->stamp_baseline("Ann", date);
+  const std::vector<fs::path> every_file = {item("requirements/REQ-SYS-0001.toml"),
+                                            item("requirements/REQ-SYS-0002.toml"),
+                                            item("requirements/REQ-SYS-0003.toml")};
+  auto forecast = set_->forecast_baseline_stamp("Ann", date);
+  ASSERT_TRUE(forecast.has_value()) << forecast.error().message();
+  EXPECT_EQ(*forecast, every_file);
+  auto listing = [this] {
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+      paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  };
+  const std::vector<fs::path> before = listing();
+  {
+    // Made and dropped: nothing of it lands, not even a temporary.
+    auto dropped = set_->prepare_baseline_stamp("Ann", date);
+    ASSERT_TRUE(dropped.has_value()) << dropped.error().message();
+    EXPECT_EQ(dropped->changed(), every_file);
+  }
+  expect_untouched(dir_.path());
+  EXPECT_EQ(listing(), before);
+  auto stamp = set_->prepare_baseline_stamp("Ann", date);
+  ASSERT_TRUE(stamp.has_value()) << stamp.error().message();
+  EXPECT_EQ(stamp->changed(), every_file);
+  auto stamped = set_->stamp_baseline(std::move(*stamp), "Ann", date);
   ASSERT_TRUE(stamped.has_value()) << stamped.error().message();
-  EXPECT_EQ(*stamped, (std::vector<fs::path>{item("requirements/REQ-SYS-0001.toml"),
-                                             item("requirements/REQ-SYS-0002.toml"),
-                                             item("requirements/REQ-SYS-0003.toml")}));
   expect_files("edits.stamped");
   for (const auto& [id, requirement] : set_->requirements) {
     ASSERT_TRUE(requirement.approval.has_value()) << id;
@@ -236,9 +260,10 @@ TEST_F(EditsRepository, StampBaselineTwiceChangesNothingTheSecondTime) {
             std::vector<std::string>{"Bob"});
 
   age_files(dir_.path());
-  auto again = set_->stamp_baseline("Ann", date);
+  auto again = set_->prepare_baseline_stamp("Ann", date);
   ASSERT_TRUE(again.has_value()) << again.error().message();
-  EXPECT_TRUE(again->empty());
+  EXPECT_TRUE(again->changed().empty());
+  ASSERT_TRUE(set_->stamp_baseline(std::move(*again), "Ann", date).has_value());
   expect_untouched(dir_.path());
 
   // Files read back with the stamped values, the quoted date now a bare one.
