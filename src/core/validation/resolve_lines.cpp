@@ -79,6 +79,10 @@ void resolve(std::vector<model::Diagnostic>& diagnostics, const repository::Requ
     unsettled[i] = kept && place_from_load(diagnostic, *set) ? 0 : 1;
   });
 
+  // The work tree's file need not be the version a set read from the index: its lines would
+  // point elsewhere, so such findings keep their file alone.
+  if (set != nullptr && set->source == repository::ItemSource::kIndex) return;
+
   std::vector<FileFindings> files;
   std::unordered_map<std::string, std::size_t> file_of_path;
   for (std::size_t i = 0; i < diagnostics.size(); ++i) {
