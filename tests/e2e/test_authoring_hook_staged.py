@@ -63,8 +63,18 @@ def staged_duplicate_id(top, env):
     return "old/REQ-SYS-0001.toml", "VL101"
 
 
+def staged_bytes_not_utf8(top, env):
+    """A stakeholder staged with a byte that is no UTF-8, then fixed in the work tree."""
+    path = top / ".vell" / "stakeholders" / "STK-0001.toml"
+    text = 'id = "STK-0001"\nname = "Caf\u00e9 Owner"\nrole = "Operator"\n'
+    path.write_bytes(text.replace("\u00e9", "\udce9").encode("utf-8", "surrogateescape"))
+    git(top, env, "add", "-A")
+    path.write_text(text)
+    return "STK-0001.toml", "VL100"
+
+
 @pytest.mark.parametrize("staged", [staged_unparsable_new_file, staged_unparsable_edit,
-                                    staged_duplicate_id])
+                                    staged_duplicate_id, staged_bytes_not_utf8])
 def test_a_staged_fault_stops_the_commit_with_a_clean_work_tree(tmp_path, env, staged):
     top, _ = hooked(tmp_path, env)
     (top / "notes.txt").write_text("notes\n")
