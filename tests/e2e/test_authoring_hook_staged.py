@@ -7,9 +7,10 @@ import shutil
 
 import pytest
 
+from support import verifies_tests, write_files
 from test_authoring_hook_commits import (  # noqa: F401 (env is a fixture)
     REQ1, REQ2, break_file, commit, committed, edit, env, git, head_count, project, repository,
-    stale_in_commit, vell)
+    requirement, stale_in_commit, vell)
 
 SYS = ".vell/requirements/SYS"
 
@@ -101,6 +102,10 @@ def test_drafts_in_the_work_tree_stop_no_clean_commit(tmp_path, env):
     before = committed(top, env, REQ2)
     break_file(top / SYS / "REQ-SYS-0009.toml")  # untracked
     edit(top / REQ2, 'title = "Boot time"', 'title = "Boot time')  # tracked, unstaged
+    # A draft requirement and the draft test that names its activity, neither staged: the
+    # annotation is judged with the work tree's items, as the work tree holds both.
+    (top / SYS / "REQ-SYS-0003.toml").write_text(requirement(3, 33))
+    write_files(top, {"tests/test_boot.py": verifies_tests(("VA-SYS-0003-01", "test_boot", "pass"))})
     (top / "notes.txt").write_text("notes\n")
     git(top, env, "add", "notes.txt")
     assert vell(top, env, "lint").returncode == 1  # the drafts are the work tree's findings
@@ -110,7 +115,8 @@ def test_drafts_in_the_work_tree_stop_no_clean_commit(tmp_path, env):
     assert head_count(top, env) == 2
     assert committed(top, env, "notes.txt") == "notes\n"
     assert committed(top, env, REQ2) == before
-    assert f"{SYS}/REQ-SYS-0009.toml" not in tracked(top, env)
+    assert {f"{SYS}/REQ-SYS-0009.toml", f"{SYS}/REQ-SYS-0003.toml", "tests/test_boot.py"}.isdisjoint(
+        tracked(top, env))
 
     # Staged, the broken draft stops the commit.
     git(top, env, "add", f"{SYS}/REQ-SYS-0009.toml")
