@@ -57,9 +57,7 @@ std::string splice_managed(std::string_view text, std::string_view begin, std::s
   if (const auto stretch = find_managed(text, begin, end)) {
     std::string result;
     result.reserve(text.size() + block.size());
-    result.append(text.substr(0, stretch->begin))
-        .append(block)
-        .append(text.substr(stretch->end));
+    result.append(text.substr(0, stretch->begin)).append(block).append(text.substr(stretch->end));
     return result;
   }
   std::string_view trimmed = text;

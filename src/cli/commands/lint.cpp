@@ -136,8 +136,8 @@ CommandResult run(const Context& ctx) {
   std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
   // The link findings come after every finding of validation.
   if (!*links) return util::unexpected(core_error(links->error()));
-  std::vector<model::Diagnostic> link_findings = validation::link_diagnostics(
-      work_tree_items ? *work_tree_items : validated.set, **links);
+  std::vector<model::Diagnostic> link_findings =
+      validation::link_diagnostics(work_tree_items ? *work_tree_items : validated.set, **links);
   diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
                      std::make_move_iterator(link_findings.end()));
 

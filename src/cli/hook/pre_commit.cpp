@@ -100,8 +100,7 @@ bool may_end_early(std::string_view hook_text) {
   // a name merely containing one of the words (`on_exit`, `./exit.sh`) is not.
   const auto in_word = [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_' || c == '-' || c == '.' ||
-           c == '/';
+    return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_' || c == '-' || c == '.' || c == '/';
   };
   std::size_t at = interpreter_line_end(hook_text);
   while (at < hook_text.size()) {
@@ -120,8 +119,7 @@ std::string place_block(std::string_view hook_text, std::string_view body) {
   const std::size_t head = interpreter_line_end(hook_text);
   if (const auto stretch = util::find_managed(hook_text, kBeginMarker, kEndMarker)) {
     const bool at_end = hook_text.find_first_not_of('\n', stretch->end) == std::string_view::npos;
-    if (!at_end || stretch->begin < head ||
-        !may_end_early(hook_text.substr(0, stretch->begin))) {
+    if (!at_end || stretch->begin < head || !may_end_early(hook_text.substr(0, stretch->begin))) {
       return util::splice_managed(hook_text, kBeginMarker, kEndMarker, body);
     }
     // Moved from behind the line that keeps it from running; the blank line it was appended

@@ -77,7 +77,8 @@ using HashReader = std::function<std::optional<HashState>(std::string_view)>;
 // Adds to `beyond` each file of `stale` below `dir` whose staged item the work tree's file does
 // not hold with a current hash.
 model::Result<void> judge_reach(const git::GitContext& git, const fs::path& dir,
-                                const HashReader& read, const std::unordered_set<std::string>& stale,
+                                const HashReader& read,
+                                const std::unordered_set<std::string>& stale,
                                 std::vector<fs::path>& beyond) {
   auto listed = git.item_files_in_index(dir);
   if (!listed) return util::unexpected(std::move(listed).error());
@@ -103,7 +104,7 @@ model::Result<void> judge_reach(const git::GitContext& git, const fs::path& dir,
 }  // namespace
 
 model::Result<std::vector<fs::path>> staged_beyond_rehash(const RequirementSetData& set,
-                                                         std::span<const fs::path> stale) {
+                                                          std::span<const fs::path> stale) {
   std::vector<fs::path> beyond;
   if (stale.empty()) return beyond;
   std::unordered_set<std::string> wanted;
