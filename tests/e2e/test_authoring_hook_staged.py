@@ -125,6 +125,34 @@ def test_drafts_in_the_work_tree_stop_no_clean_commit(tmp_path, env):
     assert head_count(top, env) == 2
 
 
+def test_lint_of_a_staged_work_tree_reports_as_outside_a_commit(tmp_path, env):
+    """Every file staged as the work tree holds it: the same findings, in the same order, at the
+    same lines. The twin of REQ1 lies in a folder git lists before REQ1's, the walk after it."""
+    top, _ = hooked(tmp_path, env)
+    twin = top / ".vell" / "requirements" / "SYS.old" / "REQ-SYS-0001.toml"
+    twin.parent.mkdir()
+    shutil.copy(top / REQ1, twin)
+    deep = top / SYS / "deep" / "er"
+    deep.mkdir(parents=True)
+    (deep / "REQ-SYS-0004.toml").write_text(requirement(5, 35))  # named after another id, stale
+    write_files(top, {
+        ".vell/stakeholders/STK-0001.toml": 'id = "STK-0001"\nname = "Owner"\nrole = "Operator"\n',
+        ".vell/needs/NEED-0001.toml": 'id = "NEED-0001"\ntitle = "Wait"\nstate = "Draft"\n'
+                                      'stakeholders = ["STK-0001"]\nstatement = "Operators shall '
+                                      'wait."\nrationale = "R."\n'})
+    git(top, env, "add", "-A")
+
+    outside = vell(top, env, "--json", "lint")
+    inside = vell(top, dict(env, GIT_INDEX_FILE=str(top / ".git" / "index")), "--json", "lint")
+    assert inside.stdout == outside.stdout
+    report = json.loads(inside.stdout)
+    assert report["checked"] == 5
+    assert {"VL021", "VL101", "VL102"} <= {finding["code"] for finding in report["diagnostics"]}
+    twin_finding = next(f for f in report["diagnostics"] if f["code"] == "VL101")
+    assert twin_finding["location"]["path"].endswith("SYS.old/REQ-SYS-0001.toml")
+    assert twin_finding["location"]["line"] == 1
+
+
 # --- The advice names files as git does and says what rehash cannot reach ----------------------
 
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -253,6 +254,8 @@ model::Result<void> load_item_files(RequirementSetData& set, const util::FolderB
   const std::vector<std::string>& key_paths = set.key_places.paths();
   // Written by the walking thread only, read here once the pipeline has joined it.
   model::Result<void> walked;
+  // Written by the walking thread only, taken into the set once the pipeline has joined it.
+  std::vector<std::string> read_from_index;
   ClaimedIds claimed;
 
   const auto produce = [&](const std::function<bool(FileBatch&&)>& publish) {
@@ -275,6 +278,7 @@ model::Result<void> load_item_files(RequirementSetData& set, const util::FolderB
         for (std::size_t i = begin; i < end; ++i) {
           files.push_back(&(*listed)[i]);
           read.paths.emplace_back(prefix + (*listed)[i].path);
+          if (!(*listed)[i].same_in_working_tree) read_from_index.push_back(read.paths.back());
         }
         auto texts = set.git.blob_texts(files, "the index", dir);
         if (!texts) {
@@ -332,6 +336,8 @@ model::Result<void> load_item_files(RequirementSetData& set, const util::FolderB
   };
   util::run_ordered_pipeline(util::PipelineStages<FileBatch>{produce, work, take}, threads,
                              kBatchesAhead);
+  set.read_from_index.insert(std::make_move_iterator(read_from_index.begin()),
+                             std::make_move_iterator(read_from_index.end()));
   return walked;
 }
 

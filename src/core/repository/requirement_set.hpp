@@ -103,9 +103,10 @@ struct RequirementSetData {
   std::size_t unloaded_files = 0;
   util::Regex id_regex;
   KeyPlaces key_places;  // empty unless the load was asked for key paths
-  // Where the item files were read: with kIndex, a file's text in the work tree may not be
-  // the one the set holds.
   ItemSource source = ItemSource::kWorkTree;
+  // Item files whose text a load from the index read while the work tree holds other bytes
+  // there, or none: reading them again would not give the text the set holds.
+  std::unordered_set<std::string> read_from_index = {};
 
   /// The file an item was loaded from; nothing when the id is not loaded under that kind.
   std::optional<std::filesystem::path> path_of(const model::EntityRef& ref) const;
