@@ -118,11 +118,22 @@ def test_drafts_in_the_work_tree_stop_no_clean_commit(tmp_path, env):
     assert {f"{SYS}/REQ-SYS-0009.toml", f"{SYS}/REQ-SYS-0003.toml", "tests/test_boot.py"}.isdisjoint(
         tracked(top, env))
 
+    # A commit of named paths records only them; `commit -a` records the tracked draft too.
+    (top / "notes.txt").write_text("more notes\n")
+    named = commit(top, env, "--", "notes.txt")
+    assert named.returncode == 0, named.stdout + named.stderr
+    assert (head_count(top, env), committed(top, env, REQ2)) == (3, before)
+    (top / "notes.txt").write_text("even more notes\n")
+    everything = commit(top, env, "-a")
+    assert everything.returncode == 1
+    assert "REQ-SYS-0002.toml" in everything.stdout + everything.stderr
+    assert head_count(top, env) == 3
+
     # Staged, the broken draft stops the commit.
     git(top, env, "add", f"{SYS}/REQ-SYS-0009.toml")
-    stopped = commit(top, env)
+    stopped = commit(top, env, "--", f"{SYS}/REQ-SYS-0009.toml")
     assert stopped.returncode == 1 and "REQ-SYS-0009.toml" in stopped.stdout + stopped.stderr
-    assert head_count(top, env) == 2
+    assert head_count(top, env) == 3
 
 
 def test_lint_of_a_staged_work_tree_reports_as_outside_a_commit(tmp_path, env):
