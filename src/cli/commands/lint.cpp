@@ -106,15 +106,6 @@ CommandResult run(const Context& ctx) {
   if (in_commit) options.source = repository::ItemSource::kIndex;
   auto loaded = load_set(ctx, std::move(options), UnloadedFiles::kSilent);
   if (!loaded) return util::unexpected(std::move(loaded).error());
-  // The annotations are read from the work tree's sources, so they are judged against the work
-  // tree's items, as outside a commit: a draft requirement and the draft test that names its
-  // activity stop no commit of other files.
-  std::optional<repository::RequirementSet<repository::Validated>> work_tree_items;
-  if (in_commit) {
-    auto items = load_set(ctx, {}, UnloadedFiles::kSilent);
-    if (!items) return util::unexpected(std::move(items).error());
-    work_tree_items.emplace(validation::validated_set(std::move(*items)));
-  }
   const Checked checked = checked_items(*loaded);
 
   // The source scan needs nothing of validation, so on a large set it runs beside it; a
@@ -136,6 +127,15 @@ CommandResult run(const Context& ctx) {
   std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
   // The link findings come after every finding of validation.
   if (!*links) return util::unexpected(core_error(links->error()));
+  // The annotations are read from the work tree's sources, so they are judged against the work
+  // tree's items, as outside a commit: a draft requirement and the draft test that names its
+  // activity stop no commit of other files.
+  std::optional<repository::RequirementSet<repository::Validated>> work_tree_items;
+  if (in_commit && !(*links)->empty()) {
+    auto items = load_set(ctx, {}, UnloadedFiles::kSilent);
+    if (!items) return util::unexpected(std::move(items).error());
+    work_tree_items.emplace(validation::validated_set(std::move(*items)));
+  }
   std::vector<model::Diagnostic> link_findings =
       validation::link_diagnostics(work_tree_items ? *work_tree_items : validated.set, **links);
   diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
