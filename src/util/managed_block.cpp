@@ -35,25 +35,29 @@ bool has_marker_line(std::string_view text, std::string_view marker) {
   return find_marker_line(text, marker, 0) != kNone;
 }
 
-std::string splice_managed(std::string_view text, std::string_view begin, std::string_view end,
-                           std::string_view body) {
-  const std::string block = managed_block_text(begin, end, body);
+std::optional<ManagedStretch> find_managed(std::string_view text, std::string_view begin,
+                                           std::string_view end) {
   const std::size_t end_at = find_marker_line(text, end, 0);
+  if (end_at == kNone) return std::nullopt;
   // The begin marker line nearest to the first end marker line opens the block: taking an
   // earlier, stray begin marker would swallow the user's lines between it and the real block.
   std::size_t begin_at = kNone;
-  if (end_at != kNone) {
-    for (std::size_t at = find_marker_line(text, begin, 0); at != kNone && at < end_at;
-         at = find_marker_line(text, begin, at + begin.size())) {
-      begin_at = at;
-    }
+  for (std::size_t at = find_marker_line(text, begin, 0); at != kNone && at < end_at;
+       at = find_marker_line(text, begin, at + begin.size())) {
+    begin_at = at;
   }
-  if (begin_at != kNone) {
-    const std::size_t newline = text.find('\n', end_at);
-    const std::size_t stretch_end = newline == kNone ? text.size() : newline + 1;
+  if (begin_at == kNone) return std::nullopt;
+  const std::size_t newline = text.find('\n', end_at);
+  return ManagedStretch{begin_at, newline == kNone ? text.size() : newline + 1};
+}
+
+std::string splice_managed(std::string_view text, std::string_view begin, std::string_view end,
+                           std::string_view body) {
+  const std::string block = managed_block_text(begin, end, body);
+  if (const auto stretch = find_managed(text, begin, end)) {
     std::string result;
     result.reserve(text.size() + block.size());
-    result.append(text.substr(0, begin_at)).append(block).append(text.substr(stretch_end));
+    result.append(text.substr(0, stretch->begin)).append(block).append(text.substr(stretch->end));
     return result;
   }
   std::string_view trimmed = text;

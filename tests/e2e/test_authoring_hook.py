@@ -5,7 +5,7 @@ import pytest
 
 from support import git_work_tree, has_git_ancestor
 
-BLOCK = "# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n# END vell-managed\n"
+BLOCK = "# BEGIN vell-managed\nvell rehash || exit $?\nvell lint || exit $?\n# END vell-managed\n"
 
 
 @pytest.fixture

@@ -12,7 +12,7 @@ import pytest
 from support import CONFIG
 
 GOLDEN = pathlib.Path(__file__).resolve().parent.parent / "golden" / "authoring"
-BLOCK = "# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n# END vell-managed\n"
+BLOCK = "# BEGIN vell-managed\nvell rehash || exit $?\nvell lint || exit $?\n# END vell-managed\n"
 
 
 def stale_in_commit(*paths):
@@ -220,7 +220,7 @@ def test_project_below_the_top_is_named_in_the_block(tmp_path, env, folder, gold
     path.write_text(path.read_text().replace("31 seconds", "20 seconds"))
     git(top, env, "add", "-A")
     stale = commit(top, env)
-    assert stale.returncode != 0 and stale_in_commit(REQ1) in stale.stderr
+    assert stale.returncode != 0 and stale_in_commit(f"{folder}/{REQ1}") in stale.stderr
     git(top, env, "add", "-A")
     assert commit(top, env).returncode == 0
     assert committed(top, env, f"{folder}/{REQ1}") == path.read_text()
@@ -264,6 +264,54 @@ def test_hook_of_another_interpreter_is_left_untouched_and_a_shell_one_is_not(tm
     break_file(top / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml")
     git(top, env, "add", "-A")
     assert commit(top, env).returncode != 0
+
+
+# --- A hook that ends before its last line -------------------------------------------------------
+
+TEAM_HOOKS = {
+    "exit 0": "#!/bin/sh\necho team hook ran\nexit 0\n",
+    "exec": '#!/bin/sh\necho team hook ran\nexec team-manager run pre-commit "$@"\n',
+}
+# The block as earlier versions appended it, behind the line that ends the hook.
+EARLIER_BLOCK = "# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n# END vell-managed\n"
+
+
+@pytest.mark.parametrize("earlier", [False, True], ids=["new block", "block appended before"])
+@pytest.mark.parametrize("ending", TEAM_HOOKS)
+def test_the_block_runs_before_a_hook_ends(tmp_path, env, ending, earlier):
+    manager = tmp_path / "bin" / "team-manager"
+    manager.write_text('#!/bin/sh\necho "team manager ran: $*"\n')
+    manager.chmod(0o755)
+    top = project(repository(tmp_path, env), env, count=2)
+    hook = top / ".git" / "hooks" / "pre-commit"
+    team = TEAM_HOOKS[ending]
+    hook.write_text(team + ("\n" + EARLIER_BLOCK if earlier else ""))
+    hook.chmod(0o755)
+    expected = "#!/bin/sh\n\n" + BLOCK + "\n" + team.split("\n", 1)[1]
+    for action in ("updated" if earlier else "installed", "updated"):
+        done = vell(top, env, "install-hook")
+        assert done.returncode == 0, done.stderr
+        assert f"Pre-commit hook region {action}" in done.stdout
+        assert hook.read_text() == expected
+
+    git(top, env, "add", "-A")
+    first = commit(top, env)
+    assert first.returncode == 0, first.stdout + first.stderr
+    assert "team hook ran" in first.stdout + first.stderr  # the team's lines still run
+    if ending == "exec":
+        assert "team manager ran: run pre-commit" in first.stdout + first.stderr
+
+    before = committed(top, env, REQ1)
+    edit(top / REQ1, "31 seconds", "20 seconds")
+    git(top, env, "add", REQ1)
+    stopped = commit(top, env)
+    assert stopped.returncode == 1
+    assert stale_in_commit(REQ1) in stopped.stderr
+    assert "team hook ran" not in stopped.stdout + stopped.stderr
+    assert (head_count(top, env), committed(top, env, REQ1)) == (1, before)
+    git(top, env, "add", REQ1)
+    assert commit(top, env).returncode == 0
+    assert committed(top, env, REQ1) == (top / REQ1).read_text()
 
 
 # --- Hooks git does not run ---------------------------------------------------------------------
@@ -451,7 +499,7 @@ def test_the_hook_judges_the_versions_the_commit_records(tmp_path, env, layout):
     head = place.head()
     stopped = place.commit()
     assert stopped.returncode == 1
-    assert stale_in_commit(REQ1) in stopped.stderr
+    assert stale_in_commit(place.prefix + REQ1) in stopped.stderr
     assert (place.head(), place.committed(REQ1)) == (head, before)
     place.git("add", place.prefix + REQ1)
     assert place.commit().returncode == 0
@@ -479,7 +527,7 @@ def test_the_hook_judges_the_versions_the_commit_records(tmp_path, env, layout):
     stale = place.committed(REQ1)
     amend = place.git("commit", "-q", "--amend", "--no-edit", check=False)
     assert amend.returncode == 1
-    assert stale_in_commit(REQ1) in amend.stderr
+    assert stale_in_commit(place.prefix + REQ1) in amend.stderr
     assert (place.head(), place.committed(REQ1)) == (head, stale)
     place.git("add", place.prefix + REQ1)
     assert place.git("commit", "-q", "--amend", "--no-edit", check=False).returncode == 0
@@ -619,18 +667,20 @@ def tags(top, env):
 
 
 def test_a_baseline_rerun_after_a_refused_commit_names_only_stamps_the_tag_lacks(tmp_path, env):
-    """The hook refuses the first stamp commit (a broken file) once the stamps are staged. Then
+    """The hook refuses the first stamp commit (a broken file staged) once the stamps are staged. Then
     REQ1 is edited and left unstaged, REQ3 unstaged and edited: the commit records the index,
     so the tag holds REQ1 stamped (without the edit) and only REQ3 lacks its stamp."""
     day = utc_today()
     top = hooked_project(tmp_path, env, count=3)
     broken = top / ".vell" / "requirements" / "SYS" / "REQ-SYS-0009.toml"
     break_file(broken)
+    git(top, env, "add", broken.relative_to(top).as_posix())
     first = vell(top, env, "baseline", "1.0.0")
     assert first.returncode == 3 and "git failed: " in first.stderr
     assert (head_count(top, env), tags(top, env)) == (1, "")
 
     broken.unlink()
+    git(top, env, "reset", "-q", "--", broken.relative_to(top).as_posix())
     edit(top / REQ1, 'title = "Boot time"', 'title = "Cold boot time"')
     git(top, env, "reset", "-q", "--", REQ3)
     edit(top / REQ3, 'title = "Boot time"', 'title = "Warm boot time"')

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_error.hpp"
+#include "cli/hook/git_dir.hpp"
 #include "cli/load_set.hpp"
 #include "cli/output/findings_table.hpp"
 #include "cli/output/lines.hpp"
@@ -97,8 +98,13 @@ CommandResult print_findings(const Context& ctx, const Checked& checked,
 
 CommandResult run(const Context& ctx) {
   // Every finding is shown at its line, so the load keeps where the keys were written; files
-  // that did not load are findings of their own here, so no warning is added.
-  auto loaded = load_set(ctx, validation::placing_load_options(), UnloadedFiles::kSilent);
+  // that did not load are findings of their own here, so no warning is added. Under a commit
+  // the versions it records are judged, as the hook's hash check judges them: a work tree's
+  // draft neither stops nor passes it.
+  const bool in_commit = hook::judging_a_commit();
+  repository::LoadOptions options = validation::placing_load_options();
+  if (in_commit) options.source = repository::ItemSource::kIndex;
+  auto loaded = load_set(ctx, std::move(options), UnloadedFiles::kSilent);
   if (!loaded) return util::unexpected(std::move(loaded).error());
   const Checked checked = checked_items(*loaded);
 
@@ -121,8 +127,17 @@ CommandResult run(const Context& ctx) {
   std::vector<model::Diagnostic> diagnostics = std::move(validated.diagnostics);
   // The link findings come after every finding of validation.
   if (!*links) return util::unexpected(core_error(links->error()));
+  // The annotations are read from the work tree's sources, so they are judged against the work
+  // tree's items, as outside a commit: a draft requirement and the draft test that names its
+  // activity stop no commit of other files.
+  std::optional<repository::RequirementSet<repository::Validated>> work_tree_items;
+  if (in_commit && !(*links)->empty()) {
+    auto items = load_set(ctx, {}, UnloadedFiles::kSilent);
+    if (!items) return util::unexpected(std::move(items).error());
+    work_tree_items.emplace(validation::validated_set(std::move(*items)));
+  }
   std::vector<model::Diagnostic> link_findings =
-      validation::link_diagnostics(validated.set, **links);
+      validation::link_diagnostics(work_tree_items ? *work_tree_items : validated.set, **links);
   diagnostics.insert(diagnostics.end(), std::make_move_iterator(link_findings.begin()),
                      std::make_move_iterator(link_findings.end()));
 
@@ -137,6 +152,7 @@ CommandResult run(const Context& ctx) {
       },
       [&] {
         repository::free_set(std::move(validated.set));
+        if (work_tree_items) repository::free_set(std::move(*work_tree_items));
         const auto found = std::move(**links);
       });
 }

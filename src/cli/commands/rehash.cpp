@@ -1,12 +1,14 @@
 #include "cli/commands/rehash.hpp"
 
 #include <algorithm>
-#include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/authoring/new_item.hpp"
+#include "cli/hook/git_dir.hpp"
 #include "cli/load_set.hpp"
 #include "cli/output/shown_path.hpp"
 #include "cli/report_while_freeing.hpp"
@@ -74,27 +76,54 @@ CommandResult report(const Context& ctx, const Args& args, const std::vector<Ent
   return ExitCode{0};
 }
 
+// A file named as git's user sees it: from the top of the work tree, where git runs its hooks
+// and names files itself, whatever folder below it the project is in.
+std::string shown_in_work_tree(const Context& ctx, const Set& set,
+                               const std::filesystem::path& file) {
+  if (const auto folder = set.git.path_in_work_tree(file.parent_path())) {
+    return util::path_display(folder->empty() ? file.filename()
+                                              : std::filesystem::path(*folder) / file.filename());
+  }
+  return util::path_display(shown_path(file, ctx.options.repo_root));
+}
+
+std::string shown_list(const Context& ctx, const Set& set,
+                       const std::vector<std::filesystem::path>& files) {
+  std::vector<std::string> shown;
+  shown.reserve(files.size());
+  for (const auto& file : files) shown.push_back(shown_in_work_tree(ctx, set, file));
+  return util::join(shown, ", ");
+}
+
 // git hands its hooks the index it commits in GIT_INDEX_FILE. The commit records that index,
 // not the working tree this command refreshes, so its staged versions are what is judged: a
 // stale one would be committed as it is, and a fresh one passes whatever edit of it is still
-// unstaged.
-util::Expected<std::vector<std::filesystem::path>, CommandError> stale_in_commit(const Set& set) {
-  const char* index = std::getenv("GIT_INDEX_FILE");
-  if (index == nullptr || *index == '\0') return {};
+// unstaged. The message that stops such a commit, or nothing. A staged version the work tree
+// does not hold is out of this command's reach, and the advice says so.
+util::Expected<std::optional<std::string>, CommandError> stale_in_commit(const Context& ctx,
+                                                                         const Set& set) {
+  if (!hook::judging_a_commit()) return std::nullopt;
   auto stale = repository::stale_recorded_files(set, repository::RecordedTree::kIndex);
   if (!stale) return util::unexpected(core_error(stale.error()));
-  return std::move(*stale);
-}
+  if (stale->empty()) return std::nullopt;
+  auto beyond = repository::staged_beyond_rehash(set, *stale);
+  if (!beyond) return util::unexpected(core_error(beyond.error()));
+  std::vector<std::filesystem::path> reachable;
+  std::set_difference(stale->begin(), stale->end(), beyond->begin(), beyond->end(),
+                      std::back_inserter(reachable));
 
-std::string stale_commit_message(const Context& ctx,
-                                 const std::vector<std::filesystem::path>& files) {
-  std::vector<std::string> shown;
-  shown.reserve(files.size());
-  for (const auto& file : files) {
-    shown.push_back(util::path_display(shown_path(file, ctx.options.repo_root)));
+  std::string message = "this commit would record stale content hashes in ";
+  if (!reachable.empty()) {
+    message += shown_list(ctx, set, reachable) + "; run `vell rehash` and stage them";
+    if (beyond->empty()) return message;
+    message += "; and in ";
   }
-  return "this commit would record stale content hashes in " + util::join(shown, ", ") +
-         "; run `vell rehash` and stage them";
+  const bool one = beyond->size() == 1;
+  message += shown_list(ctx, set, *beyond) +
+             (one ? ", staged in a version" : ", staged in versions") +
+             " the work tree does not hold, which `vell rehash` cannot reach: fix and stage " +
+             (one ? "it" : "them");
+  return message;
 }
 
 }  // namespace
@@ -122,7 +151,7 @@ CommandResult run(const Context& ctx, const Args& args) {
   loaded->lock.release();  // a long report may wait on a slow reader
   if (!written) return util::unexpected(core_error(written.error()));
   const std::vector<repository::StaleHash> updated = std::move(*written);
-  const auto stale = stale_in_commit(set);
+  const auto stale = stale_in_commit(ctx, set);
   if (!stale) return util::unexpected(stale.error());
   // Nothing below needs the set.
   CommandResult result = report_while_freeing(
@@ -130,8 +159,8 @@ CommandResult run(const Context& ctx, const Args& args) {
       [&] { repository::free_set(std::move(set)); });
   // The working tree is refreshed all the same; the exit code of a finding stops the commit,
   // as lint's does in the same hook: nothing failed, the commit's contents are out of date.
-  if (!result || stale->empty()) return result;
-  ctx.out.error(stale_commit_message(ctx, *stale), false);
+  if (!result || !*stale) return result;
+  ctx.out.error(**stale, false);
   return ExitCode{1};
 }
 

@@ -1,5 +1,6 @@
 #include "cli/hook/git_dir.hpp"
 
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -19,6 +20,11 @@ util::Expected<std::optional<HookPlace>, CommandError> hook_place(const fs::path
   fs::path top = fs::canonical(git->work_dir(), ec);
   if (ec) top = git->work_dir();
   return HookPlace{git->hooks_dir(), std::move(top)};
+}
+
+bool judging_a_commit() {
+  const char* index = std::getenv("GIT_INDEX_FILE");
+  return index != nullptr && *index != '\0';
 }
 
 bool inside_git(const fs::path& start) {

@@ -24,6 +24,10 @@ struct HookPlace {
 util::Expected<std::optional<HookPlace>, CommandError> hook_place(
     const std::filesystem::path& root);
 
+// True while git runs this process as a hook of a commit: git hands its hooks the index the
+// commit records in GIT_INDEX_FILE, so the item files judged then are the versions it holds.
+bool judging_a_commit();
+
 // True when `hook_place` finds a repository for the absolute `start` (or for its nearest
 // folder that exists), or one that cannot be opened.
 bool inside_git(const std::filesystem::path& start);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,7 +20,7 @@ namespace vell::cli::hook {
 namespace fs = std::filesystem;
 namespace {
 
-// Shells that run the block as sh does: `set -e` and two plain commands.
+// Shells that run the block as sh does: two plain commands, each with `|| exit $?`.
 constexpr std::array<std::string_view, 13> kShells = {"sh",   "ash",   "dash", "bash",  "zsh",
                                                       "ksh",  "ksh93", "mksh", "pdksh", "oksh",
                                                       "lksh", "yash",  "posh"};
@@ -47,6 +48,32 @@ std::vector<std::string_view> words(std::string_view line) {
   return result;
 }
 
+// Words after which the shell may not reach the hook's next line.
+constexpr std::array<std::string_view, 6> kEndingWords = {"exit",   "exec", "return",
+                                                          "source", ".",    "eval"};
+
+// Where the text after the "#!" line starts; 0 without one.
+std::size_t interpreter_line_end(std::string_view text) {
+  if (!text.starts_with("#!")) return 0;
+  const std::size_t newline = text.find('\n');
+  return newline == std::string_view::npos ? text.size() : newline + 1;
+}
+
+// The block right after the interpreter line (the first `head` bytes), one blank line after
+// that line as in a new hook, and one between the block and the user's lines.
+std::string block_at_top(std::string_view text, std::size_t head, std::string_view body) {
+  std::string result(text.substr(0, head));
+  if (head > 0) {
+    if (result.back() != '\n') result += '\n';
+    result += '\n';
+  }
+  result += util::managed_block_text(kBeginMarker, kEndMarker, body);
+  const std::string_view rest = text.substr(head);
+  if (!rest.empty() && rest.front() != '\n') result += '\n';
+  result += rest;
+  return result;
+}
+
 // The root quoted for sh; a leading "-" would read as an option.
 std::string sh_quoted(const std::string& root) {
   return util::single_quoted(root.starts_with('-') ? "./" + root : root);
@@ -65,7 +92,46 @@ std::optional<HookCommands> hook_commands(const fs::path& root_in_tree) {
 }
 
 std::string hook_body(const HookCommands& commands) {
-  return "set -e\n" + commands.rehash + "\n" + commands.lint;
+  return commands.rehash + " || exit $?\n" + commands.lint + " || exit $?";
+}
+
+bool may_end_early(std::string_view hook_text) {
+  // Anything but these bytes separates words, so `exit;`, `&&exec` and `"return"` are found;
+  // a name merely containing one of the words (`on_exit`, `./exit.sh`) is not.
+  const auto in_word = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_' || c == '-' || c == '.' || c == '/';
+  };
+  std::size_t at = interpreter_line_end(hook_text);
+  while (at < hook_text.size()) {
+    while (at < hook_text.size() && !in_word(hook_text[at])) ++at;
+    const std::size_t start = at;
+    while (at < hook_text.size() && in_word(hook_text[at])) ++at;
+    const std::string_view word = hook_text.substr(start, at - start);
+    if (std::find(kEndingWords.begin(), kEndingWords.end(), word) != kEndingWords.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string place_block(std::string_view hook_text, std::string_view body) {
+  const std::size_t head = interpreter_line_end(hook_text);
+  if (const auto stretch = util::find_managed(hook_text, kBeginMarker, kEndMarker)) {
+    const bool at_end = hook_text.find_first_not_of('\n', stretch->end) == std::string_view::npos;
+    if (!at_end || stretch->begin < head || !may_end_early(hook_text.substr(0, stretch->begin))) {
+      return util::splice_managed(hook_text, kBeginMarker, kEndMarker, body);
+    }
+    // Moved from behind the line that keeps it from running; the blank line it was appended
+    // after goes with it.
+    std::string_view before = hook_text.substr(0, stretch->begin);
+    while (!before.empty() && before.back() == '\n') before.remove_suffix(1);
+    return block_at_top(std::string(before) + "\n", head, body);
+  }
+  if (!may_end_early(hook_text)) {
+    return util::splice_managed(hook_text, kBeginMarker, kEndMarker, body);
+  }
+  return block_at_top(hook_text, head, body);
 }
 
 std::optional<std::string> foreign_interpreter(std::string_view hook_text) {
@@ -137,8 +203,7 @@ util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, boo
 
   if (auto made = make_folders(hooks_dir); !made) return util::unexpected(made.error());
   // An existing entry, a dangling link included, is written through its link.
-  const std::string spliced =
-      util::splice_managed(current, kBeginMarker, kEndMarker, hook_body(*commands));
+  const std::string spliced = place_block(current, hook_body(*commands));
   if (auto written = write_text_file(hook_path, spliced); !written) {
     return util::unexpected(written.error());
   }

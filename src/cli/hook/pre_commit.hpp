@@ -13,8 +13,10 @@ namespace vell::cli::hook {
 
 inline constexpr std::string_view kBeginMarker = "# BEGIN vell-managed";
 inline constexpr std::string_view kEndMarker = "# END vell-managed";
-// The body for a project at the top of the work tree, where git runs its hooks.
-inline constexpr std::string_view kBody = "set -e\nvell rehash\nvell lint";
+// The body for a project at the top of the work tree, where git runs its hooks. Each command
+// ends the hook with its own status when it fails; no `set -e`, which would hold for the
+// user's lines after the block too.
+inline constexpr std::string_view kBody = "vell rehash || exit $?\nvell lint || exit $?";
 // The text a hook file starts from when it does not exist yet.
 inline constexpr std::string_view kShebang = "#!/bin/sh\n";
 
@@ -37,8 +39,23 @@ struct HookCommands {
 // nullopt for a root the hook cannot name (one holding a line break).
 std::optional<HookCommands> hook_commands(const std::filesystem::path& root_in_tree);
 
-// The block's body: `set -e`, then the commands (kBody for the top of the work tree).
+// The block's body: each command, ending the hook when it fails (kBody for the top of the work
+// tree).
 std::string hook_body(const HookCommands& commands);
+
+// True when the hook text may end before reaching its last line: it holds a word that leaves
+// the shell or hands it over (`exit`, `exec`, `return`) or runs text not in the hook (`.`,
+// `source`, `eval`). Judged word by word, not by parsing the shell: comments, quotes and the
+// insides of functions and conditions count too, so a hook that only might end early is taken
+// to do so.
+bool may_end_early(std::string_view hook_text);
+
+// The hook text with the block of `body` where it runs on every commit. A block already there
+// is replaced where it stands, unless it stands at the end behind a line that may end the hook
+// (where earlier versions appended it); a new block is appended to a hook that cannot end
+// early. Otherwise the block goes right after the interpreter line (at the top without one),
+// so that it runs before any line of the user's.
+std::string place_block(std::string_view hook_text, std::string_view body);
 
 // The program the hook's first line starts when it cannot run the block: a "#!" line naming
 // anything but a shell of the sh family (directly or through `env`). Nothing for a shell, and

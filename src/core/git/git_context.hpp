@@ -140,6 +140,11 @@ class GitContext {
     }
     return items;
   }
+  /// The text of each of `files` (listed as for read_item_files), read out of the object
+  /// database; nothing where it is not UTF-8. Blobs a partial clone lacks are fetched.
+  model::Result<std::vector<std::optional<std::string>>> blob_texts(
+      std::span<const ItemFileAtRevision* const> files, std::string_view revision,
+      const std::filesystem::path& items_dir) const;
   /// Requirements, needs and stakeholders of one revision, each kind keyed by identifier (a
   /// file later in breadth-first order wins over an earlier one with the same identifier).
   model::Result<ItemsAtRevision> all_items_at_ref(std::string_view revision,
@@ -219,11 +224,6 @@ class GitContext {
   // Texts held at once by read_item_files, and how many a thread is worth.
   static constexpr std::size_t kFilesReadAtOnce = 4096;
   static constexpr std::size_t kFilesPerThread = 64;
-
-  /// The text of each file's blob; nothing where it is not UTF-8.
-  model::Result<std::vector<std::optional<std::string>>> blob_texts(
-      std::span<const ItemFileAtRevision* const> files, std::string_view revision,
-      const std::filesystem::path& items_dir) const;
 
   model::Result<void> visit_items_at_ref(std::string_view revision,
                                          const std::filesystem::path& items_dir,

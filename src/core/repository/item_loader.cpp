@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -89,30 +90,35 @@ struct ReadItem {
   KeyPlaceRow places;  // only when the load keeps key places
 };
 
+// A file whose text cannot be had: VL100 naming why.
 template <class Item>
-ReadItem<Item> read_item(std::filesystem::path&& path, const std::vector<std::string>& key_paths) {
+ReadItem<Item> unread_item(const std::filesystem::path& path, std::string_view why) {
+  ReadItem<Item> out;
+  out.failure = load_diagnostic("VL100", "cannot read file: " + std::string(why));
+  out.failure->file(path);
+  return out;
+}
+
+// What the text of the file at `path` gives, wherever the text was read.
+template <class Item>
+ReadItem<Item> item_of_text(std::filesystem::path&& path, const std::string& text,
+                            const std::vector<std::string>& key_paths) {
   using Id = typename ReadItem<Item>::Id;
   ReadItem<Item> out;
-  auto text = util::read_text_file(path);
-  if (!text) {
-    out.failure = load_diagnostic("VL100", "cannot read file: " + text.error().message);
-    out.failure->file(path);
-    return out;
-  }
   // One parse serves both the record and, when the record fails, the id of the failed file.
-  auto document = toml::parse(*text);
+  auto document = toml::parse(text);
   if (!document) {
-    out.failure = unreadable_item(document.error(), *text, path);
+    out.failure = unreadable_item(document.error(), text, path);
     return out;
   }
   // Taken while the tree and text are at hand, so that findings need not parse the file again.
-  if (!key_paths.empty()) out.places = key_places_in(key_paths, document->table(), *text);
-  auto record = toml::read_record<Item>(document->root, *text);
+  if (!key_paths.empty()) out.places = key_places_in(key_paths, document->table(), text);
+  auto record = toml::read_record<Item>(document->root, text);
   if (!record) {
     if (const toml::Value* id = document->table().find("id")) {
       if (const toml::String* id_text = id->as_string()) out.unparsed_id = id_text->text;
     }
-    out.failure = unreadable_item(record.error(), *text, path);
+    out.failure = unreadable_item(record.error(), text, path);
     return out;
   }
   // Hashed here, on a reading thread, so that the commands that compare stored hashes hash
@@ -125,6 +131,13 @@ ReadItem<Item> read_item(std::filesystem::path&& path, const std::vector<std::st
   Id id = record->id;
   out.record = one_record.extract(one_record.emplace(std::move(id), std::move(*record)).first);
   return out;
+}
+
+template <class Item>
+ReadItem<Item> read_item(std::filesystem::path&& path, const std::vector<std::string>& key_paths) {
+  auto text = util::read_text_file(path);
+  if (!text) return unread_item<Item>(path, text.error().message);
+  return item_of_text<Item>(std::move(path), *text, key_paths);
 }
 
 // Takes one read file into the set, in list order: the claims of earlier files decide VL101.
@@ -168,6 +181,9 @@ void accept(ReadItem<Item>&& read, Slots<Id, Item> slots, RequirementSetData& se
 struct FileBatch {
   ItemKind kind;
   std::vector<std::filesystem::path> paths;
+  // Read from the index: each file's text as it holds it (nothing where it is not UTF-8).
+  // Empty otherwise, when each file is read at its path.
+  std::vector<std::optional<std::string>> texts;
   std::variant<std::monostate, std::vector<ReadItem<model::Requirement>>,
                std::vector<ReadItem<model::Need>>, std::vector<ReadItem<model::Stakeholder>>>
       read;
@@ -177,10 +193,18 @@ template <class Item>
 void read_batch(FileBatch& batch, const std::vector<std::string>& key_paths) {
   std::vector<ReadItem<Item>> read;
   read.reserve(batch.paths.size());
-  for (std::filesystem::path& path : batch.paths) {
-    read.push_back(read_item<Item>(std::move(path), key_paths));
+  for (std::size_t i = 0; i < batch.paths.size(); ++i) {
+    std::filesystem::path& path = batch.paths[i];
+    if (batch.texts.empty()) {
+      read.push_back(read_item<Item>(std::move(path), key_paths));
+    } else if (const std::optional<std::string>& text = batch.texts[i]) {
+      read.push_back(item_of_text<Item>(std::move(path), *text, key_paths));
+    } else {
+      read.push_back(unread_item<Item>(path, util::kNotUtf8Message));
+    }
   }
   batch.paths = {};
+  batch.texts = {};
   batch.read = std::move(read);
 }
 
@@ -200,6 +224,21 @@ bool is_listable_dir(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The walk's order, component by component: a "/" sorts before every byte of a name.
+bool before_in_walk(const git::ItemFileAtRevision& a, const git::ItemFileAtRevision& b) {
+  const auto rank = [](char c) { return c == '/' ? 0 : static_cast<unsigned char>(c) + 1; };
+  return std::lexicographical_compare(a.path.begin(), a.path.end(), b.path.begin(), b.path.end(),
+                                      [&](char x, char y) { return rank(x) < rank(y); });
+}
+
+// True when the set reads the folder's files out of the index: a folder outside the work tree
+// is never committed, and without a repository there is no index.
+bool from_index(const RequirementSetData& set, const std::filesystem::path& dir) {
+  if (set.source != ItemSource::kIndex) return false;
+  if (!set.git.has_repository()) return !set.git.refusal().empty();
+  return set.git.path_in_work_tree(dir).has_value();
+}
+
 }  // namespace
 
 // One thread walks the folders and hands out the files in batches as it finds them, so reading
@@ -215,19 +254,51 @@ model::Result<void> load_item_files(RequirementSetData& set, const util::FolderB
   const std::vector<std::string>& key_paths = set.key_places.paths();
   // Written by the walking thread only, read here once the pipeline has joined it.
   model::Result<void> walked;
+  // Written by the walking thread only, taken into the set once the pipeline has joined it.
+  std::vector<std::string> read_from_index;
   ClaimedIds claimed;
 
   const auto produce = [&](const std::function<bool(FileBatch&&)>& publish) {
     FileBatch batch;
     bool going = true;
+    // The files of the index, in the walk's order, with their texts read here, since only
+    // one thread at a time may use the repository.
+    const auto list_index = [&](ItemKind kind, const std::filesystem::path& dir) {
+      auto listed = set.git.item_files_in_index(dir);
+      if (!listed) {
+        walked = util::unexpected(std::move(listed).error());
+        return false;
+      }
+      std::sort(listed->begin(), listed->end(), before_in_walk);
+      const std::string prefix = util::joined_prefix(dir);
+      for (std::size_t begin = 0; begin < listed->size(); begin += kFilesPerBatch) {
+        const std::size_t end = std::min(begin + kFilesPerBatch, listed->size());
+        std::vector<const git::ItemFileAtRevision*> files;
+        FileBatch read{kind, {}, {}, {}};
+        for (std::size_t i = begin; i < end; ++i) {
+          files.push_back(&(*listed)[i]);
+          read.paths.emplace_back(prefix + (*listed)[i].path);
+          if (!(*listed)[i].same_in_working_tree) read_from_index.push_back(read.paths.back());
+        }
+        auto texts = set.git.blob_texts(files, "the index", dir);
+        if (!texts) {
+          walked = util::unexpected(std::move(texts).error());
+          return false;
+        }
+        read.texts = std::move(*texts);
+        if (!publish(std::move(read))) return false;
+      }
+      return true;
+    };
     const auto walk = [&](ItemKind kind, const std::filesystem::path& dir) {
-      batch = FileBatch{kind, {}, {}};
+      if (from_index(set, dir)) return list_index(kind, dir);
+      batch = FileBatch{kind, {}, {}, {}};
       batch.paths.reserve(kFilesPerBatch);
       walked = for_each_toml_file(dir, &repository, [&](std::filesystem::path&& path) {
         batch.paths.push_back(std::move(path));
         if (batch.paths.size() < kFilesPerBatch) return true;
         going = publish(std::move(batch));
-        batch = FileBatch{kind, {}, {}};
+        batch = FileBatch{kind, {}, {}, {}};
         batch.paths.reserve(kFilesPerBatch);
         return going;
       });
@@ -237,8 +308,11 @@ model::Result<void> load_item_files(RequirementSetData& set, const util::FolderB
     };
     // Requirements come first, so a requirement keeps an id that a need or stakeholder repeats.
     if (!walk(ItemKind::kRequirement, set.requirements_dir)) return;
-    if (is_listable_dir(set.needs_dir) && !walk(ItemKind::kNeed, set.needs_dir)) return;
-    if (is_listable_dir(set.stakeholders_dir)) walk(ItemKind::kStakeholder, set.stakeholders_dir);
+    const auto listed = [&](const std::filesystem::path& dir) {
+      return from_index(set, dir) || is_listable_dir(dir);
+    };
+    if (listed(set.needs_dir) && !walk(ItemKind::kNeed, set.needs_dir)) return;
+    if (listed(set.stakeholders_dir)) walk(ItemKind::kStakeholder, set.stakeholders_dir);
   };
   const auto work = [&](FileBatch& batch) {
     switch (batch.kind) {
@@ -262,6 +336,8 @@ model::Result<void> load_item_files(RequirementSetData& set, const util::FolderB
   };
   util::run_ordered_pipeline(util::PipelineStages<FileBatch>{produce, work, take}, threads,
                              kBatchesAhead);
+  set.read_from_index.insert(std::make_move_iterator(read_from_index.begin()),
+                             std::make_move_iterator(read_from_index.end()));
   return walked;
 }
 

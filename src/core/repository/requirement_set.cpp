@@ -199,6 +199,7 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_items(
       .unloaded_files = 0,
       .id_regex = std::move(opened.id_regex),
       .key_places = KeyPlaces(std::move(options.key_paths)),
+      .source = options.source,
   };
 
   if (auto loaded = load_item_files(data, opened.boundary, options.threads); !loaded) {

@@ -37,13 +37,25 @@ struct Unvalidated {};
 /// State marker of a set that went through validation.
 struct Validated {};
 
-/// How to load a set; the items and findings of the loaded set are the same whatever they say.
+/// Which versions of the item files a load reads.
+enum class ItemSource {
+  kWorkTree,  // the files as they are
+  // The versions the index holds, which the next commit records (the index GIT_INDEX_FILE
+  // names, as git hands it to its hooks): a file the index lacks is not read, one it holds is
+  // read out of the object database whatever the work tree holds. Folders outside the work
+  // tree, and a project without a repository, are read as they are.
+  kIndex,
+};
+
+/// How to load a set; the items and findings of the loaded set are the same whatever the
+/// threads and key paths say.
 struct LoadOptions {
   /// Threads that read item files; 0 sizes the pool to the number of files and the cores.
   std::size_t threads = 0;
   /// Key paths whose places in every loaded item file the set keeps (`key_places`); none by
   /// default, as only commands that show findings at their lines need them.
   std::vector<std::string> key_paths = {};
+  ItemSource source = ItemSource::kWorkTree;
 };
 
 /// What a load reads before any item file: the git repository around the root, the
@@ -91,6 +103,10 @@ struct RequirementSetData {
   std::size_t unloaded_files = 0;
   util::Regex id_regex;
   KeyPlaces key_places;  // empty unless the load was asked for key paths
+  ItemSource source = ItemSource::kWorkTree;
+  // Item files whose text a load from the index read while the work tree holds other bytes
+  // there, or none: reading them again would not give the text the set holds.
+  std::unordered_set<std::string> read_from_index = {};
 
   /// The file an item was loaded from; nothing when the id is not loaded under that kind.
   std::optional<std::filesystem::path> path_of(const model::EntityRef& ref) const;

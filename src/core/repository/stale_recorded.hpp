@@ -30,4 +30,12 @@ model::Result<std::vector<std::filesystem::path>> stale_recorded_files(
     const RequirementSetData& set, RecordedTree tree,
     std::span<const std::filesystem::path> to_stage = {});
 
+/// Of `stale` (files stale_recorded_files found stale in the index, named the same way), those
+/// whose staged version `vell rehash` cannot make fresh: the work tree lacks the file, or holds
+/// another item than the staged one (not merely its hash refreshed), or an item whose stored
+/// hash is stale, so staging the work tree's file would not record the staged item made
+/// fresh. Sorted as `stale` is.
+model::Result<std::vector<std::filesystem::path>> staged_beyond_rehash(
+    const RequirementSetData& set, std::span<const std::filesystem::path> stale);
+
 }  // namespace vell::repository

@@ -84,6 +84,9 @@ void resolve(std::vector<model::Diagnostic>& diagnostics, const repository::Requ
   for (std::size_t i = 0; i < diagnostics.size(); ++i) {
     if (!unsettled[i]) continue;
     const std::filesystem::path& path = diagnostics[i].location()->path;
+    // The work tree's file is not the version the set read from the index: its lines would
+    // point elsewhere, so such a finding keeps its file alone.
+    if (set != nullptr && set->read_from_index.contains(path.native())) continue;
     const auto [known, added] = file_of_path.try_emplace(path.native(), files.size());
     if (added) files.push_back(FileFindings{path, {}});
     files[known->second].findings.push_back(i);

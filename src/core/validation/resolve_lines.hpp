@@ -18,7 +18,8 @@ void resolve_lines(std::vector<model::Diagnostic>& diagnostics, std::size_t thre
 /// The same, but a finding about a loaded item at the file that item was loaded from takes
 /// the place loading kept for its field (`set.key_places`), as the file read then gives it,
 /// instead of the file being read again; findings whose item or field was not kept are placed
-/// from their files.
+/// from their files, except a file the set read from the index where the work tree holds
+/// other bytes (its findings keep their file alone).
 void resolve_lines(std::vector<model::Diagnostic>& diagnostics,
                    const repository::RequirementSetData& set, std::size_t threads = 0);
 

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBlock =
-    "# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n# END vell-managed\n";
+    "# BEGIN vell-managed\nvell rehash || exit $?\nvell lint || exit $?\n# END vell-managed\n";
 
 // A repository git would take (an empty `.git` folder is none), with no sample hooks and no
 // configuration of the machine's.
@@ -133,8 +133,8 @@ TEST_F(HookInstallTest, ProjectBelowTheTopIsNamedInTheBlock) {
   auto result = install(dir_ / "svc", false);
   ASSERT_TRUE(result.has_value()) << result.error().message();
   EXPECT_EQ(read(hook()),
-            "#!/bin/sh\n\n# BEGIN vell-managed\nset -e\nvell --repo-root 'svc' rehash\n"
-            "vell --repo-root 'svc' lint\n# END vell-managed\n");
+            "#!/bin/sh\n\n# BEGIN vell-managed\nvell --repo-root 'svc' rehash || exit $?\n"
+            "vell --repo-root 'svc' lint || exit $?\n# END vell-managed\n");
 }
 
 struct InterpreterCase {
@@ -202,6 +202,77 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(HookBody, AtTheTopIsTheBodyOfOld) { EXPECT_EQ(hook_body(*hook_commands("")), kBody); }
+
+struct EndingCase {
+  const char* name;
+  std::string text;
+  bool ends_early;
+};
+
+class MayEndEarlyTest : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(MayEndEarlyTest, FindsEveryWordThatMayEndTheHook) {
+  EXPECT_EQ(may_end_early(GetParam().text), GetParam().ends_early);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MayEndEarlyTest,
+    ::testing::Values(
+        EndingCase{"plain_commands", "#!/bin/sh\nmake fmt\nnpm test -- --ci\n", false},
+        EndingCase{"names_holding_the_words", "#!/bin/sh\non_exit=1\n./exit.sh\nexecute\n", false},
+        EndingCase{"interpreter_line_alone_counts_not", "#!/usr/bin/env -S sh -eu exec\n", false},
+        EndingCase{"exit_0_at_the_end", "#!/bin/sh\nmake lint\nexit 0\n", true},
+        EndingCase{"exec_of_a_manager", "#!/bin/sh\nexec lefthook run pre-commit \"$@\"\n", true},
+        EndingCase{"exec_inside_if", "if [ -x \"$P\" ]; then\n  exec \"$P\" -m hook\nfi\n", true},
+        EndingCase{"exit_after_operator", "#!/bin/sh\n[ -n \"$SKIP\" ]&&exit\n", true},
+        EndingCase{"exit_in_a_function", "#!/bin/sh\nf() { exit 1; }\nf\n", true},
+        EndingCase{"sourced_script", "#!/bin/sh\n. \"$(dirname \"$0\")/_/husky.sh\"\n", true},
+        EndingCase{"source", "#!/bin/bash\nsource x\n", true},
+        EndingCase{"eval", "eval \"$(manager init)\"\n", true},
+        EndingCase{"return", "#!/bin/sh\nreturn 0\n", true},
+        EndingCase{"in_a_comment_too", "#!/bin/sh\n# we exit early on CI\n", true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct PlaceCase {
+  const char* name;
+  std::string text;
+  std::string expected;
+};
+
+class PlaceBlockTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceBlockTest, PutsTheBlockWhereItRunsAndAgainInTheSamePlace) {
+  const std::string placed = place_block(GetParam().text, kBody);
+  EXPECT_EQ(placed, GetParam().expected);
+  EXPECT_EQ(place_block(placed, kBody), placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceBlockTest,
+    ::testing::Values(
+        PlaceCase{"appended_where_nothing_ends_the_hook", "#!/bin/sh\nmake fmt\n",
+                  "#!/bin/sh\nmake fmt\n\n" + kBlock},
+        PlaceCase{"after_the_interpreter_before_exit_0", "#!/bin/sh\nmake lint\nexit 0\n",
+                  "#!/bin/sh\n\n" + kBlock + "\nmake lint\nexit 0\n"},
+        PlaceCase{"blank_line_after_the_interpreter_kept", "#!/bin/bash\n\nexec mgr \"$@\"\n",
+                  "#!/bin/bash\n\n" + kBlock + "\nexec mgr \"$@\"\n"},
+        PlaceCase{"no_interpreter_line_at_the_top", "make lint\nexit 0",
+                  kBlock + "\nmake lint\nexit 0"},
+        PlaceCase{"interpreter_line_without_line_feed", "#!/bin/sh", "#!/bin/sh\n\n" + kBlock},
+        PlaceCase{"appended_block_behind_exit_moved", "#!/bin/sh\nexit 0\n\n" + kBlock,
+                  "#!/bin/sh\n\n" + kBlock + "\nexit 0\n"},
+        PlaceCase{"old_body_behind_exec_moved_and_renewed",
+                  "#!/bin/sh\nexec mgr\n\n# BEGIN vell-managed\nset -e\nvell rehash\nvell lint\n"
+                  "# END vell-managed\n\n\n",
+                  "#!/bin/sh\n\n" + kBlock + "\nexec mgr\n"},
+        PlaceCase{"block_the_user_put_before_exit_stays",
+                  "#!/bin/sh\nexport PATH=/opt/bin:$PATH\n# BEGIN vell-managed\nold\n"
+                  "# END vell-managed\nexit 0\n",
+                  "#!/bin/sh\nexport PATH=/opt/bin:$PATH\n" + kBlock + "exit 0\n"},
+        PlaceCase{"block_at_the_end_of_a_hook_that_cannot_end_early_stays",
+                  "#!/bin/sh\nmake fmt\n\n# BEGIN vell-managed\nold\n# END vell-managed\n",
+                  "#!/bin/sh\nmake fmt\n\n" + kBlock}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(HookInstall, MissingRootIsAnError) {
   auto result = install("/nonexistent-vell-root/x", false);
