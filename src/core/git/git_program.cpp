@@ -21,11 +21,13 @@ util::EnvironmentOverrides absolute_repository_variables() {
   return absolute;
 }
 
-model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& work_dir,
-                                                  std::vector<std::string> args,
-                                                  std::string_view input) {
+namespace {
+
+model::Result<util::ProcessOutput> run_git_with(const std::filesystem::path& work_dir,
+                                                std::vector<std::string> args,
+                                                std::string_view input,
+                                                util::EnvironmentOverrides environment) {
   args.insert(args.begin(), {"-c", "core.quotePath=false"});
-  util::EnvironmentOverrides environment = absolute_repository_variables();
   // A fetch from a promisor remote that wants credentials would otherwise wait on the
   // terminal for an answer nobody is asked for.
   environment.emplace_back("GIT_TERMINAL_PROMPT", "0");
@@ -33,6 +35,26 @@ model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& w
                            : util::run_process("git", args, work_dir, input, environment);
   if (!run) return util::unexpected(git_failure("cannot run git: " + run.error().message));
   return std::move(*run);
+}
+
+}  // namespace
+
+model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& work_dir,
+                                                  std::vector<std::string> args,
+                                                  std::string_view input) {
+  return run_git_with(work_dir, std::move(args), input, absolute_repository_variables());
+}
+
+model::Result<util::ProcessOutput> run_git_status_at(const std::filesystem::path& work_dir,
+                                                     const std::filesystem::path& dot_git,
+                                                     std::vector<std::string> args) {
+  util::EnvironmentOverrides environment;
+  for (auto& [name, value] : absolute_repository_variables()) {
+    if (name != "GIT_DIR" && name != "GIT_WORK_TREE") environment.emplace_back(name, value);
+  }
+  environment.emplace_back("GIT_DIR", dot_git.string());
+  environment.emplace_back("GIT_WORK_TREE", work_dir.string());
+  return run_git_with(work_dir, std::move(args), {}, std::move(environment));
 }
 
 model::Result<std::string> run_git(const std::filesystem::path& work_dir,

@@ -137,8 +137,12 @@ class IgnoreOracleTest : public ::testing::Test {
   // The files the walker yields below the work tree written by git_answer.
   std::set<std::string> walk_answer(const fs::path& work) {
     IgnoreWalkOptions options;
-    options.global_excludes_file = [this](const fs::path&) {
-      return std::optional<fs::path>(dir_ / "xdg/git/ignore");
+    options.work_tree = [this](const fs::path& dir) {
+      WorkTreeRules rules;
+      rules.repository = true;
+      rules.exclude_file = dir / ".git/info/exclude";
+      rules.global_excludes_file = dir_ / "xdg/git/ignore";
+      return rules;
     };
     std::set<std::string> files;
     walk_ignoring(work, options, [&](const WalkEntry& entry) {
