@@ -1,7 +1,9 @@
 #include "core/git/work_tree_rules.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -35,6 +37,11 @@ TEST(WorkTreeRulesTest, ConfiguredExcludesFileFirstThenTheXdgAndHomeDefaults) {
   EXPECT_EQ(global(), isolated_home() / "my-ignore");
   repo.git({"config", "core.excludesFile", "rules/ignore"});
   EXPECT_EQ(global(), repo.dir() / "rules" / "ignore");
+  // Another user's home, as git finds it: this user's, named.
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  repo.git({"config", "core.excludesFile", std::string("~") + user->pw_name + "/named-ignore"});
+  EXPECT_EQ(global(), fs::path(user->pw_dir) / "named-ignore");
   // Set and empty: no global file at all, not the default one.
   repo.git({"config", "core.excludesFile", ""});
   EXPECT_EQ(global(), std::nullopt);
