@@ -214,9 +214,9 @@ def test_folders_that_only_look_like_repositories_are_ordinary_folders(vell, tmp
                                {f"{look}/in/d.py" for look in looks})
 
 
-def test_a_linked_work_tree_and_a_submodule_like_folder_keep_their_repository(vell, tmp_path):
-    """A .git file that names a repository makes a work tree of its own, whose rules are that
-    repository's: a linked work tree reads the main repository's info/exclude."""
+def test_a_linked_work_tree_is_ruled_by_its_repository(vell, tmp_path):
+    """A .git file that names a repository makes its folder a work tree, ruled by that
+    repository: a linked work tree reads the main repository's info/exclude."""
     root = project(tmp_path, ["a.py", "b_tmp.py"])
     env = environment(tmp_path)
     write(root / ".git" / "info" / "exclude", "*_tmp.py\n")
@@ -226,8 +226,7 @@ def test_a_linked_work_tree_and_a_submodule_like_folder_keep_their_repository(ve
     subprocess.run(["git", "worktree", "add", "-q", str(linked)], cwd=root, env=env, check=True)
     write(linked / "new.py", TEST_FILE)
     write(linked / "new_tmp.py", TEST_FILE)
-    # Both agree that only the new untracked file is there to scan: tracked files are the
-    # scan's too, so compare what git lists with the scan's untracked share.
+    # git lists untracked files alone; the scan reads the tracked a.py too.
     assert git_sees(linked, env) == {"new.py"}
     assert vell_scans(vell, linked, env) == {"a.py", "new.py"}
 
