@@ -153,6 +153,8 @@ EXCLUDES_CASES = [
      {"b.py", "c.py"}),
     ("include", lambda t: {"GIT_CONFIG_GLOBAL": t / "include.cfg"}, {"b.py", "c.py"}),
     ("includeIf gitdir", lambda t: {"GIT_CONFIG_GLOBAL": t / "include-if.cfg"}, {"b.py", "c.py"}),
+    ("GIT_CONFIG, which only git config reads", lambda t: {"GIT_CONFIG": t / "a.cfg"},
+     {"a_gen.py", "c.py"}),
     ("empty in the global file", lambda t: {"GIT_CONFIG_GLOBAL": t / "empty.cfg"},
      {"a_gen.py", "b.py", "c.py"}),
     ("empty through git -c", lambda t: {"GIT_CONFIG_PARAMETERS": "'core.excludesFile'=''"},

@@ -30,7 +30,8 @@ model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& w
 
 /// The same for the repository whose ".git" entry is `dot_git` and whose work tree is
 /// `work_dir`, whatever GIT_DIR and GIT_WORK_TREE this process has: git then reads that
-/// repository's configuration, or none of a repository when `dot_git` names none.
+/// repository's configuration, or none of a repository when `dot_git` names none; and
+/// `git config` reads the configuration every other command reads, not GIT_CONFIG's file.
 model::Result<util::ProcessOutput> run_git_status_at(const std::filesystem::path& work_dir,
                                                      const std::filesystem::path& dot_git,
                                                      std::vector<std::string> args);
