@@ -11,7 +11,8 @@ IgnoreFile IgnoreFile::parse(std::string_view text, bool ignore_case) {
   for (std::string_view line : split_lines(text)) {
     auto pattern_text = ignore_line_pattern(line);
     if (!pattern_text) continue;
-    if (auto pattern = IgnorePattern::parse(*pattern_text, ignore_case)) file.add(std::move(pattern).value());
+    if (auto pattern = IgnorePattern::parse(*pattern_text, ignore_case))
+      file.add(std::move(pattern).value());
   }
   return file;
 }

@@ -4,8 +4,7 @@
 
 namespace vell::util {
 
-Expected<IgnorePattern, std::string> IgnorePattern::parse(std::string_view line,
-                                                          bool ignore_case) {
+Expected<IgnorePattern, std::string> IgnorePattern::parse(std::string_view line, bool ignore_case) {
   IgnorePattern pattern;
   if (line.starts_with('!')) {
     pattern.negated_ = true;

@@ -155,8 +155,7 @@ Expected<std::size_t, int> FileInput::read(char* out, std::size_t capacity) {
   }
 }
 
-Expected<std::string, FileError> read_file(const std::filesystem::path& path,
-                                           LastLink last_link) {
+Expected<std::string, FileError> read_file(const std::filesystem::path& path, LastLink last_link) {
   auto input = open_own(path, last_link);
   if (!input) return unexpected(std::move(input).error());
   return read_rest(*input, path);

@@ -57,7 +57,8 @@ bool valid_head(const fs::path& head) {
   start = start.substr(0, start.find('\0'));
   if (start.starts_with("ref:")) {
     std::string_view name = start.substr(4);
-    while (!name.empty() && (name[0] == ' ' || name[0] == '\t' || name[0] == '\n' || name[0] == '\r')) {
+    while (!name.empty() &&
+           (name[0] == ' ' || name[0] == '\t' || name[0] == '\n' || name[0] == '\r')) {
       name.remove_prefix(1);
     }
     if (name.starts_with("refs/")) return true;
@@ -65,10 +66,9 @@ bool valid_head(const fs::path& head) {
   // A detached HEAD: a SHA-1 id in hexadecimal, whatever follows it.
   constexpr std::size_t kIdDigits = 40;
   return start.size() >= kIdDigits &&
-         std::all_of(start.begin(), start.begin() + kIdDigits,
-                     [](char c) {
-                       return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-                     });
+         std::all_of(start.begin(), start.begin() + kIdDigits, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
 }
 
 bool searchable(const fs::path& path) { return ::access(path.c_str(), X_OK) == 0; }

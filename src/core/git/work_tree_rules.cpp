@@ -41,9 +41,8 @@ Configured configured(const fs::path& dir) {
   for (std::string_view entry : util::split(run->out, '\0')) {
     const std::size_t newline = entry.find('\n');
     const std::string_view key = entry.substr(0, newline);
-    const Value value = newline == std::string_view::npos
-                            ? Value()
-                            : Value(std::string(entry.substr(newline + 1)));
+    const Value value =
+        newline == std::string_view::npos ? Value() : Value(std::string(entry.substr(newline + 1)));
     if (key == "core.excludesfile") found.excludes_file = value;
     if (key == "core.ignorecase") found.ignore_case = value;
   }
@@ -75,8 +74,8 @@ std::optional<bool> git_switch(const Value& value) {
   const long long number = std::strtoll(text, &end, 0);
   if (end == text || errno != 0) return std::nullopt;
   const std::string_view unit(end);
-  if (!unit.empty() && !(unit.size() == 1 && std::string_view("kKmMgG").find(unit[0]) !=
-                                                 std::string_view::npos)) {
+  if (!unit.empty() &&
+      !(unit.size() == 1 && std::string_view("kKmMgG").find(unit[0]) != std::string_view::npos)) {
     return std::nullopt;
   }
   return number != 0;
@@ -100,8 +99,8 @@ std::optional<fs::path> excludes_path(const Value& value, const fs::path& dir) {
     path = home + value->substr(1);
   } else if (value->starts_with('~') || value->starts_with("%(prefix)/")) {
     // Another user's home, or where git is installed: git knows best.
-    auto run = detail::run_git_status_at(dir, dir / ".git",
-                                         {"config", "-z", "--type=path", "--get", "core.excludesFile"});
+    auto run = detail::run_git_status_at(
+        dir, dir / ".git", {"config", "-z", "--type=path", "--get", "core.excludesFile"});
     if (!run || !run->success() || !run->out.ends_with('\0')) return std::nullopt;
     path = run->out.substr(0, run->out.size() - 1);
     if (path.empty()) return std::nullopt;

@@ -135,10 +135,9 @@ model::Result<std::vector<SourceLink>> scan(const fs::path& root,
   if (config.extensions.empty()) return std::vector<SourceLink>();
   const std::size_t threads = util::thread_count_for(0, 0);
   WorkTreeRulesOnce work_trees;
-  util::IgnoreWalkOptions options{
-      std::move(globs).value(), canonical,
-      [&work_trees](const fs::path& dir) { return work_trees(dir); },
-      std::max<std::size_t>(1, threads / kReadersPerWalker)};
+  util::IgnoreWalkOptions options{std::move(globs).value(), canonical,
+                                  [&work_trees](const fs::path& dir) { return work_trees(dir); },
+                                  std::max<std::size_t>(1, threads / kReadersPerWalker)};
   // One thread walks (its directories listed on a few more), a pool reads and scans the files
   // it lists, batch by batch, while the walk goes on, and this thread gathers the links in
   // walk order. A file's path is kept as its text until a reading thread makes a path of it,

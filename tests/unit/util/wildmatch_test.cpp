@@ -87,8 +87,8 @@ TEST(WildmatchTest, StarsSlashesAndEscapesAsGitReadsThem) {
 struct FoldCase {
   std::string glob;
   std::string text;
-  bool folded;   // whether it matches with case folded
-  bool exact;    // and without
+  bool folded;  // whether it matches with case folded
+  bool exact;   // and without
 };
 
 // What git's matcher answers, as `git -c core.ignorecase=... ls-files` shows: the text's

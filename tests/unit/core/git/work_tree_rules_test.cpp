@@ -55,11 +55,13 @@ TEST(WorkTreeRulesTest, IgnoreCaseAsGitReadsTheSwitch) {
     const char* line;
     bool ignore_case;
   };
-  for (const Case& c : {Case{"ignorecase = true", true}, Case{"ignorecase = Yes", true},
-                        Case{"ignorecase", true}, Case{"ignorecase = 1k", true},
-                        Case{"ignorecase = 0", false}, Case{"ignorecase = off", false},
-                        Case{"ignorecase =", false}, Case{"ignorecase = true\n\tignorecase = no", false}}) {
-    repo.write(".git/config", std::string("[core]\n\trepositoryformatversion = 0\n\t") + c.line + "\n");
+  for (const Case& c :
+       {Case{"ignorecase = true", true}, Case{"ignorecase = Yes", true}, Case{"ignorecase", true},
+        Case{"ignorecase = 1k", true}, Case{"ignorecase = 0", false},
+        Case{"ignorecase = off", false}, Case{"ignorecase =", false},
+        Case{"ignorecase = true\n\tignorecase = no", false}}) {
+    repo.write(".git/config",
+               std::string("[core]\n\trepositoryformatversion = 0\n\t") + c.line + "\n");
     EXPECT_EQ(work_tree_rules(repo.dir()).ignore_case, c.ignore_case) << c.line;
   }
 }
