@@ -99,7 +99,7 @@ void write_file(const fs::path& path, const std::string& text) {
 std::size_t generate(const fs::path& root) {
   vell::bench::Lcg rng;
   std::size_t bytes = 0;
-  fs::create_directories(root / ".git");
+  fs::create_directories(root);
   write_file(root / ".gitignore", "node_modules/\ntarget/\n");
   for (int i = 0; i < kSourceFiles; ++i) {
     const Language& language = kLanguages[static_cast<std::size_t>(i) % std::size(kLanguages)];
@@ -193,6 +193,12 @@ int main(int argc, char** argv) {
         kSourceFiles, static_cast<double>(bytes) / 1e6, kIgnoredFiles);
   }
 
+  // A repository git itself recognises, so that its .gitignore counts; a tree an older run
+  // wrote with an empty .git folder becomes one too.
+  if (auto init = vell::util::run_process("git", {"init", "-q"}, root); !init || !init->success()) {
+    std::fprintf(stderr, "git init failed in %s\n", root.c_str());
+    return 1;
+  }
   const Timing vell = time_vell(root);
   const Timing rg = time_rg(root, {"-n", "verifies"});
   const Timing rg_j1 = time_rg(root, {"-j1", "-n", "verifies"});

@@ -4,14 +4,15 @@
 
 namespace vell::util {
 
-IgnoreFile IgnoreFile::parse(std::string_view text) {
+IgnoreFile IgnoreFile::parse(std::string_view text, bool ignore_case) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   IgnoreFile file;
   for (std::string_view line : split_lines(text)) {
     auto pattern_text = ignore_line_pattern(line);
     if (!pattern_text) continue;
-    if (auto pattern = IgnorePattern::parse(*pattern_text)) file.add(std::move(pattern).value());
+    if (auto pattern = IgnorePattern::parse(*pattern_text, ignore_case))
+      file.add(std::move(pattern).value());
   }
   return file;
 }

@@ -20,8 +20,9 @@ class IgnoreFile {
  public:
   /// The patterns of an ignore file's text. Lines that git could never match (an unclosed
   /// bracket class) are dropped, as git drops them in effect; a leading byte-order mark and
-  /// "\r" line endings are ignored.
-  static IgnoreFile parse(std::string_view text);
+  /// "\r" line endings are ignored. With `ignore_case` the patterns match as git's do under
+  /// core.ignorecase.
+  static IgnoreFile parse(std::string_view text, bool ignore_case = false);
 
   /// Appends one pattern, e.g. an override glob.
   void add(IgnorePattern pattern) { patterns_.push_back(std::move(pattern)); }

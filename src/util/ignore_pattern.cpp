@@ -4,7 +4,7 @@
 
 namespace vell::util {
 
-Expected<IgnorePattern, std::string> IgnorePattern::parse(std::string_view line) {
+Expected<IgnorePattern, std::string> IgnorePattern::parse(std::string_view line, bool ignore_case) {
   IgnorePattern pattern;
   if (line.starts_with('!')) {
     pattern.negated_ = true;
@@ -16,7 +16,7 @@ Expected<IgnorePattern, std::string> IgnorePattern::parse(std::string_view line)
   }
   pattern.basename_only_ = line.find('/') == std::string_view::npos;
   if (line.starts_with('/')) line.remove_prefix(1);
-  auto glob = Wildmatch::compile(line);
+  auto glob = Wildmatch::compile(line, ignore_case);
   if (!glob) return unexpected(std::move(glob).error());
   pattern.glob_ = std::move(glob).value();
   return pattern;
@@ -32,6 +32,7 @@ bool IgnorePattern::matches(std::string_view path, bool is_dir) const {
 }
 
 std::optional<std::string_view> ignore_line_pattern(std::string_view line) {
+  line = line.substr(0, line.find('\0'));
   if (line.empty() || line.starts_with('#')) return std::nullopt;
   // Trailing spaces go unless the first of them is escaped.
   std::optional<std::size_t> space_run;

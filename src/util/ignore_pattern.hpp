@@ -18,8 +18,10 @@ class IgnorePattern {
  public:
   /// Parses one line of an ignore file or one override glob. Comments and blank lines are
   /// not patterns: the caller skips them (see ignore_line_pattern). An unclosed or unknown
-  /// bracket class is refused with a description of the fault.
-  static Expected<IgnorePattern, std::string> parse(std::string_view line);
+  /// bracket class is refused with a description of the fault. With `ignore_case` the pattern
+  /// matches as git's do under core.ignorecase (Wildmatch::compile).
+  static Expected<IgnorePattern, std::string> parse(std::string_view line,
+                                                    bool ignore_case = false);
 
   /// Whether the pattern matches `path`, relative to the pattern's base directory, with "/"
   /// between components and no leading or trailing "/"; `is_dir` tells a directory apart.
@@ -36,7 +38,8 @@ class IgnorePattern {
 };
 
 /// The pattern text of one line of an ignore file, or nothing when the line is blank or a
-/// comment. Unescaped trailing spaces are dropped.
+/// comment. A NUL byte ends the line, as it does for git, which reads each line as a C
+/// string; unescaped trailing spaces are dropped.
 std::optional<std::string_view> ignore_line_pattern(std::string_view line);
 
 }  // namespace vell::util

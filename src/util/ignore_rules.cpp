@@ -29,6 +29,10 @@ void IgnoreRules::pop_directory() {
 
 bool IgnoreRules::in_repository() const { return !repository_levels_.empty(); }
 
+bool IgnoreRules::ignore_case() const {
+  return !repository_levels_.empty() && levels_[repository_levels_.back()]->repository->ignore_case;
+}
+
 IgnoreMatch IgnoreRules::match(std::string_view path, bool is_dir) const {
   // The ".gitignore" files count from the innermost work tree's root down.
   const std::size_t top =

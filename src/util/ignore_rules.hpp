@@ -23,6 +23,8 @@ struct IgnoreRepository {
   std::string root;
   IgnoreFile exclude;
   IgnoreFile global;
+  /// git's core.ignorecase there: its ignore files match without regard to case.
+  bool ignore_case = false;
 };
 
 class IgnoreRules {
@@ -37,6 +39,8 @@ class IgnoreRules {
   void pop_directory();
   /// Whether some directory pushed is the root of a work tree.
   bool in_repository() const;
+  /// Whether the innermost work tree's ignore files match without regard to case.
+  bool ignore_case() const;
 
   /// The decision for `path`, an entry below the directories pushed, written in the same form
   /// as they are (joined with "/").

@@ -9,7 +9,6 @@
 
 #include "util/ignore_rules.hpp"
 #include "util/read_file.hpp"
-#include "util/utf8.hpp"
 
 namespace vell::util {
 
@@ -28,27 +27,9 @@ bool names_directory(const fs::path& path) {
 }
 
 // The rules of a file that is missing or cannot be read are no rules.
-IgnoreFile read_ignore_file(const fs::path& path) {
-  auto text = read_file(path);
-  return text ? IgnoreFile::parse(*text) : IgnoreFile();
-}
-
-// The directory holding the repository's own files: ".git" itself, or for a linked work
-// tree the common directory its "gitdir:" file leads to.
-std::optional<fs::path> common_git_dir(const fs::path& dot_git) {
-  if (names_directory(dot_git)) return dot_git;
-  auto link = read_file(dot_git);
-  if (!link) return std::nullopt;
-  std::string_view text = trim_whitespace(*link);
-  constexpr std::string_view kPrefix = "gitdir:";
-  if (!text.starts_with(kPrefix)) return std::nullopt;
-  fs::path git_dir(std::string(trim_whitespace(text.substr(kPrefix.size()))));
-  if (git_dir.is_relative()) git_dir = dot_git.parent_path() / git_dir;
-  if (auto common = read_file(git_dir / "commondir")) {
-    fs::path common_dir(std::string(trim_whitespace(*common)));
-    return common_dir.is_relative() ? git_dir / common_dir : common_dir;
-  }
-  return git_dir;
+IgnoreFile read_ignore_file(const fs::path& path, LastLink last_link, bool ignore_case) {
+  auto text = read_file(path, last_link);
+  return text ? IgnoreFile::parse(*text, ignore_case) : IgnoreFile();
 }
 
 // The path without "." components and with each ".." taking away the component before it:
@@ -143,22 +124,36 @@ class IgnoreWalk final : public SplitWalkVisitor {
   // `seen_as`.
   void enter_rules(IgnoreRules& rules, const fs::path& dir, const fs::path& seen_as) const {
     std::optional<IgnoreRepository> repository;
-    const fs::path dot_git = dir / ".git";
-    if (entry_exists(dot_git) || entry_exists(dir / ".jj")) {
-      repository = IgnoreRepository{seen_as.native(), IgnoreFile(), IgnoreFile()};
-      if (auto git_dir = common_git_dir(dot_git)) {
-        repository->exclude = read_ignore_file(*git_dir / "info" / "exclude");
+    const bool dot_git = entry_exists(dir / ".git");
+    const bool jj = entry_exists(dir / ".jj");
+    if (dot_git || jj) {
+      WorkTreeRules tree;
+      if (options_.work_tree) {
+        tree = options_.work_tree(dir);
+      } else {
+        tree.repository = dot_git;
       }
-      if (options_.global_excludes_file) {
-        if (auto global = options_.global_excludes_file(dir)) {
-          repository->global = read_ignore_file(*global);
+      if (tree.repository || jj) {
+        repository =
+            IgnoreRepository{seen_as.native(), IgnoreFile(), IgnoreFile(), tree.ignore_case};
+        if (tree.exclude_file) {
+          repository->exclude =
+              read_ignore_file(*tree.exclude_file, LastLink::kFollow, tree.ignore_case);
+        }
+        if (tree.global_excludes_file) {
+          repository->global =
+              read_ignore_file(*tree.global_excludes_file, LastLink::kFollow, tree.ignore_case);
         }
       }
     }
     const bool git_rules = repository || rules.in_repository();
-    rules.push_directory(seen_as.native(), read_ignore_file(dir / ".ignore"),
-                         git_rules ? read_ignore_file(dir / ".gitignore") : IgnoreFile(),
-                         std::move(repository));
+    const bool ignore_case = repository ? repository->ignore_case : rules.ignore_case();
+    // The files of the tree itself are never read through a link, which could lead out of it.
+    rules.push_directory(
+        seen_as.native(), read_ignore_file(dir / ".ignore", LastLink::kRefuse, false),
+        git_rules ? read_ignore_file(dir / ".gitignore", LastLink::kRefuse, ignore_case)
+                  : IgnoreFile(),
+        std::move(repository));
   }
 
   const fs::path start_;

@@ -69,8 +69,9 @@ Expected<std::string, FileError> read_rest(FileInput& input, const std::filesyst
 
 // Opens a file vell owns for reading: only a regular file is read (a directory fails at its
 // first read, as it always has).
-Expected<FileInput, FileError> open_own(const std::filesystem::path& path) {
-  auto input = FileInput::open(path, Waiting::kNever);
+Expected<FileInput, FileError> open_own(const std::filesystem::path& path,
+                                        LastLink last_link = LastLink::kFollow) {
+  auto input = FileInput::open(path, Waiting::kNever, nullptr, last_link);
   if (!input) return unexpected(file_error(path, input.error()));
   if (input->special()) return unexpected(FileError{path, std::string(kNotRegularMessage), ENODEV});
   return std::move(*input);
@@ -111,9 +112,10 @@ std::optional<FileStamp> proving_stamp(const std::optional<FileStamp>& before,
 }
 
 Expected<FileInput, int> FileInput::open(const std::filesystem::path& path, Waiting waiting,
-                                         const Cancel* cancel) {
+                                         const Cancel* cancel, LastLink last_link) {
   // Never a blocking open: one that waits for a FIFO's writer could not be cancelled.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK |
+                                          (last_link == LastLink::kRefuse ? O_NOFOLLOW : 0));
   if (fd < 0) return unexpected(errno);
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
@@ -153,8 +155,8 @@ Expected<std::size_t, int> FileInput::read(char* out, std::size_t capacity) {
   }
 }
 
-Expected<std::string, FileError> read_file(const std::filesystem::path& path) {
-  auto input = open_own(path);
+Expected<std::string, FileError> read_file(const std::filesystem::path& path, LastLink last_link) {
+  auto input = open_own(path, last_link);
   if (!input) return unexpected(std::move(input).error());
   return read_rest(*input, path);
 }

@@ -59,6 +59,13 @@ std::int64_t stamp_clock_now();
 std::optional<FileStamp> proving_stamp(const std::optional<FileStamp>& before,
                                        const std::optional<FileStamp>& after, std::int64_t began);
 
+/// Whether an open goes through a symbolic link that is the path's last component (the links
+/// among its folders are followed either way).
+enum class LastLink {
+  kFollow,
+  kRefuse,  // a link fails the open with ELOOP
+};
+
 /// A file opened for reading front to back; faults are errno values.
 class FileInput {
  public:
@@ -66,7 +73,8 @@ class FileInput {
   /// FIFO waits for its writer instead, where `cancel` (which must outlive the input) can end
   /// the wait.
   static Expected<FileInput, int> open(const std::filesystem::path& path, Waiting waiting,
-                                       const Cancel* cancel = nullptr);
+                                       const Cancel* cancel = nullptr,
+                                       LastLink last_link = LastLink::kFollow);
 
   /// Copies up to `capacity` further bytes into `out`; 0 means the end.
   Expected<std::size_t, int> read(char* out, std::size_t capacity);
@@ -100,8 +108,9 @@ class FileInput {
 inline constexpr std::string_view kNotRegularMessage = "not a regular file";
 
 /// Reads the whole file as bytes, never waiting; anything but a regular file is refused (a
-/// directory with EISDIR, as its reading fails).
-Expected<std::string, FileError> read_file(const std::filesystem::path& path);
+/// directory with EISDIR, as its reading fails), and so is a symbolic link with kRefuse.
+Expected<std::string, FileError> read_file(const std::filesystem::path& path,
+                                           LastLink last_link = LastLink::kFollow);
 
 // The message of read_text_file for content that is not UTF-8 (code EILSEQ).
 inline constexpr std::string_view kNotUtf8Message = "file content is not valid UTF-8";

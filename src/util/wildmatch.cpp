@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <bitset>
-#include <cctype>
 #include <optional>
 
 namespace vell::util {
@@ -21,34 +20,52 @@ struct Cursor {
   bool done(std::size_t i) const { return i >= s.size(); }
 };
 
+// git's own character classes, which know ASCII alone whatever the locale: its space is
+// space, tab, line feed and carriage return, never a vertical tab or a form feed.
+bool git_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool git_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+bool git_lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool git_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool git_alpha(unsigned char c) { return git_upper(c) || git_lower(c); }
+bool git_print(unsigned char c) { return c >= 0x20 && c <= 0x7e; }
+unsigned char git_to_lower(unsigned char c) {
+  return git_upper(c) ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+unsigned char git_to_upper(unsigned char c) {
+  return git_lower(c) ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
 bool posix_class(std::string_view name, unsigned char c, bool& known) {
   known = true;
-  if (name == "alnum") return std::isalnum(c) != 0;
-  if (name == "alpha") return std::isalpha(c) != 0;
+  if (name == "alnum") return git_alpha(c) || git_digit(c);
+  if (name == "alpha") return git_alpha(c);
   if (name == "blank") return c == ' ' || c == '\t';
-  if (name == "cntrl") return std::iscntrl(c) != 0;
-  if (name == "digit") return std::isdigit(c) != 0;
-  if (name == "graph") return std::isgraph(c) != 0;
-  if (name == "lower") return std::islower(c) != 0;
-  if (name == "print") return std::isprint(c) != 0;
-  if (name == "punct") return std::ispunct(c) != 0;
-  if (name == "space") return std::isspace(c) != 0;
-  if (name == "upper") return std::isupper(c) != 0;
-  if (name == "xdigit") return std::isxdigit(c) != 0;
+  if (name == "cntrl") return c < 0x20 || c == 0x7f;
+  if (name == "digit") return git_digit(c);
+  if (name == "graph") return c > 0x20 && c <= 0x7e;
+  if (name == "lower") return git_lower(c);
+  if (name == "print") return git_print(c);
+  if (name == "punct") return c > 0x20 && c <= 0x7e && !git_alpha(c) && !git_digit(c);
+  if (name == "space") return git_space(c);
+  if (name == "upper") return git_upper(c);
+  if (name == "xdigit") return git_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
   known = false;
   return false;
 }
 
 // The bytes of the bracket class starting after "[" at `p`, negation applied, with `p` left
 // on the closing "]"; nothing for a class that never closes or names an unknown class. Read
-// as git's matcher reads a class for one byte, here for all of them at once.
-std::optional<std::bitset<256>> bracket(const Cursor& glob, std::size_t& p) {
+// as git's matcher reads a class for one byte, here for all of them at once. With `fold_case`
+// git compares the class with the text's byte made lower-case, the class's own letters as
+// written, except that a range or [:upper:] also takes a lower-case letter whose upper-case
+// form it holds.
+std::optional<std::bitset<256>> bracket(const Cursor& glob, std::size_t& p, bool fold_case) {
   char pc = glob.at(p);
   if (pc == '^') pc = '!';
   const bool negated = pc == '!';
   if (negated) pc = glob.at(++p);
   unsigned char prev = 0;
-  std::bitset<256> members;
+  std::bitset<256> members;  // of the byte as git compares it, folded or not
   do {
     if (glob.done(p)) return std::nullopt;
     if (pc == '\\') {
@@ -61,7 +78,14 @@ std::optional<std::bitset<256>> bracket(const Cursor& glob, std::size_t& p) {
         if (glob.done(++p)) return std::nullopt;
         pc = glob.at(p);
       }
-      for (unsigned byte = prev; byte <= static_cast<unsigned char>(pc); ++byte) members.set(byte);
+      const auto last = static_cast<unsigned char>(pc);
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto c = static_cast<unsigned char>(byte);
+        const auto in_range = [&](unsigned char x) { return x >= prev && x <= last; };
+        if (in_range(c) || (fold_case && git_lower(c) && in_range(git_to_upper(c)))) {
+          members.set(byte);
+        }
+      }
       pc = kEnd;  // a range's end does not start another range
     } else if (pc == '[' && glob.at(p + 1) == ':') {
       const std::size_t start = p + 2;
@@ -75,7 +99,10 @@ std::optional<std::bitset<256>> bracket(const Cursor& glob, std::size_t& p) {
         const std::string_view name = glob.s.substr(start, q - 1 - start);
         bool known = false;
         for (unsigned byte = 0; byte < 256; ++byte) {
-          if (posix_class(name, static_cast<unsigned char>(byte), known)) members.set(byte);
+          const auto c = static_cast<unsigned char>(byte);
+          if (posix_class(name, c, known) || (fold_case && name == "upper" && git_lower(c))) {
+            members.set(byte);
+          }
         }
         if (!known) return std::nullopt;
         p = q;
@@ -87,7 +114,12 @@ std::optional<std::bitset<256>> bracket(const Cursor& glob, std::size_t& p) {
     prev = static_cast<unsigned char>(pc);
     pc = glob.at(++p);
   } while (glob.done(p) || pc != ']');
-  return negated ? ~members : members;
+  std::bitset<256> bytes;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    bytes[byte] = members[fold_case ? git_to_lower(c) : c] != negated;
+  }
+  return bytes;
 }
 
 bool test_bit(const std::uint64_t* mask, std::size_t bit) {
@@ -117,7 +149,7 @@ class Scratch {
 }  // namespace
 
 Expected<std::vector<Wildmatch::Step>, std::string> Wildmatch::parse(
-    std::string_view glob, std::vector<std::bitset<256>>& classes, bool& never) {
+    std::string_view glob, bool fold_case, std::vector<std::bitset<256>>& classes, bool& never) {
   const Cursor cursor{glob};
   std::vector<Step> steps;
   std::size_t p = 0;
@@ -128,16 +160,20 @@ Expected<std::vector<Wildmatch::Step>, std::string> Wildmatch::parse(
         never = true;
         break;
       }
-      steps.push_back({Kind::kByte, static_cast<unsigned char>(glob[p + 1])});
+      // git folds the text's byte but not the one a backslash makes literal.
+      const auto byte = static_cast<unsigned char>(glob[p + 1]);
+      if (fold_case && git_upper(byte)) never = true;
+      steps.push_back({Kind::kByte, byte});
       p += 2;
     } else if (c == '?') {
       steps.push_back({Kind::kOne});
       ++p;
     } else if (c == '[') {
       std::size_t end = p + 1;
-      auto members = bracket(cursor, end);
+      auto members = bracket(cursor, end, fold_case);
       if (!members) return unexpected(std::string("unclosed or invalid character class"));
       members->reset('/');
+      if (members->none()) never = true;
       steps.push_back({Kind::kClass, 0, static_cast<std::uint32_t>(classes.size())});
       classes.push_back(*members);
       p = end + 1;
@@ -162,7 +198,8 @@ Expected<std::vector<Wildmatch::Step>, std::string> Wildmatch::parse(
       }
       p = q;
     } else {
-      steps.push_back({Kind::kByte, static_cast<unsigned char>(c)});
+      const auto byte = static_cast<unsigned char>(c);
+      steps.push_back({Kind::kByte, fold_case ? git_to_lower(byte) : byte});
       ++p;
     }
   }
@@ -170,10 +207,10 @@ Expected<std::vector<Wildmatch::Step>, std::string> Wildmatch::parse(
 }
 
 bool Wildmatch::moves_on(const Step& step, const std::vector<std::bitset<256>>& classes,
-                         unsigned char byte) {
+                         bool fold_case, unsigned char byte) {
   switch (step.kind) {
     case Kind::kByte:
-      return byte == step.byte;
+      return (fold_case ? git_to_lower(byte) : byte) == step.byte;
     case Kind::kOne:
       return byte != '/';
     case Kind::kClass:
@@ -197,10 +234,11 @@ bool Wildmatch::stays_on(const Step& step, unsigned char byte) {
   }
 }
 
-Expected<Wildmatch, std::string> Wildmatch::compile(std::string_view glob) {
+Expected<Wildmatch, std::string> Wildmatch::compile(std::string_view glob, bool fold_case) {
   Wildmatch compiled;
+  compiled.fold_case_ = fold_case;
   std::vector<std::bitset<256>> classes;
-  auto parsed = parse(glob, classes, compiled.never_);
+  auto parsed = parse(glob, fold_case, classes, compiled.never_);
   if (!parsed) return unexpected(std::move(parsed).error());
   std::vector<Step>& steps = *parsed;
   if (compiled.never_) return compiled;
@@ -241,7 +279,9 @@ Expected<Wildmatch, std::string> Wildmatch::compile(std::string_view glob) {
     std::uint64_t moves = 0;
     std::uint64_t stays = 0;
     for (std::size_t j = 0; j < steps.size(); ++j) {
-      if (moves_on(steps[j], classes, static_cast<unsigned char>(byte))) set_bit(&moves, j);
+      if (moves_on(steps[j], classes, fold_case, static_cast<unsigned char>(byte))) {
+        set_bit(&moves, j);
+      }
       if (stays_on(steps[j], static_cast<unsigned char>(byte))) set_bit(&stays, j);
     }
     std::size_t pair = 3;
@@ -262,7 +302,13 @@ Expected<Wildmatch, std::string> Wildmatch::compile(std::string_view glob) {
 
 bool Wildmatch::matches(std::string_view text) const {
   if (never_) return false;
-  if (is_literal_) return text == literal_;
+  if (is_literal_) {
+    if (!fold_case_) return text == literal_;
+    return text.size() == literal_.size() &&
+           std::equal(text.begin(), text.end(), literal_.begin(), [](char t, char l) {
+             return git_to_lower(static_cast<unsigned char>(t)) == static_cast<unsigned char>(l);
+           });
+  }
   return steps_.empty() ? matches_in_one_word(text) : matches_step_by_step(text);
 }
 
@@ -323,7 +369,7 @@ bool Wildmatch::matches_step_by_step(std::string_view text) const {
           enter(next, state);
           live = true;
         }
-        if (moves_on(step, classes_, byte)) {
+        if (moves_on(step, classes_, fold_case_, byte)) {
           enter(next, state + 1);
           live = true;
         }

@@ -4,7 +4,9 @@
 // next character literal. The glob is compiled once into a small automaton whose states are
 // the places in the glob, and a text is matched by running all of them side by side, so a
 // match takes time in proportion to the glob's length times the text's and never backtracks
-// (a glob of many "**/" over a deep path would otherwise take exponential time).
+// (a glob of many "**/" over a deep path would otherwise take exponential time). Character
+// classes are git's, which knows ASCII alone whatever the locale, and matching without regard
+// to case folds as git's does (core.ignorecase).
 
 #include <bitset>
 #include <cstdint>
@@ -19,8 +21,11 @@ namespace vell::util {
 class Wildmatch {
  public:
   /// Compiles `glob`. A bracket class that never closes or names an unknown class is refused
-  /// with a description of the fault, since git could never match it.
-  static Expected<Wildmatch, std::string> compile(std::string_view glob);
+  /// with a description of the fault, since git could never match it. With `fold_case` the
+  /// glob matches as git's does under core.ignorecase: a text's upper-case ASCII letters are
+  /// read as lower-case, the glob's own too, except in bracket classes and after a backslash,
+  /// where an upper-case letter (outside a range or [:upper:]) then matches nothing.
+  static Expected<Wildmatch, std::string> compile(std::string_view glob, bool fold_case = false);
 
   /// Whether the whole of `text` matches the glob.
   bool matches(std::string_view text) const;
@@ -37,17 +42,17 @@ class Wildmatch {
   };
   struct Step {
     Kind kind;
-    unsigned char byte = 0;   // kByte
+    unsigned char byte = 0;   // kByte: as the text's byte reads it when case is folded
     std::uint32_t klass = 0;  // kClass: its place in classes_
   };
 
   // The steps of `glob` as git's matcher walks it, its classes into `classes`; `never` set at
-  // a trailing backslash.
-  static Expected<std::vector<Step>, std::string> parse(std::string_view glob,
+  // a trailing backslash, or where a step can match no byte at all.
+  static Expected<std::vector<Step>, std::string> parse(std::string_view glob, bool fold_case,
                                                         std::vector<std::bitset<256>>& classes,
                                                         bool& never);
   static bool moves_on(const Step& step, const std::vector<std::bitset<256>>& classes,
-                       unsigned char byte);
+                       bool fold_case, unsigned char byte);
   static bool stays_on(const Step& step, unsigned char byte);
 
   // The states are the places between the glob's steps, the last one accepting, a bit each
@@ -68,6 +73,7 @@ class Wildmatch {
   std::string literal_;                     // the whole glob when it has no wildcard
   bool is_literal_ = true;                  // a plain comparison does
   bool never_ = false;                      // a trailing backslash matches nothing
+  bool fold_case_ = false;                  // a text's upper-case letters read as lower-case
   bool chained_ = false;                    // a step left without a byte leads to another such step
 };
 

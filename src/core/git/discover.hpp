@@ -24,4 +24,21 @@ struct Discovered {
 
 Discovered discover(const std::filesystem::path& start);
 
+/// git's own test of a git directory: a HEAD that is a symbolic ref into refs/ (a link
+/// there, or a "ref:" line) or a commit id, and the objects and refs folders of its common
+/// directory (its "commondir" file's, for a linked work tree's).
+bool is_git_directory(const std::filesystem::path& dir);
+
+/// The git directory a directory's ".git" entry `dot_git` makes it the work tree of, as git
+/// decides whether a folder in a work tree holds a repository of its own: a git directory, or a
+/// file whose "gitdir: " line names one (taken from the file's folder when relative). Nothing
+/// for anything else (an empty folder, a file that names no repository), which git takes for
+/// an ordinary folder. A file git cannot open or read counts as a repository, as it does for
+/// git, and is returned as it is.
+std::optional<std::filesystem::path> nested_repository(const std::filesystem::path& dot_git);
+
+/// The common directory of the git directory `git_dir`: the one its "commondir" file names
+/// (from `git_dir` when relative), else `git_dir` itself.
+std::filesystem::path common_dir(const std::filesystem::path& git_dir);
+
 }  // namespace vell::git::detail

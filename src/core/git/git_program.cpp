@@ -21,18 +21,48 @@ util::EnvironmentOverrides absolute_repository_variables() {
   return absolute;
 }
 
-model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& work_dir,
-                                                  std::vector<std::string> args,
-                                                  std::string_view input) {
+namespace {
+
+model::Result<util::ProcessOutput> run_git_with(const std::filesystem::path& work_dir,
+                                                std::vector<std::string> args,
+                                                std::string_view input,
+                                                util::EnvironmentOverrides environment,
+                                                const char* unset = nullptr) {
   args.insert(args.begin(), {"-c", "core.quotePath=false"});
-  util::EnvironmentOverrides environment = absolute_repository_variables();
   // A fetch from a promisor remote that wants credentials would otherwise wait on the
   // terminal for an answer nobody is asked for.
   environment.emplace_back("GIT_TERMINAL_PROMPT", "0");
-  auto run = input.empty() ? util::run_process("git", args, work_dir, environment)
-                           : util::run_process("git", args, work_dir, input, environment);
+  std::string program = "git";
+  if (unset != nullptr && std::getenv(unset) != nullptr) {
+    args.insert(args.begin(), {"-u", unset, "git"});
+    program = "env";
+  }
+  auto run = input.empty() ? util::run_process(program, args, work_dir, environment)
+                           : util::run_process(program, args, work_dir, input, environment);
   if (!run) return util::unexpected(git_failure("cannot run git: " + run.error().message));
   return std::move(*run);
+}
+
+}  // namespace
+
+model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& work_dir,
+                                                  std::vector<std::string> args,
+                                                  std::string_view input) {
+  return run_git_with(work_dir, std::move(args), input, absolute_repository_variables());
+}
+
+model::Result<util::ProcessOutput> run_git_status_at(const std::filesystem::path& work_dir,
+                                                     const std::filesystem::path& dot_git,
+                                                     std::vector<std::string> args) {
+  util::EnvironmentOverrides environment;
+  for (auto& [name, value] : absolute_repository_variables()) {
+    if (name != "GIT_DIR" && name != "GIT_WORK_TREE") environment.emplace_back(name, value);
+  }
+  environment.emplace_back("GIT_DIR", dot_git.string());
+  environment.emplace_back("GIT_WORK_TREE", work_dir.string());
+  // `git config` reads only the file GIT_CONFIG names, where every other command reads the
+  // whole configuration, which is what is asked for here.
+  return run_git_with(work_dir, std::move(args), {}, std::move(environment), "GIT_CONFIG");
 }
 
 model::Result<std::string> run_git(const std::filesystem::path& work_dir,

@@ -28,6 +28,14 @@ model::Result<util::ProcessOutput> run_git_status(const std::filesystem::path& w
                                                   std::vector<std::string> args,
                                                   std::string_view input = {});
 
+/// The same for the repository whose ".git" entry is `dot_git` and whose work tree is
+/// `work_dir`, whatever GIT_DIR and GIT_WORK_TREE this process has: git then reads that
+/// repository's configuration, or none of a repository when `dot_git` names none; and
+/// `git config` reads the configuration every other command reads, not GIT_CONFIG's file.
+model::Result<util::ProcessOutput> run_git_status_at(const std::filesystem::path& work_dir,
+                                                     const std::filesystem::path& dot_git,
+                                                     std::vector<std::string> args);
+
 /// The same, with any exit but success a Git error carrying git's trimmed standard error;
 /// gives what git printed on standard output, as raw bytes.
 model::Result<std::string> run_git(const std::filesystem::path& work_dir,

@@ -22,7 +22,7 @@
   X(git_buf_dispose) X(git_commit_author) X(git_commit_committer) X(git_commit_free)          \
   X(git_commit_id) X(git_commit_lookup) X(git_commit_message_raw) X(git_commit_parent_id)     \
   X(git_commit_parentcount) X(git_commit_tree) X(git_commit_tree_id) X(git_config_free)       \
-  X(git_config_get_path) X(git_config_open_default) X(git_error_last) X(git_libgit2_init)     \
+  X(git_config_get_path) X(git_error_last) X(git_libgit2_init)                              \
   X(git_libgit2_opts) X(git_object_free) X(git_object_id) X(git_object_lookup)                \
   X(git_object_peel) X(git_object_type) X(git_odb_hash) X(git_oid_equal) X(git_oid_fromstrn)  \
   X(git_oid_tostr) X(git_reference_free) X(git_reference_iterator_free)                       \

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
-#include "core/git/excludes_file.hpp"
+#include "core/git/work_tree_rules.hpp"
 #include "core/scan/scan_text.hpp"
 #include "util/file_error.hpp"
 #include "util/ignore_walk.hpp"
@@ -83,6 +85,25 @@ bool listed(std::string_view name, const std::vector<std::string>& extensions) {
   return std::find(extensions.begin(), extensions.end(), *ext) != extensions.end();
 }
 
+// git's word on each work tree, asked once per scan however many scan paths lie in it; the
+// walk asks from any of its threads.
+class WorkTreeRulesOnce {
+ public:
+  util::WorkTreeRules operator()(const fs::path& dir) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (auto known = known_.find(dir); known != known_.end()) return known->second;
+    }
+    util::WorkTreeRules rules = git::work_tree_rules(dir);
+    const std::lock_guard<std::mutex> hold(lock_);
+    return known_.try_emplace(dir, std::move(rules)).first->second;
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<fs::path, util::WorkTreeRules> known_;
+};
+
 // The links in order, each distinct link once.
 std::vector<SourceLink> sorted_unique(std::vector<SourceLink>& found) {
   std::vector<SourceLink*> order;
@@ -113,10 +134,10 @@ model::Result<std::vector<SourceLink>> scan(const fs::path& root,
 
   if (config.extensions.empty()) return std::vector<SourceLink>();
   const std::size_t threads = util::thread_count_for(0, 0);
-  util::IgnoreWalkOptions options{
-      std::move(globs).value(), canonical,
-      [](const fs::path& work_tree) { return git::global_excludes_file(work_tree); },
-      std::max<std::size_t>(1, threads / kReadersPerWalker)};
+  WorkTreeRulesOnce work_trees;
+  util::IgnoreWalkOptions options{std::move(globs).value(), canonical,
+                                  [&work_trees](const fs::path& dir) { return work_trees(dir); },
+                                  std::max<std::size_t>(1, threads / kReadersPerWalker)};
   // One thread walks (its directories listed on a few more), a pool reads and scans the files
   // it lists, batch by batch, while the walk goes on, and this thread gathers the links in
   // walk order. A file's path is kept as its text until a reading thread makes a path of it,

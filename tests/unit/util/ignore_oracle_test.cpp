@@ -1,6 +1,6 @@
 // Git itself decides what the ignore rules must say: random trees with nested .gitignore
-// files, an info/exclude file and a global excludes file are handed to both, and the files
-// left over must be the same.
+// files, an info/exclude file and a global excludes file are handed to both, with and without
+// core.ignorecase, and the files left over must be the same.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -25,10 +25,12 @@ namespace fs = std::filesystem;
 
 // Names and patterns chosen to reach git's corner cases: escapes, brackets, negation,
 // anchoring, "**", directory-only patterns and trailing spaces.
-const std::vector<std::string> kDirNames = {"a", "b", "src", "build", "x[1]", "deep", "a b"};
+const std::vector<std::string> kDirNames = {"a",    "b",    "src", "build", "x[1]",
+                                            "deep", "a b",  "SRC", "Build"};
 const std::vector<std::string> kFileNames = {"a",    "b",   "a.log", "keep.log", "b.txt",
                                              "c.rs", "#x",  "!y",    "x[1]",     "d1",
-                                             "d22",  "foo", "A.LOG", "t ",       "b.rs"};
+                                             "d22",  "foo", "A.LOG", "t ",       "b.rs",
+                                             "B.txt", "C.RS", "Keep.Log"};
 const std::vector<std::string> kPatterns = {
     "*.log",      "!keep.log",    "/a",         "a/",          "**/b",         "b/**",
     "a/**/c.rs",  "[ab]",         "[!a]*.rs",   "[^b].txt",    "\\#x",         "\\!y",
@@ -37,7 +39,10 @@ const std::vector<std::string> kPatterns = {
     "build",      "!build/c.rs",  "**/x*/b",    "a b/",        "[[:digit:]]*", "*",
     "!*.rs",      "[]a]",         "d[!]x]",     "!a",          "#comment",     "/src/",
     "src",        "**",           "a/**",       "\\",          "b/*/",         "*.LOG",
-    "**/**/**/b", "**/*/**/c.rs", "a/**/**/**", "**/**/a/**/b"};
+    "**/**/**/b", "**/*/**/c.rs", "a/**/**/**", "**/**/a/**/b",
+    // Letters in either case, in classes, ranges and escapes, for core.ignorecase.
+    "B.TXT",      "[A-C].rs",     "[a-c].RS",   "\\A.log",    "\\a.LOG",     "[B]*",
+    "[!A]*.log",  "[[:upper:]]*", "BUILD/",     "!Keep.Log",   "*.Rs"};
 
 struct Tree {
   std::map<std::string, std::vector<std::string>> dirs;  // "" is the root
@@ -113,7 +118,7 @@ class IgnoreOracleTest : public ::testing::Test {
     return out ? *out : ProcessOutput{};
   }
 
-  std::set<std::string> git_answer(const Tree& tree, const fs::path& work) {
+  std::set<std::string> git_answer(const Tree& tree, const fs::path& work, bool ignore_case) {
     fs::create_directories(work);
     git(work, {"init", "-q"});
     for (const auto& [dir, names] : tree.files) {
@@ -122,7 +127,9 @@ class IgnoreOracleTest : public ::testing::Test {
     for (const auto& [dir, text] : tree.gitignores) write_file(work / dir / ".gitignore", text);
     write_file(work / ".git/info/exclude", tree.exclude);
     write_file(dir_ / "xdg/git/ignore", tree.global);
-    const ProcessOutput listed = git(work, {"ls-files", "-z", "--others", "--exclude-standard"});
+    const ProcessOutput listed =
+        git(work, {"-c", ignore_case ? "core.ignorecase=true" : "core.ignorecase=false",
+                   "ls-files", "-z", "--others", "--exclude-standard"});
     std::set<std::string> files;
     std::size_t start = 0;
     for (std::size_t end; (end = listed.out.find('\0', start)) != std::string::npos;
@@ -135,10 +142,15 @@ class IgnoreOracleTest : public ::testing::Test {
   }
 
   // The files the walker yields below the work tree written by git_answer.
-  std::set<std::string> walk_answer(const fs::path& work) {
+  std::set<std::string> walk_answer(const fs::path& work, bool ignore_case) {
     IgnoreWalkOptions options;
-    options.global_excludes_file = [this](const fs::path&) {
-      return std::optional<fs::path>(dir_ / "xdg/git/ignore");
+    options.work_tree = [this, ignore_case](const fs::path& dir) {
+      WorkTreeRules rules;
+      rules.repository = true;
+      rules.exclude_file = dir / ".git/info/exclude";
+      rules.global_excludes_file = dir_ / "xdg/git/ignore";
+      rules.ignore_case = ignore_case;
+      return rules;
     };
     std::set<std::string> files;
     walk_ignoring(work, options, [&](const WalkEntry& entry) {
@@ -152,7 +164,7 @@ class IgnoreOracleTest : public ::testing::Test {
   fs::path dir_;
 };
 
-std::set<std::string> rules_answer(const Tree& tree) {
+std::set<std::string> rules_answer(const Tree& tree, bool ignore_case) {
   IgnoreRules rules;
   std::set<std::string> kept;
   std::function<void(const std::string&)> walk = [&](const std::string& dir) {
@@ -161,11 +173,13 @@ std::set<std::string> rules_answer(const Tree& tree) {
     std::optional<IgnoreRepository> repository;
     if (dir.empty()) {
       repository =
-          IgnoreRepository{abs, IgnoreFile::parse(tree.exclude), IgnoreFile::parse(tree.global)};
+          IgnoreRepository{abs, IgnoreFile::parse(tree.exclude, ignore_case),
+                           IgnoreFile::parse(tree.global, ignore_case), ignore_case};
     }
     rules.push_directory(
         abs, IgnoreFile(),
-        gitignore == tree.gitignores.end() ? IgnoreFile() : IgnoreFile::parse(gitignore->second),
+        gitignore == tree.gitignores.end() ? IgnoreFile()
+                                           : IgnoreFile::parse(gitignore->second, ignore_case),
         std::move(repository));
     if (auto files = tree.files.find(dir); files != tree.files.end()) {
       for (const std::string& name : files->second) {
@@ -196,9 +210,13 @@ TEST_F(IgnoreOracleTest, AgreesWithGitOnRandomTrees) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 rng(seed);
     const Tree tree = random_tree(rng);
-    const std::set<std::string> expected = git_answer(tree, dir_ / std::to_string(seed));
-    EXPECT_EQ(rules_answer(tree), expected) << "seed " << seed << "\n" << describe(tree);
-    EXPECT_EQ(walk_answer(dir_ / std::to_string(seed)), expected) << "seed " << seed;
+    for (const bool ignore_case : {false, true}) {
+      const fs::path work = dir_ / (std::to_string(seed) + (ignore_case ? "-folded" : ""));
+      const std::set<std::string> expected = git_answer(tree, work, ignore_case);
+      EXPECT_EQ(rules_answer(tree, ignore_case), expected)
+          << "seed " << seed << (ignore_case ? ", case folded" : "") << "\n" << describe(tree);
+      EXPECT_EQ(walk_answer(work, ignore_case), expected) << "seed " << seed;
+    }
   }
 }
 

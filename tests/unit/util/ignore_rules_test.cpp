@@ -22,6 +22,10 @@ TEST(IgnorePatternTest, LinesOfAnIgnoreFile) {
   EXPECT_EQ(ignore_line_pattern("a\\  "), "a\\ ");
   EXPECT_EQ(ignore_line_pattern("a \\"), "a \\");
   EXPECT_EQ(ignore_line_pattern("\\#x"), "\\#x");
+  // git reads a line as a C string: a NUL byte ends it, before its trailing spaces go.
+  EXPECT_EQ(ignore_line_pattern(std::string_view("x\0y", 3)), "x");
+  EXPECT_EQ(ignore_line_pattern(std::string_view("keep  \0 z", 10)), "keep");
+  EXPECT_EQ(ignore_line_pattern(std::string_view("\0#x", 3)), std::nullopt);
 }
 
 TEST(IgnoreRulesTest, DotIgnoreWinsInItsDirectoryAndGitRulesNeedARepository) {

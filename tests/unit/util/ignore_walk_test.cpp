@@ -61,8 +61,12 @@ std::vector<std::string> walked(const fs::path& root, const fs::path& start, std
     options.overrides.add(IgnorePattern::parse(glob).value());
   }
   options.override_base = root;
-  options.global_excludes_file = [&root](const fs::path&) {
-    return std::optional<fs::path>(root / "global-excludes");
+  options.work_tree = [&root](const fs::path& dir) {
+    WorkTreeRules rules;
+    rules.repository = true;
+    rules.exclude_file = dir / ".git/info/exclude";
+    rules.global_excludes_file = root / "global-excludes";
+    return rules;
   };
   options.threads = threads;
   std::vector<std::string> log;

@@ -84,6 +84,56 @@ TEST(WildmatchTest, StarsSlashesAndEscapesAsGitReadsThem) {
   }
 }
 
+struct FoldCase {
+  std::string glob;
+  std::string text;
+  bool folded;  // whether it matches with case folded
+  bool exact;   // and without
+};
+
+// What git's matcher answers, as `git -c core.ignorecase=... ls-files` shows: the text's
+// upper-case letters are read as lower-case, the glob's own too, but not those a backslash
+// makes literal nor those in a class, outside a range or [:upper:]. Classes are ASCII only,
+// and git's space is no vertical tab or form feed.
+TEST(WildmatchTest, ClassesAndCaseFoldingAsGitHasThem) {
+  const std::vector<FoldCase> cases = {
+      {"build", "Build", true, false},
+      {"BUILD", "build", true, false},
+      {"*.PY", "x.py", true, false},
+      {"out.py", "OUT.PY", true, false},
+      {"\\b", "B", true, false},
+      {"\\B", "B", false, true},
+      {"\\B", "b", false, false},
+      {"[B]", "B", false, true},
+      {"[b]", "B", true, false},
+      {"[!B]", "B", true, false},
+      {"[A-C]x", "bx", true, false},
+      {"[a-c]x", "BX", true, false},
+      {"[[:upper:]]", "b", true, false},
+      {"[[:upper:]]", "B", true, true},
+      {"[[:lower:]]", "B", true, false},
+      {"[[:space:]]", " ", true, true},
+      {"[[:space:]]", "\t", true, true},
+      {"[[:space:]]", "\r", true, true},
+      {"[[:space:]]", "\v", false, false},
+      {"[[:space:]]", "\f", false, false},
+      {"[[:alpha:]]", "\xE9", false, false},
+      {"[[:punct:]]", "~", true, true},
+      {"[[:cntrl:]]", "\x7F", true, true},
+      {"[[:graph:]]", " ", false, false},
+      // Long enough for the matcher that keeps its steps.
+      {repeated("[a-c]?", 40) + "X.PY", repeated("BQ", 40) + "x.py", true, false},
+      {repeated("[A-C]?", 40) + "\\X", repeated("bq", 40) + "X", false, false},
+  };
+  for (const FoldCase& c : cases) {
+    auto folded = Wildmatch::compile(c.glob, true);
+    auto exact = Wildmatch::compile(c.glob);
+    ASSERT_TRUE(folded && exact) << c.glob;
+    EXPECT_EQ(folded->matches(c.text), c.folded) << c.glob << " against " << c.text;
+    EXPECT_EQ(exact->matches(c.text), c.exact) << c.glob << " against " << c.text;
+  }
+}
+
 TEST(WildmatchTest, GlobsThatWouldBacktrackAnswerWithinASecond) {
   const std::vector<GlobCase> cases = {
       {repeated("**/", 27) + "x.py", deep_path(42, "x.py"), true},

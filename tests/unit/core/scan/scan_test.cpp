@@ -38,6 +38,12 @@ class ScanTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
   }
 
+  static void init_repository(const fs::path& dir) {
+    fs::create_directories(dir);
+    auto run = util::run_process("git", {"init", "-q"}, dir);
+    ASSERT_TRUE(run && run->success());
+  }
+
   // The paths of the scanned files, in link order.
   std::vector<std::string> scanned(const config::ScanConfig& config) {
     auto links = scan(root_, config);
@@ -119,7 +125,7 @@ TEST_F(ScanTest, GitRulesApplyOnlyInsideAWorkTree) {
   EXPECT_EQ(scanned(settings({"."})),
             (std::vector<std::string>{"src/a.gen.rs", "src/keep.gen.rs", "src/main.rs",
                                       "src/x.glob.rs", "target/t.rs"}));
-  fs::create_directories(root_ / ".git" / "info");
+  init_repository(root_);
   write(".git/info/exclude", "main.rs\n");
   EXPECT_EQ(scanned(settings({"."})), std::vector<std::string>{"src/keep.gen.rs"});
   // The rules of the directories above a scan path count too.
@@ -138,7 +144,7 @@ TEST_F(ScanTest, IgnoreFilesRuleTheirOwnTreesAndExclusionsEveryScanPath) {
   };
   // repo/ is a work tree that ignores gen.rs and, through its .ignore, keep*.rs; its src/
   // brings keep.rs back. outside/ is a sibling of repo/ with files of those names.
-  fs::create_directories(root_ / "repo" / ".git");
+  init_repository(root_ / "repo");
   write("repo/.gitignore", "gen.rs\n");
   write("repo/.ignore", "keep*.rs\n");
   write("repo/src/.gitignore", "!keep.rs\n");
