@@ -17,6 +17,11 @@ namespace vell::verification {
 std::optional<std::string> link_refusal(const util::FolderBoundary& repository,
                                         const std::filesystem::path& path);
 
+// The same for the configured requirements folder, whose refusal says that naming where it
+// lies in the configuration works.
+std::optional<std::string> folder_link_refusal(const util::FolderBoundary& repository,
+                                               const std::filesystem::path& folder);
+
 // Whether a search follows the walked `entry` through its link, so that where it leads must
 // be looked at first: a link that the search enters or reads (a `.toml` file, dangling or not).
 // Entries that are no links lead nowhere else, and the search passes other links by.
