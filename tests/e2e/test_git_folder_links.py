@@ -292,16 +292,22 @@ def test_a_submodules_category_folder_linked_into_its_superproject_says_what_to_
     os.rename(sub / ".vell/requirements/SYS/REQ-SYS-0001.toml", super_ / "docs/SYS/REQ-SYS-0001.toml")
     shown = link_into(sub, ".vell/requirements/SYS", super_ / "docs/SYS")
     top, holder = os.path.realpath(sub), os.path.realpath(super_)
-    expected = (refusal(".vell/requirements/SYS", shown) +
-                f"; `{top}` is a submodule of `{holder}`, and vell keeps to its own files: move "
-                "what the link leads to into it, or name a folder outside it in .vell/config.toml "
-                "instead (`requirements_dir`, say)")
+    move = f"; `{top}` is a submodule of `{holder}`, and vell keeps to its own files: move what the link leads to into it"
+    expected = (refusal(".vell/requirements/SYS", shown) + move +
+                ", or name a folder outside it in .vell/config.toml instead (`requirements_dir`, say)")
     env = dict(plain_env(), **git_env(home))
     done = vell("--repo-root", str(sub), "lint", env=env)
     assert (done.returncode, done.stderr) == (3, f"  \u2717 {expected}\n")
     decorated = collect_decorated_tests(sub, env)
     assert ("E   RuntimeError: vell-py: could not search requirements for `VA-SYS-0001-01`: "
             + expected) in decorated.stdout.splitlines()
+
+    # A file the configuration cannot name elsewhere can only be moved.
+    (super_ / "AGENTS.md").write_text("# Agents\n")
+    shown = link_into(sub, "AGENTS.md", super_ / "AGENTS.md")
+    done = vell("--repo-root", str(sub), "skills", "install", env=env)
+    assert (done.returncode, done.stderr) == (3, f"  \u2717 {refusal('AGENTS.md', shown)}{move}\n")
+    assert (super_ / "AGENTS.md").read_text() == "# Agents\n"
 
 
 # --- install-hook without git -------------------------------------------------------------------

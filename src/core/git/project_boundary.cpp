@@ -26,7 +26,8 @@ model::Result<util::FolderBoundary> project_boundary(const std::filesystem::path
   return repository_boundary(*git, root);
 }
 
-model::VellError explain_link_out(model::VellError error, const util::FolderBoundary& repository) {
+model::VellError explain_link_out(model::VellError error, const util::FolderBoundary& repository,
+                                  bool among_items) {
   namespace fs = std::filesystem;
   const auto* refused = error.get_if<model::errors::LinkOutside>();
   if (refused == nullptr || !refused->remedy.empty()) return error;
@@ -51,8 +52,10 @@ model::VellError explain_link_out(model::VellError error, const util::FolderBoun
       "`" + model::shown_name(top) + "` is " +
       (submodule ? "a submodule of `" : "a repository of its own inside `") +
       model::shown_name(holder_top) +
-      "`, and vell keeps to its own files: move what the link leads to into it, or name a "
-      "folder outside it in .vell/config.toml instead (`requirements_dir`, say)";
+      "`, and vell keeps to its own files: move what the link leads to into it" +
+      (among_items ? ", or name a folder outside it in .vell/config.toml instead "
+                     "(`requirements_dir`, say)"
+                   : "");
   return model::VellError(std::move(explained));
 }
 

@@ -26,8 +26,9 @@ model::Result<util::FolderBoundary> project_boundary(const std::filesystem::path
 
 /// `error`, and where it is a refusal of a link that leads from the repository bounded by
 /// `repository` into one that holds it (a submodule into its superproject), with what the
-/// user can do: move what the link leads to, or name the superproject's folder in the
-/// configuration.
-model::VellError explain_link_out(model::VellError error, const util::FolderBoundary& repository);
+/// user can do: move what the link leads to, or, for a link among the item files and folders
+/// (`among_items`), which the configuration can name elsewhere, name a folder in it.
+model::VellError explain_link_out(model::VellError error, const util::FolderBoundary& repository,
+                                  bool among_items);
 
 }  // namespace vell::git

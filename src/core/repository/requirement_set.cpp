@@ -155,7 +155,7 @@ model::Result<OpenedRepository> open_repository(const std::filesystem::path& roo
     return util::unexpected(std::move(config).error());
   }
   if (auto inside = refuse_own_links_out(*repository, root, *config); !inside) {
-    return util::unexpected(git::explain_link_out(std::move(inside).error(), *repository));
+    return util::unexpected(git::explain_link_out(std::move(inside).error(), *repository, false));
   }
 
   if (auto checked = refuse_files_outside_checkout(*git, root, *config); !checked) {
@@ -210,7 +210,8 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_items(
   };
 
   if (auto loaded = load_item_files(data, opened.boundary, options.threads); !loaded) {
-    return util::unexpected(git::explain_link_out(std::move(loaded).error(), opened.boundary));
+    return util::unexpected(
+        git::explain_link_out(std::move(loaded).error(), opened.boundary, true));
   }
   return RequirementSet(std::move(data));
 }

@@ -7,10 +7,10 @@
 namespace vell::verification {
 
 std::optional<std::string> link_refusal(const util::FolderBoundary& repository,
-                                        const std::filesystem::path& path) {
+                                        const std::filesystem::path& path, bool among_items) {
   auto inside = model::refuse_link_out(repository, path);
   if (inside) return std::nullopt;
-  return git::explain_link_out(inside.error(), repository).message();
+  return git::explain_link_out(inside.error(), repository, among_items).message();
 }
 
 std::optional<std::string> folder_link_refusal(const util::FolderBoundary& repository,
