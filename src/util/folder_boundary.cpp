@@ -143,13 +143,25 @@ Expected<FolderBoundary, FileError> FolderBoundary::of(const std::filesystem::pa
   };
   auto resolved = resolve(top);
   if (!resolved) return unexpected(file_error(top, resolved.error()));
-  Extent extent{std::move(resolved->at), {}, kept_out.name};
+  Extent extent{std::move(resolved->at), {}, {}, kept_out.name};
   for (const std::filesystem::path& folder : kept_out.folders) {
     auto part = resolve(folder);
     if (!part) return unexpected(file_error(folder, part.error()));
-    extent.kept_out.push_back(std::move(part->at));
+    // One that holds the folder would leave nothing inside: it is no part of the folder.
+    if (!under(extent.top, part->at)) extent.kept_out.push_back(part->at);
+    extent.kept_out_anywhere.push_back(std::move(part->at));
   }
   return FolderBoundary(std::move(start->at), std::move(extent));
+}
+
+bool FolderBoundary::kept_out(const std::filesystem::path& at) const {
+  const std::string& place = at.native();
+  for (const std::string& part : extent_.kept_out_anywhere) {
+    if (under(place, part)) return true;
+  }
+  if (extent_.kept_out_name.empty()) return false;
+  const std::string inner = "/" + extent_.kept_out_name + "/";
+  return (place + "/").find(inner) != std::string::npos;
 }
 
 Expected<std::optional<LinkOut>, FileError> FolderBoundary::link_out(

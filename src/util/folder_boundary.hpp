@@ -36,7 +36,8 @@ namespace detail {
 // What a boundary holds: places are absolute texts without a trailing "/", "/" itself aside.
 struct BoundaryExtent {
   std::string top;
-  std::vector<std::string> kept_out;  // resolved
+  std::vector<std::string> kept_out;  // resolved, below the top
+  std::vector<std::string> kept_out_anywhere;  // resolved, wherever they lie
   std::string kept_out_name;
 
   bool holds(const std::string& at) const;
@@ -62,6 +63,11 @@ class FolderBoundary {
   // link that stays inside but moves where a later ".." goes) the last link inside the folder
   // passed, with where the path ends. ELOOP after 40 links.
   Expected<std::optional<LinkOut>, FileError> link_out(const std::filesystem::path& path) const;
+
+  // True when the absolute, resolved `at` lies in a part kept out, wherever that is: one of
+  // the folders, or below a part of its path of the name (only the part of the path below the
+  // folder counts for holding).
+  bool kept_out(const std::filesystem::path& at) const;
 
   // The folder, absolute and resolved.
   const std::string& top() const { return extent_.top; }

@@ -127,6 +127,8 @@ THROUGH_GIT = [
     ("init with the project's name from git's configuration", ["init", "--force"],
      "pyproject.toml", "config"),
     ("add into the hooks folder", ADD, ".vell/requirements/SW", "hooks"),
+    ("lint with the requirements folder in the hooks folder", ["lint"], ".vell/requirements",
+     "hooks"),
     ("lint reading git's configuration", ["lint"], ".vell/config.toml", "config"),
 ]
 

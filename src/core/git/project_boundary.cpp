@@ -32,7 +32,11 @@ model::VellError explain_link_out(model::VellError error, const util::FolderBoun
   const auto* refused = error.get_if<model::errors::LinkOutside>();
   if (refused == nullptr || !refused->remedy.empty()) return error;
   const fs::path top(repository.top());
-  if (!top.has_relative_path()) return error;
+  // A link into git's folders of this repository leads nowhere another repository holds.
+  if (!top.has_relative_path() || util::path_starts_with(refused->target, top) ||
+      repository.kept_out(refused->target)) {
+    return error;
+  }
   auto holder = GitContext::open(top.parent_path());
   if (!holder || !holder->has_repository()) return error;
   const fs::path holder_top = detail::resolved_path(holder->work_dir());

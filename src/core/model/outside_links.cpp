@@ -40,6 +40,8 @@ Result<void> refuse_folder_link_out(const util::FolderBoundary& repository,
   std::error_code error;
   std::filesystem::path lies = std::filesystem::canonical(folder, error);
   if (error) lies = refused->target;
+  // A folder in git's folders is nothing to recommend.
+  if (util::path_starts_with(lies, repository.top()) || repository.kept_out(lies)) return inside;
   errors::LinkOutside explained = *refused;
   explained.remedy = "to read the folder there, name it in .vell/config.toml instead: " +
                      std::string(key) + " = " + toml::basic_string(util::utf8_lossy(lies.native()));

@@ -198,6 +198,29 @@ TEST(FolderBoundary, PartsKeptOutCountAsOutside) {
   }
 }
 
+TEST(FolderBoundary, TellsWhereverAPartKeptOutLies) {
+  ScratchDir dir;
+  make_tree(dir, {});
+  auto boundary =
+      FolderBoundary::of(dir / "repo", KeptOut{{dir / "outside/common.git"}, ".git"});
+  ASSERT_TRUE(boundary) << boundary.error().message;
+  EXPECT_TRUE(boundary->kept_out(dir / "outside/common.git/hooks"));
+  EXPECT_TRUE(boundary->kept_out(dir / "outside/main/.git/config"));
+  EXPECT_TRUE(boundary->kept_out(dir / "repo/.git"));
+  EXPECT_FALSE(boundary->kept_out(dir / "outside/main/.gitignore"));
+  EXPECT_FALSE(boundary->kept_out(dir / "outside/common.gitx"));
+}
+
+TEST(FolderBoundary, APartKeptOutThatHoldsTheFolderIsNoPartOfIt) {
+  ScratchDir dir;
+  make_tree(dir, {{"repo/.vell/evidence.toml", "../../outside/profile"}});
+  auto boundary = FolderBoundary::of(dir / "repo", KeptOut{{dir.path()}, ""});
+  ASSERT_TRUE(boundary) << boundary.error().message;
+  auto out = boundary->link_out(dir / "repo/.vell/evidence.toml");
+  ASSERT_TRUE(out && out->has_value());
+  EXPECT_EQ((*out)->link, ".vell/evidence.toml");
+}
+
 TEST(FolderBoundary, TheFolderIsTakenThroughItsOwnLinks) {
   ScratchDir dir;
   make_tree(dir, {{"alias", "repo"}, {"repo/.vell/evidence.toml", "../../outside/profile"}});
