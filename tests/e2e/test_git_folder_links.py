@@ -260,7 +260,7 @@ def test_a_requirements_folder_linked_out_of_a_project_without_git_says_to_confi
     shared = os.path.realpath(tmp_path / "shared")
     env = dict(plain_env(), GIT_CEILING_DIRECTORIES=str(tmp_path))
     expected = (refusal(".vell/requirements", shared) + "; to read the folder there, name it in "
-                f'.vell/config.toml instead: requirements_dir = "{shared}"')
+                f'.vell/config.toml instead, under [repository]: requirements_dir = "{shared}"')
     done = vell("--repo-root", str(root), "lint", env=env)
     assert (done.returncode, done.stderr) == (3, f"  \u2717 {expected}\n")
 

@@ -43,8 +43,9 @@ Result<void> refuse_folder_link_out(const util::FolderBoundary& repository,
   // A folder in git's folders is nothing to recommend.
   if (util::path_starts_with(lies, repository.top()) || repository.kept_out(lies)) return inside;
   errors::LinkOutside explained = *refused;
-  explained.remedy = "to read the folder there, name it in .vell/config.toml instead: " +
-                     std::string(key) + " = " + toml::basic_string(util::utf8_lossy(lies.native()));
+  explained.remedy =
+      "to read the folder there, name it in .vell/config.toml instead, under [repository]: " +
+      std::string(key) + " = " + toml::basic_string(util::utf8_lossy(lies.native()));
   return util::unexpected(VellError(std::move(explained)));
 }
 
