@@ -13,7 +13,8 @@ util::Expected<void, CommandError> refuse_links_out_of(
   if (!repository) return util::unexpected(core_error(repository.error()));
   for (const std::filesystem::path& path : paths) {
     if (auto inside = model::refuse_link_out(*repository, path); !inside) {
-      return util::unexpected(core_error(git::explain_link_out(inside.error(), *repository, false)));
+      return util::unexpected(
+          core_error(git::explain_link_out(inside.error(), *repository, false)));
     }
   }
   return {};

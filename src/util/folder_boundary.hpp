@@ -36,8 +36,8 @@ namespace detail {
 // What a boundary holds: places are absolute texts without a trailing "/", "/" itself aside.
 struct BoundaryExtent {
   std::string top;
-  std::vector<std::string> kept_out;  // resolved, below the top
-  std::vector<std::string> kept_out_anywhere;  // resolved, wherever they lie
+  std::vector<std::string> kept_out;           // resolved, those not holding the top
+  std::vector<std::string> kept_out_anywhere;  // resolved, all of them
   std::string kept_out_name;
 
   bool holds(const std::string& at) const;
@@ -56,17 +56,16 @@ class FolderBoundary {
   // The link through which `path` (relative to the current directory unless absolute) leads
   // out of the folder: nothing when the path ends inside it, or reaches a place outside
   // without passing a link inside it (a path written to lead out, or into a part kept out, or
-  // one through links of the machine). The path is followed component by component with lstat and readlink, so a link
-  // among its folders counts as well as its last component, and a dangling link by where it
-  // points; from the first part that does not exist on, the rest is taken as written. Named is
-  // the last link inside the folder of a chain that leads out, with where it leads; else (a
-  // link that stays inside but moves where a later ".." goes) the last link inside the folder
-  // passed, with where the path ends. ELOOP after 40 links.
+  // one through links of the machine). The path is followed component by component with lstat
+  // and readlink, so a link among its folders counts as well as its last component, and a
+  // dangling link by where it points; from the first part that does not exist on, the rest is
+  // taken as written. Named is the last link inside the folder of a chain that leads out, with
+  // where it leads; else (a link that stays inside but moves where a later ".." goes) the last
+  // link inside the folder passed, with where the path ends. ELOOP after 40 links.
   Expected<std::optional<LinkOut>, FileError> link_out(const std::filesystem::path& path) const;
 
-  // True when the absolute, resolved `at` lies in a part kept out, wherever that is: one of
-  // the folders, or below a part of its path of the name (only the part of the path below the
-  // folder counts for holding).
+  // True when the absolute, resolved `at` lies in a part kept out, wherever that is: in one of
+  // the folders, or in anything of the name (which `link_out` looks for below the folder only).
   bool kept_out(const std::filesystem::path& at) const;
 
   // The folder, absolute and resolved.

@@ -46,7 +46,9 @@ model::Result<std::optional<std::filesystem::path>> hooks_folder_elsewhere(
   const std::filesystem::path runs_from(named);
   const std::filesystem::path resolved =
       detail::resolved_path(runs_from.is_absolute() ? runs_from : work_dir / runs_from);
-  if (util::paths_equal(resolved, detail::resolved_path(hooks_dir))) return std::optional<std::filesystem::path>();
+  if (util::paths_equal(resolved, detail::resolved_path(hooks_dir))) {
+    return std::optional<std::filesystem::path>();
+  }
   return std::optional<std::filesystem::path>(runs_from);
 }
 

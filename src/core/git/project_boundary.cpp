@@ -46,7 +46,8 @@ model::VellError explain_link_out(model::VellError error, const util::FolderBoun
   }
   // A linked work tree nested in its main one is the same repository: nothing to move.
   auto own = GitContext::open(top);
-  if (!own || !own->has_repository() || util::paths_equal(own->common_dir(), holder->common_dir())) {
+  if (!own || !own->has_repository() ||
+      util::paths_equal(own->common_dir(), holder->common_dir())) {
     return error;
   }
   const bool submodule = util::path_starts_with(detail::resolved_path(own->git_dir()),
