@@ -13,7 +13,8 @@ util::Expected<void, CommandError> refuse_links_out_of(
   if (!repository) return util::unexpected(core_error(repository.error()));
   for (const std::filesystem::path& path : paths) {
     if (auto inside = model::refuse_link_out(*repository, path); !inside) {
-      return util::unexpected(core_error(inside.error()));
+      return util::unexpected(
+          core_error(git::explain_link_out(inside.error(), *repository, false)));
     }
   }
   return {};
@@ -22,9 +23,9 @@ util::Expected<void, CommandError> refuse_links_out_of(
 }  // namespace
 
 util::Expected<void, CommandError> refuse_links_out(const std::filesystem::path& root,
-                                                    const std::filesystem::path& work_tree,
+                                                    const git::GitContext& git,
                                                     std::span<const std::filesystem::path> paths) {
-  return refuse_links_out_of(model::repository_boundary(work_tree, root), paths);
+  return refuse_links_out_of(git::repository_boundary(git, root), paths);
 }
 
 util::Expected<void, CommandError> refuse_links_out(const std::filesystem::path& root,

@@ -10,13 +10,17 @@
 #include "cli/command_error.hpp"
 #include "util/expected.hpp"
 
+namespace vell::git {
+class GitContext;
+}
+
 namespace vell::cli {
 
 // The error naming the first of `paths` that a link inside the repository of the project at
-// `root` leads out of it; the repository's top is that of the git work tree `work_tree` the
-// root lies in, else the root.
+// `root` leads out of it (or into git's own folders); the repository's top is that of `git`'s
+// work tree when the root lies in it, else the root.
 util::Expected<void, CommandError> refuse_links_out(const std::filesystem::path& root,
-                                                    const std::filesystem::path& work_tree,
+                                                    const git::GitContext& git,
                                                     std::span<const std::filesystem::path> paths);
 
 // The same for a project that was not loaded: the work tree is the one git finds from the

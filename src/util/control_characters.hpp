@@ -3,6 +3,7 @@
 // would act on instead of showing it, and `\x9b` for a byte that is no character at all.
 
 #include <string>
+#include <string_view>
 
 namespace vell::util {
 
@@ -15,5 +16,10 @@ void append_escaped_character(std::string& out, char32_t code_point);
 
 // Appends `\xhh` for a raw byte, two lower-case hexadecimal digits.
 void append_escaped_byte(std::string& out, unsigned char byte);
+
+// A name taken from outside (a path, a link's target) as a message shows it within a line:
+// every control character, line breaks and tabs included, as `\u{a}`, so that it can neither
+// start a line of its own nor act on a terminal, and a sequence that is not UTF-8 as U+FFFD.
+std::string visible_text(std::string_view bytes);
 
 }  // namespace vell::util

@@ -39,8 +39,8 @@ struct Place {
 // Follows paths from a place as the system would, counting the links of one path.
 class Follower {
  public:
-  // With `top`, the first link inside it found leading out of it is kept in `out`.
-  explicit Follower(const std::string* top) : top_(top) {}
+  // With `extent`, the first link inside it found leading out of it is kept in `out`.
+  explicit Follower(const detail::BoundaryExtent* extent) : extent_(extent) {}
 
   Expected<Place, int> follow(Place place, std::string_view rest) {
     while (!rest.empty()) {
@@ -84,17 +84,19 @@ class Follower {
     const std::string& target = text.native();
     auto reached = follow(Place{target.starts_with('/') ? std::string("/") : folder}, target);
     if (!reached) return reached;
-    if (top_ == nullptr || !under(folder, *top_)) return reached;
-    const std::size_t skip = *top_ == "/" ? 1 : top_->size() + 1;
+    // A link in a part kept out is no more the folder's than one beyond it.
+    if (extent_ == nullptr || !extent_->holds(link)) return reached;
+    const std::string& top = extent_->top;
+    const std::size_t skip = top == "/" ? 1 : top.size() + 1;
     inside_link = std::filesystem::path(link.substr(skip));
     // A chain is followed inside out, so its last link inside the folder is kept.
-    if (!out && !under(reached->at, *top_)) {
+    if (!out && !extent_->holds(reached->at)) {
       out = LinkOut{*inside_link, std::filesystem::path(reached->at)};
     }
     return reached;
   }
 
-  const std::string* top_;
+  const detail::BoundaryExtent* extent_;
   int links_ = 0;
 };
 
@@ -104,24 +106,70 @@ Place start_of(const std::filesystem::path& path, const std::string& cwd) {
 
 }  // namespace
 
-Expected<FolderBoundary, FileError> FolderBoundary::of(const std::filesystem::path& top) {
+namespace detail {
+
+bool BoundaryExtent::holds(const std::string& at) const {
+  if (!under(at, top)) return false;
+  for (const std::string& part : kept_out) {
+    if (under(at, part)) return false;
+  }
+  if (kept_out_name.empty()) return true;
+  // The parts of the place below the top, each looked at for the name.
+  std::string_view rest(at);
+  rest.remove_prefix(top == "/" ? 0 : top.size());
+  while (!rest.empty()) {
+    rest.remove_prefix(1);  // the "/" before a part
+    const std::size_t slash = rest.find('/');
+    if (rest.substr(0, slash) == kept_out_name) return false;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  }
+  return true;
+}
+
+}  // namespace detail
+
+Expected<FolderBoundary, FileError> FolderBoundary::of(const std::filesystem::path& top,
+                                                       const KeptOut& kept_out) {
   std::error_code error;
   const std::filesystem::path cwd = std::filesystem::current_path(error);
   if (error) return unexpected(file_error(".", error.value()));
   Follower follower(nullptr);
   auto start = follower.follow(Place{"/"}, cwd.native());
   if (!start) return unexpected(file_error(cwd, start.error()));
-  auto resolved = follower.follow(start_of(top, start->at), top.native());
+  auto resolve = [&](const std::filesystem::path& path) {
+    // Each path has the system's number of links to itself.
+    Follower own(nullptr);
+    return own.follow(start_of(path, start->at), path.native());
+  };
+  auto resolved = resolve(top);
   if (!resolved) return unexpected(file_error(top, resolved.error()));
-  return FolderBoundary(std::move(start->at), std::move(resolved->at));
+  Extent extent{std::move(resolved->at), {}, {}, kept_out.name};
+  for (const std::filesystem::path& folder : kept_out.folders) {
+    auto part = resolve(folder);
+    if (!part) return unexpected(file_error(folder, part.error()));
+    // One that holds the folder would leave nothing inside: it is no part of the folder.
+    if (!under(extent.top, part->at)) extent.kept_out.push_back(part->at);
+    extent.kept_out_anywhere.push_back(std::move(part->at));
+  }
+  return FolderBoundary(std::move(start->at), std::move(extent));
+}
+
+bool FolderBoundary::kept_out(const std::filesystem::path& at) const {
+  const std::string& place = at.native();
+  for (const std::string& part : extent_.kept_out_anywhere) {
+    if (under(place, part)) return true;
+  }
+  if (extent_.kept_out_name.empty()) return false;
+  const std::string inner = "/" + extent_.kept_out_name + "/";
+  return (place + "/").find(inner) != std::string::npos;
 }
 
 Expected<std::optional<LinkOut>, FileError> FolderBoundary::link_out(
     const std::filesystem::path& path) const {
-  Follower follower(&top_);
+  Follower follower(&extent_);
   auto reached = follower.follow(start_of(path, cwd_), path.native());
   if (!reached) return unexpected(file_error(path, reached.error()));
-  if (under(reached->at, top_)) return std::optional<LinkOut>();
+  if (extent_.holds(reached->at)) return std::optional<LinkOut>();
   if (follower.out) return std::move(follower.out);
   // A link that stays inside can still change where a later ".." goes (a link to the top
   // itself, say): the way out is then the path's.

@@ -306,8 +306,11 @@ def test_the_decorator_refuses_a_link_out_and_reads_nothing_of_its_target(repo, 
     assert done.returncode == 2, output
     for line in [*SECRET.splitlines(), "From outside"]:
         assert line not in output
+    # The requirements folder may be named where it lies instead, which the refusal says.
+    remedy = ('; to read the folder there, name it in .vell/config.toml instead, under '
+              f'[repository]: requirements_dir = "{target}"' if at == ".vell/requirements" else "")
     assert ("E   RuntimeError: vell-py: could not search requirements for `VA-SYS-0001-01`: "
-            + refusal(at, target)) in done.stdout.splitlines()
+            + refusal(at, target) + remedy) in done.stdout.splitlines()
 
 
 DOCSTRING_TEST = '''import vell

@@ -53,7 +53,7 @@ CommandResult run(const Context& ctx, const Args& args) {
   if (!args.output) {
     // The default file is among the repository's own, unlike one the user names.
     const std::filesystem::path own[] = {target};
-    if (auto inside = refuse_links_out(set.root, set.git.work_dir(), own); !inside) {
+    if (auto inside = refuse_links_out(set.root, set.git, own); !inside) {
       return util::unexpected(inside.error());
     }
   }

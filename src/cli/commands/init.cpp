@@ -263,8 +263,8 @@ util::Expected<Report, CommandError> execute(const Context& ctx, const InitOptio
       auto installed = hook::install(root, args.dry_run);
       if (!installed) return util::unexpected(installed.error());
       report.hook = util::relative_to_root(installed->hook, root);
-      if (installed->hooks_elsewhere) {
-        report.warnings.push_back(hook::hooks_elsewhere_warning(*installed));
+      for (std::string& warning : hook::hook_place_warnings(*installed)) {
+        report.warnings.push_back(std::move(warning));
       }
     }
   }

@@ -11,7 +11,7 @@ namespace vell::cli::commands::install_hook {
 CommandResult run(const Context& ctx) {
   auto installed = hook::install(ctx.options.repo_root, false);
   if (!installed) return util::unexpected(std::move(installed).error());
-  if (installed->hooks_elsewhere) ctx.out.warning(hook::hooks_elsewhere_warning(*installed));
+  for (const std::string& warning : hook::hook_place_warnings(*installed)) ctx.out.warning(warning);
   if (ctx.out.json_mode()) {
     util::JsonWriter writer;
     writer.begin_object();

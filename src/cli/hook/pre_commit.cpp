@@ -79,6 +79,12 @@ std::string sh_quoted(const std::string& root) {
   return util::single_quoted(root.starts_with('-') ? "./" + root : root);
 }
 
+// Why git could not be asked: the cause alone, as the warning's own words name git.
+std::string unasked_because(const model::VellError& error) {
+  const auto* git = error.get_if<model::errors::Git>();
+  return git != nullptr ? git->reason : error.message();
+}
+
 }  // namespace
 
 std::optional<HookCommands> hook_commands(const fs::path& root_in_tree) {
@@ -160,6 +166,18 @@ std::string hooks_elsewhere_warning(const HookInstall& installed) {
          util::path_display(installed.hook);
 }
 
+std::vector<std::string> hook_place_warnings(const HookInstall& installed) {
+  std::vector<std::string> warnings;
+  if (installed.hooks_elsewhere) warnings.push_back(hooks_elsewhere_warning(installed));
+  if (installed.hooks_place_unknown) {
+    warnings.push_back("could not ask git whether `core.hooksPath` has it run hooks from another "
+                       "folder (" + *installed.hooks_place_unknown +
+                       "); if it does, git will not run the hook installed in " +
+                       util::path_display(installed.hook));
+  }
+  return warnings;
+}
+
 util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, bool dry_run) {
   std::error_code ec;
   const fs::path root = fs::canonical(repo_root, ec);
@@ -196,9 +214,11 @@ util::Expected<HookInstall, CommandError> install(const fs::path& repo_root, boo
         "stopping the commit when it fails: `" +
         commands->rehash + "` and `" + commands->lint + "`"));
   }
+  auto elsewhere = git::hooks_folder_elsewhere((*place)->top, hooks_dir);
   HookInstall result{hook_path,
                      util::has_marker_line(current, kBeginMarker) ? "updated" : "installed",
-                     git::hooks_folder_elsewhere((*place)->top, hooks_dir)};
+                     elsewhere ? *elsewhere : std::nullopt,
+                     elsewhere ? std::nullopt : std::optional(unasked_because(elsewhere.error()))};
   if (dry_run) return result;
 
   if (auto made = make_folders(hooks_dir); !made) return util::unexpected(made.error());

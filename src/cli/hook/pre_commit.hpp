@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/command_error.hpp"
 #include "util/expected.hpp"
@@ -26,6 +27,8 @@ struct HookInstall {
   // Set when `core.hooksPath` has git run the hooks of another folder, which it names: git
   // will not run the hook installed here.
   std::optional<std::filesystem::path> hooks_elsewhere;
+  // Set, to why, when git could not be asked where it runs hooks (the program not found).
+  std::optional<std::string> hooks_place_unknown;
 };
 
 // The two commands of the block.
@@ -64,6 +67,10 @@ std::optional<std::string> foreign_interpreter(std::string_view hook_text);
 
 // The warning for a hook git will not run because `core.hooksPath` names another folder.
 std::string hooks_elsewhere_warning(const HookInstall& installed);
+
+// The warnings about where git runs hooks from: that it runs them elsewhere, or that it could
+// not be asked.
+std::vector<std::string> hook_place_warnings(const HookInstall& installed);
 
 // Puts the managed block into the pre-commit hook of the repository git would use for
 // `repo_root`, with mode 0755; with `dry_run` it only reads. A hook that another interpreter

@@ -58,9 +58,13 @@ class GitContext {
   /// The repository's own folder (`.git`, or what GIT_DIR names), absolute; empty without a
   /// repository. With work_dir, where git itself finds the repository for this project.
   const std::filesystem::path& git_dir() const { return git_dir_; }
+  /// The folder of what every linked work tree shares (the `commondir` a linked work tree's
+  /// git folder names; else the git folder itself); absolute, links resolved. Empty without a
+  /// repository.
+  std::filesystem::path common_dir() const;
   /// The folder git runs this repository's hooks from when `core.hooksPath` does not move
-  /// it: `hooks` in the common folder, which every linked work tree shares (a submodule's is
-  /// its own git folder); absolute, links resolved. Empty without a repository.
+  /// it: `hooks` in the common folder (a submodule's is its own git folder); absolute, links
+  /// resolved. Empty without a repository.
   std::filesystem::path hooks_dir() const;
   /// Why a repository around the root cannot be opened (owned by another user, or GIT_DIR
   /// naming none); empty when it opened or there is none. What repo() fails with then.

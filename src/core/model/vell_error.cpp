@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "util/control_characters.hpp"
 #include "util/overloaded.hpp"
 #include "util/utf8.hpp"
 
@@ -80,8 +81,10 @@ std::string VellError::message() const {
           },
           [](const errors::LinkOutside& e) {
             return fmt::format(
-                "refusing to follow `{}`: the symbolic link leads out of the repository, to `{}`",
-                shown(e.link), shown(e.target));
+                "refusing to follow `{}`: the symbolic link leads out of the repository, to "
+                "`{}`{}{}",
+                shown_name(e.link), shown_name(e.target), e.remedy.empty() ? "" : "; ",
+                e.remedy);
           },
       },
       variant_);
@@ -152,11 +155,15 @@ std::string VellError::debug() const {
             return fmt::format("ChangedWhileWriting([{}])", paths);
           },
           [](const errors::LinkOutside& e) {
-            return fmt::format("LinkOutside {{ link: {}, target: {} }}", quoted(e.link),
-                               quoted(e.target));
+            return fmt::format("LinkOutside {{ link: {}, target: {}, remedy: {} }}",
+                               quoted(e.link), quoted(e.target), debug_quoted(e.remedy));
           },
       },
       variant_);
+}
+
+std::string shown_name(const std::filesystem::path& path) {
+  return util::visible_text(path.native());
 }
 
 VellError io_error(const std::filesystem::path& path, const util::FileError& failure) {

@@ -81,6 +81,9 @@ struct ChangedWhileWriting {
 struct LinkOutside {
   std::filesystem::path link;    // relative to the top of the repository
   std::filesystem::path target;  // where it leads
+  // What the user can do instead, where that is known: a clause of the message, its names
+  // shown as `shown_name` shows them; empty where nothing is said.
+  std::string remedy;
 };
 
 }  // namespace errors
@@ -139,6 +142,11 @@ class VellError {
 /// What every fallible core operation returns.
 template <class T>
 using Result = util::Expected<T, VellError>;
+
+/// A path that the repository's content chose (a link's name or target) as a message shows it:
+/// on one line, its control characters written out (`\u{1b}`), so that it can neither add a
+/// line of its own nor act on a terminal.
+std::string shown_name(const std::filesystem::path& path);
 
 /// The Io error of a failed file operation, naming `path` (the path as the caller gave it).
 VellError io_error(const std::filesystem::path& path, const util::FileError& failure);

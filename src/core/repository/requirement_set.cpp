@@ -7,6 +7,7 @@
 
 #include "core/config/id_pattern_regex.hpp"
 #include "core/config/load_config.hpp"
+#include "core/git/project_boundary.hpp"
 #include "core/model/outside_links.hpp"
 #include "core/repository/item_loader.hpp"
 #include "util/join.hpp"
@@ -99,11 +100,18 @@ model::Result<void> refuse_files_outside_checkout(const git::GitContext& git,
 model::Result<void> refuse_own_links_out(const util::FolderBoundary& repository,
                                          const std::filesystem::path& root,
                                          const config::Config& config) {
-  const std::array<std::filesystem::path, 4> own = {
-      root / kEvidenceFile, root / config.repository.requirements_dir,
-      root / config.repository.needs_dir, root / config.repository.stakeholders_dir};
-  for (const std::filesystem::path& path : own) {
-    if (auto inside = model::refuse_link_out(repository, path); !inside) return inside;
+  if (auto inside = model::refuse_link_out(repository, root / kEvidenceFile); !inside) {
+    return inside;
+  }
+  const std::array<std::pair<std::string_view, const std::string*>, 3> folders = {{
+      {"requirements_dir", &config.repository.requirements_dir},
+      {"needs_dir", &config.repository.needs_dir},
+      {"stakeholders_dir", &config.repository.stakeholders_dir},
+  }};
+  for (const auto& [key, folder] : folders) {
+    if (auto inside = model::refuse_folder_link_out(repository, root / *folder, key); !inside) {
+      return inside;
+    }
   }
   return {};
 }
@@ -132,7 +140,7 @@ const std::string* RequirementSetData::stored_path_of(const model::EntityRef& re
 model::Result<OpenedRepository> open_repository(const std::filesystem::path& root) {
   auto git = git::GitContext::open(root);
   if (!git) return util::unexpected(std::move(git).error());
-  auto repository = model::repository_boundary(git->work_dir(), root);
+  auto repository = git::repository_boundary(*git, root);
   if (!repository) return util::unexpected(std::move(repository).error());
 
   std::filesystem::path config_path = root / kConfigFile;
@@ -147,7 +155,7 @@ model::Result<OpenedRepository> open_repository(const std::filesystem::path& roo
     return util::unexpected(std::move(config).error());
   }
   if (auto inside = refuse_own_links_out(*repository, root, *config); !inside) {
-    return util::unexpected(std::move(inside).error());
+    return util::unexpected(git::explain_link_out(std::move(inside).error(), *repository, false));
   }
 
   if (auto checked = refuse_files_outside_checkout(*git, root, *config); !checked) {
@@ -203,7 +211,8 @@ model::Result<RequirementSet<State>> RequirementSet<State>::load_items(
   };
 
   if (auto loaded = load_item_files(data, opened.boundary, options.threads); !loaded) {
-    return util::unexpected(std::move(loaded).error());
+    return util::unexpected(
+        git::explain_link_out(std::move(loaded).error(), opened.boundary, true));
   }
   return RequirementSet(std::move(data));
 }

@@ -127,7 +127,7 @@ void ActivityIndex::search_again() {
   // A folder that a link leads out of the repository is not listed. No stamp of it could tell
   // when it is put right, so each lookup looks at it again while it is refused, which costs
   // about what the look at a stamp would.
-  if (auto refused = link_refusal(repository_, requirements_dir_)) {
+  if (auto refused = folder_link_refusal(repository_, requirements_dir_)) {
     items_.push_back(failing_item(requirements_dir_, std::move(*refused)));
     index_ids();
     return;

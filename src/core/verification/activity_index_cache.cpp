@@ -88,7 +88,7 @@ ActivityLookup find_activity_in_project(const fs::path& project, std::string_vie
   if (!slot->index || !slot->config_stamp || util::file_stamp(config_file) != slot->config_stamp) {
     const std::int64_t began = util::stamp_clock_now();
     const std::optional<util::FileStamp> before = util::file_stamp(config_file);
-    if (auto refused = link_refusal(*slot->repository, config_file)) {
+    if (auto refused = link_refusal(*slot->repository, config_file, false)) {
       slot->config_stamp.reset();
       return util::unexpected(std::move(*refused));
     }

@@ -47,7 +47,7 @@ util::Expected<std::optional<fs::path>, std::string> find_requirements_dir_from(
 ActivityLookup scan_dir_for_activity(const fs::path& directory, std::string_view activity_id,
                                      const util::FolderBoundary* repository) {
   if (repository != nullptr) {
-    if (auto refused = link_refusal(*repository, directory)) {
+    if (auto refused = folder_link_refusal(*repository, directory)) {
       return util::unexpected(std::move(*refused));
     }
   }

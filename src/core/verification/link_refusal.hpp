@@ -14,8 +14,15 @@ namespace vell::verification {
 
 // The error text where `path` leads out of `repository` through a link inside it, or cannot be
 // followed (a loop of links); nothing where it stays inside, or lies outside as configured.
+// `among_items` for a requirements folder or file, whose refusal may say to configure it.
 std::optional<std::string> link_refusal(const util::FolderBoundary& repository,
-                                        const std::filesystem::path& path);
+                                        const std::filesystem::path& path,
+                                        bool among_items = true);
+
+// The same for the configured requirements folder, whose refusal says that naming where it
+// lies in the configuration works.
+std::optional<std::string> folder_link_refusal(const util::FolderBoundary& repository,
+                                               const std::filesystem::path& folder);
 
 // Whether a search follows the walked `entry` through its link, so that where it leads must
 // be looked at first: a link that the search enters or reads (a `.toml` file, dangling or not).

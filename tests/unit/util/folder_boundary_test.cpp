@@ -125,6 +125,102 @@ TEST(FolderBoundary, NamesTheLinkInsideThatLeadsOut) {
   }
 }
 
+// git's folders lie in the work tree but are not the repository's: kept out, by the folder
+// git names and by the name `.git` wherever it stands, they count as outside, and so do the
+// links in them.
+TEST(FolderBoundary, PartsKeptOutCountAsOutside) {
+  const std::vector<BoundaryCase> cases = {
+      {"link into the .git folder",
+       {{"repo/.vell/evidence.toml", "../.git/hooks/pre-commit"}},
+       "repo/.vell/evidence.toml",
+       ".vell/evidence.toml",
+       "repo/.git/hooks/pre-commit"},
+      {"dangling link to where a hook would be created",
+       {{"repo/AGENTS.md", ".git/hooks/post-checkout"}},
+       "repo/AGENTS.md",
+       "AGENTS.md",
+       "repo/.git/hooks/post-checkout"},
+      {"link to the .git folder itself, then into it",
+       {{"repo/.vell/g", "../.git"}},
+       "repo/.vell/g/config",
+       ".vell/g",
+       "repo/.git"},
+      {"link into a folder kept out by its path",
+       {{"repo/.vell/evidence.toml", "../.store/config"}},
+       "repo/.vell/evidence.toml",
+       ".vell/evidence.toml",
+       "repo/.store/config"},
+      {"link into a nested repository's .git folder",
+       {{"repo/AGENTS.md", "vendor/lib/.git/config"}},
+       "repo/AGENTS.md",
+       "AGENTS.md",
+       "repo/vendor/lib/.git/config"},
+      {".git itself a link elsewhere: the link into it is named",
+       {{"repo/.git", "../outside/folder"}, {"repo/.vell/evidence.toml", "../.git/config"}},
+       "repo/.vell/evidence.toml",
+       ".vell/evidence.toml",
+       "outside/folder/config"},
+      {"a name that only begins like it",
+       {{"repo/.vell/evidence.toml", "../.gitignore"}},
+       "repo/.vell/evidence.toml",
+       nullptr,
+       nullptr},
+      {"written into it, without a link", {}, "repo/.git/hooks/pre-commit", nullptr, nullptr},
+      {"a link in it is git's own",
+       {{"repo/.git/alias", "../.vell"}},
+       "repo/.git/alias/config.toml",
+       nullptr,
+       nullptr},
+  };
+  for (const BoundaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.write("repo/.git/config", "[core]\n");
+    dir.write("repo/.git/hooks/pre-commit", "#!/bin/sh\n");
+    dir.write("repo/.store/config", "[core]\n");
+    dir.write("repo/vendor/lib/.git/config", "[core]\n");
+    dir.write("repo/.gitignore", "/build\n");
+    if (!c.links.empty() && std::string(c.links.front().first) == "repo/.git") {
+      fs::remove_all(dir / "repo/.git");
+    }
+    make_tree(dir, c.links);
+    auto boundary = FolderBoundary::of(dir / "repo", KeptOut{{dir / "repo/.store"}, ".git"});
+    ASSERT_TRUE(boundary) << boundary.error().message;
+    auto out = boundary->link_out(dir / c.path);
+    ASSERT_TRUE(out) << out.error().message;
+    if (c.link == nullptr) {
+      EXPECT_FALSE(out->has_value()) << out->value().link;
+      continue;
+    }
+    ASSERT_TRUE(out->has_value());
+    EXPECT_EQ((*out)->link, fs::path(c.link));
+    EXPECT_EQ((*out)->target, dir / c.target);
+  }
+}
+
+TEST(FolderBoundary, TellsWhereverAPartKeptOutLies) {
+  ScratchDir dir;
+  make_tree(dir, {});
+  auto boundary =
+      FolderBoundary::of(dir / "repo", KeptOut{{dir / "outside/common.git"}, ".git"});
+  ASSERT_TRUE(boundary) << boundary.error().message;
+  EXPECT_TRUE(boundary->kept_out(dir / "outside/common.git/hooks"));
+  EXPECT_TRUE(boundary->kept_out(dir / "outside/main/.git/config"));
+  EXPECT_TRUE(boundary->kept_out(dir / "repo/.git"));
+  EXPECT_FALSE(boundary->kept_out(dir / "outside/main/.gitignore"));
+  EXPECT_FALSE(boundary->kept_out(dir / "outside/common.gitx"));
+}
+
+TEST(FolderBoundary, APartKeptOutThatHoldsTheFolderIsNoPartOfIt) {
+  ScratchDir dir;
+  make_tree(dir, {{"repo/.vell/evidence.toml", "../../outside/profile"}});
+  auto boundary = FolderBoundary::of(dir / "repo", KeptOut{{dir.path()}, ""});
+  ASSERT_TRUE(boundary) << boundary.error().message;
+  auto out = boundary->link_out(dir / "repo/.vell/evidence.toml");
+  ASSERT_TRUE(out && out->has_value());
+  EXPECT_EQ((*out)->link, ".vell/evidence.toml");
+}
+
 TEST(FolderBoundary, TheFolderIsTakenThroughItsOwnLinks) {
   ScratchDir dir;
   make_tree(dir, {{"alias", "repo"}, {"repo/.vell/evidence.toml", "../../outside/profile"}});

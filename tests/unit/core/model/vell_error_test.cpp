@@ -47,9 +47,14 @@ const std::vector<Case>& cases() {
       {"ChangedWhileWriting, two files", errors::ChangedWhileWriting{{"R-1.toml", "N-2.toml"}},
        "2 files changed while vell was writing; run the command again: R-1.toml, N-2.toml",
        false},
-      {"LinkOutside", errors::LinkOutside{".vell/evidence.toml", "/home/u/.profile"},
+      {"LinkOutside", errors::LinkOutside{".vell/evidence.toml", "/home/u/.profile", {}},
        "refusing to follow `.vell/evidence.toml`: the symbolic link leads out of the repository, "
        "to `/home/u/.profile`",
+       false},
+      {"LinkOutside, names holding control characters, and a remedy",
+       errors::LinkOutside{"S\x1b[2J", "/x\n\x1b[32m\u2713 ok\x1b[0m", "move it"},
+       "refusing to follow `S\\u{1b}[2J`: the symbolic link leads out of the repository, "
+       "to `/x\\u{a}\\u{1b}[32m\u2713 ok\\u{1b}[0m`; move it",
        false},
   };
   return all;
@@ -112,8 +117,8 @@ TEST(VellErrorTest, DebugFormNamesVariantAndFields) {
       {errors::InvalidBaselineName{"a b\t"}, R"(InvalidBaselineName("a b\t"))"},
       {errors::ChangedWhileWriting{{"a.toml", "b \"c\".toml"}},
        R"(ChangedWhileWriting(["a.toml", "b \"c\".toml"]))"},
-      {errors::LinkOutside{"AGENTS.md", "/tmp/x"},
-       R"(LinkOutside { link: "AGENTS.md", target: "/tmp/x" })"},
+      {errors::LinkOutside{"AGENTS.md", "/tmp/x", {}},
+       R"(LinkOutside { link: "AGENTS.md", target: "/tmp/x", remedy: "" })"},
       {errors::Io{std::filesystem::path("\xFF"), cause("x")},
        R"(Io { path: "\xff", source: "x" })"},
   };
