@@ -25,10 +25,6 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-struct Listed {
-  std::string name;
-  unsigned char d_type;
-};
 
 // What a directory or file is, whatever the path that reaches it.
 struct NodeId {
@@ -46,6 +42,30 @@ struct NodeIdHash {
 };
 
 using NodeSet = std::unordered_set<NodeId, NodeIdHash>;
+
+struct Listed {
+  std::string name;
+  unsigned char d_type;
+  ino_t inode;  // as the directory lists it
+};
+
+// The files yielded, so that each is yielded once. A file reached through a link is known by
+// what the look-up that follows the link gives; one under its own name by the inode number
+// its directory lists beside the name, on the directory's device, which costs no look-up of
+// its own. Two names of one file with no link among them (hard links) stay two files, as they
+// are to git; so a file system whose listing numbers are not what a look-up gives can leave
+// a file yielded twice, never hide one.
+class FilesYielded {
+ public:
+  bool contains(const NodeId& file, bool linked) const {
+    return linked_.contains(file) || (linked && named_.contains(file));
+  }
+  void insert(const NodeId& file, bool linked) { (linked ? linked_ : named_).insert(file); }
+
+ private:
+  NodeSet linked_;
+  NodeSet named_;
+};
 
 EntryType type_of_mode(mode_t mode) {
   if (S_ISREG(mode)) return EntryType::File;
@@ -87,7 +107,7 @@ std::optional<ListFailure> list_directory(const std::filesystem::path& dir,
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back(Listed{std::string(name), entry->d_type});
+    entries.push_back(Listed{std::string(name), entry->d_type, entry->d_ino});
   }
   // std::string compares through char_traits<char>, which orders bytes as unsigned.
   std::sort(entries.begin(), entries.end(),
@@ -99,20 +119,22 @@ struct Classified {
   EntryType type = EntryType::Other;
   bool is_link = false;
   // What file it is, where one file can be reached under several paths: only with links
-  // followed (hard links aside, which git keeps as separate files anyway).
+  // followed. See `FilesYielded`.
   std::optional<NodeId> file;
 };
 
-Classified classify(const std::filesystem::path& path, unsigned char d_type, bool follow_links) {
+// An entry of a directory on `device`.
+Classified classify(const std::filesystem::path& path, const Listed& listed, dev_t device,
+                    bool follow_links) {
   struct stat info {};
   Classified entry;
   const auto file_of = [&](const struct stat& of) {
     if (follow_links && S_ISREG(of.st_mode)) entry.file = NodeId{of.st_dev, of.st_ino};
   };
-  switch (d_type) {
+  switch (listed.d_type) {
     case DT_REG:
       entry.type = EntryType::File;
-      if (follow_links && ::lstat(path.c_str(), &info) == 0) file_of(info);
+      if (follow_links) entry.file = NodeId{device, listed.inode};
       return entry;
     case DT_DIR:
       entry.type = EntryType::Directory;
@@ -146,7 +168,8 @@ class Walk {
   // False when the walk has to end: a Stop, or an error the visitor did not skip.
   bool descend(const std::filesystem::path& dir) {
     std::vector<Listed> entries;
-    switch (list(dir, entries)) {
+    NodeId id{};
+    switch (list(dir, entries, id)) {
       case Listing::Skipped:
         return true;
       case Listing::Ended:
@@ -157,14 +180,14 @@ class Walk {
     visitor_.enter_directory(dir);
     for (const Listed& listed : entries) {
       const std::filesystem::path path = dir / listed.name;
-      const Classified entry = classify(path, listed.d_type, options_.follow_links);
+      const Classified entry = classify(path, listed, id.device, options_.follow_links);
       // Yielded already, under the path that reached it first.
-      if (entry.file && seen_.contains(*entry.file)) continue;
+      if (entry.file && files_.contains(*entry.file, entry.is_link)) continue;
       const WalkStep step =
           visitor_.visit(WalkEntry{path, listed.name, entry.type, entry.is_link});
       if (step == WalkStep::Stop) return false;
       if (step == WalkStep::Prune) continue;
-      if (entry.file) seen_.insert(*entry.file);
+      if (entry.file) files_.insert(*entry.file, entry.is_link);
       if (entry.type == EntryType::Directory && !descend(path)) return false;
     }
     visitor_.leave_directory(dir);
@@ -181,8 +204,7 @@ class Walk {
 
   // A directory listed before, under this path or another, is skipped: a loop is, and so is
   // every other way back into what was walked, which could otherwise multiply the walk.
-  Listing list(const std::filesystem::path& dir, std::vector<Listed>& entries) {
-    NodeId id{};
+  Listing list(const std::filesystem::path& dir, std::vector<Listed>& entries, NodeId& id) {
     bool listed = false;
     const auto should_list = [this](const NodeId& seen) { return seen_.insert(seen).second; };
     if (auto failure = list_directory(dir, should_list, entries, id, listed)) {
@@ -200,7 +222,8 @@ class Walk {
 
   WalkVisitor& visitor_;
   WalkOptions options_;
-  NodeSet seen_;  // the directories listed and the files yielded
+  NodeSet seen_;  // the directories listed
+  FilesYielded files_;
   std::optional<WalkError> error_;
 };
 
@@ -324,7 +347,7 @@ class SplitWalk {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const Listed& listed = entries[i];
       std::filesystem::path path = task.dir / listed.name;
-      const Classified entry = classify(path, listed.d_type, options_.follow_links);
+      const Classified entry = classify(path, listed, task.id.device, options_.follow_links);
       const WalkStep step =
           visitor_.judge(scope.get(), WalkEntry{path, listed.name, entry.type, entry.is_link});
       if (step == WalkStep::Prune) continue;
@@ -499,7 +522,10 @@ class SplitWalk {
     }
     for (Kept& kept : task.kept) {
       // Taken already, under the path that reached it first.
-      if (kept.file && !taken_.insert(*kept.file).second) continue;
+      if (kept.file) {
+        if (files_.contains(*kept.file, kept.is_link)) continue;
+        files_.insert(*kept.file, kept.is_link);
+      }
       if (kept.stops) return false;
       const std::string_view name =
           std::string_view(kept.path.native()).substr(kept.path.native().size() - kept.name_size);
@@ -546,6 +572,7 @@ class SplitWalk {
   NodeSet opened_;  // the directories some thread has listed
   // The calling thread's own: the directories entered and the files taken.
   NodeSet taken_;
+  FilesYielded files_;
   // Tasks left out, which the threads may still hold until the walk ends.
   std::vector<std::unique_ptr<Task>> left_out_;
 };
