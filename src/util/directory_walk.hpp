@@ -61,7 +61,8 @@ struct WalkOptions {
 class WalkVisitor {
  public:
   virtual ~WalkVisitor() = default;
-  // Every entry, in walk order; the step decides whether a directory entry is entered.
+  // Every entry, in walk order (but a file reached again, see `walk_directory`); the step
+  // decides whether a directory entry is entered.
   virtual WalkStep visit(const WalkEntry& entry) = 0;
   // A directory (the start one included) has been opened; its entries come next.
   virtual void enter_directory(const std::filesystem::path& /*dir*/) {}
@@ -104,7 +105,8 @@ class SplitWalkVisitor {
 // under the first path in walk order that enters it: reached again (a loop, or several links
 // to one folder) it is yielded as an entry but not entered, so the walk grows with the tree
 // and not with the number of paths through it. With links followed, a file reached again is
-// not yielded again: the first path in walk order names it.
+// not yielded again: the first path in walk order names it (two names of a file that no link
+// leads to, hard links, stay two files, as they are to git).
 Expected<void, WalkError> walk_directory(const std::filesystem::path& root, WalkVisitor& visitor,
                                          WalkOptions options = {});
 
