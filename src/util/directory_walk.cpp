@@ -25,7 +25,6 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-
 // What a directory or file is, whatever the path that reaches it.
 struct NodeId {
   dev_t device;
@@ -53,8 +52,8 @@ struct Listed {
 // what the look-up that follows the link gives; one under its own name by the inode number
 // its directory lists beside the name, on the directory's device, which costs no look-up of
 // its own. Two names of one file with no link among them (hard links) stay two files, as they
-// are to git; so a file system whose listing numbers are not what a look-up gives can leave
-// a file yielded twice, never hide one.
+// are to git. Where a file system lists other numbers than a look-up gives (some overlay
+// mounts do), a file reached through a link and under its own name may come twice.
 class FilesYielded {
  public:
   bool contains(const NodeId& file, bool linked) const {
