@@ -14,6 +14,7 @@
 #include <queue>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,15 +25,45 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+// What a directory or file is, whatever the path that reaches it.
+struct NodeId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const NodeId&) const = default;
+};
+
+struct NodeIdHash {
+  std::size_t operator()(const NodeId& id) const {
+    const auto inode = static_cast<std::uint64_t>(id.inode);
+    const auto device = static_cast<std::uint64_t>(id.device);
+    return std::hash<std::uint64_t>{}(inode ^ (device * 0x9E3779B97F4A7C15ULL));
+  }
+};
+
+using NodeSet = std::unordered_set<NodeId, NodeIdHash>;
+
 struct Listed {
   std::string name;
   unsigned char d_type;
+  ino_t inode;  // as the directory lists it
 };
 
-struct DirectoryId {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const DirectoryId&) const = default;
+// The files yielded, so that each is yielded once. A file reached through a link is known by
+// what the look-up that follows the link gives; one under its own name by the inode number
+// its directory lists beside the name, on the directory's device, which costs no look-up of
+// its own. Two names of one file with no link among them (hard links) stay two files, as they
+// are to git. Where a file system lists other numbers than a look-up gives (some overlay
+// mounts do), a file reached through a link and under its own name may come twice.
+class FilesYielded {
+ public:
+  bool contains(const NodeId& file, bool linked) const {
+    return linked_.contains(file) || (linked && named_.contains(file));
+  }
+  void insert(const NodeId& file, bool linked) { (linked ? linked_ : named_).insert(file); }
+
+ private:
+  NodeSet linked_;
+  NodeSet named_;
 };
 
 EntryType type_of_mode(mode_t mode) {
@@ -48,21 +79,24 @@ struct ListFailure {
 };
 
 // Reads every name of `dir` in bytewise order and closes it, so the depth of a tree is not
-// bounded by the number of open descriptors. A directory `on_descent` says is already on the
-// way down (a loop) is not read, and `loop` is set.
-template <class OnDescent>
+// bounded by the number of open descriptors. `id` is set to what the directory is, and one
+// that `should_list` turns down (it is listed under another path) is not read: `listed` says
+// whether it was.
+template <class ShouldList>
 std::optional<ListFailure> list_directory(const std::filesystem::path& dir,
-                                          const OnDescent& on_descent, std::vector<Listed>& entries,
-                                          DirectoryId& id, bool& loop) {
+                                          const ShouldList& should_list,
+                                          std::vector<Listed>& entries, NodeId& id,
+                                          bool& listed) {
+  listed = false;
   std::unique_ptr<DIR, DirCloser> handle(::opendir(dir.c_str()));
   if (!handle) return ListFailure{WalkError::Kind::OpenDirectory, errno};
   struct stat own {};
   if (::fstat(::dirfd(handle.get()), &own) != 0) {
     return ListFailure{WalkError::Kind::OpenDirectory, errno};
   }
-  id = DirectoryId{own.st_dev, own.st_ino};
-  loop = on_descent(id);
-  if (loop) return std::nullopt;
+  id = NodeId{own.st_dev, own.st_ino};
+  if (!should_list(id)) return std::nullopt;
+  listed = true;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(handle.get());
@@ -72,7 +106,7 @@ std::optional<ListFailure> list_directory(const std::filesystem::path& dir,
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back(Listed{std::string(name), entry->d_type});
+    entries.push_back(Listed{std::string(name), entry->d_type, entry->d_ino});
   }
   // std::string compares through char_traits<char>, which orders bytes as unsigned.
   std::sort(entries.begin(), entries.end(),
@@ -80,28 +114,50 @@ std::optional<ListFailure> list_directory(const std::filesystem::path& dir,
   return std::nullopt;
 }
 
-EntryType classify(const std::filesystem::path& path, unsigned char d_type, bool follow_links,
-                   bool& is_link) {
+struct Classified {
+  EntryType type = EntryType::Other;
+  bool is_link = false;
+  // What file it is, where one file can be reached under several paths: only with links
+  // followed. See `FilesYielded`.
+  std::optional<NodeId> file;
+};
+
+// An entry of a directory on `device`.
+Classified classify(const std::filesystem::path& path, const Listed& listed, dev_t device,
+                    bool follow_links) {
   struct stat info {};
-  switch (d_type) {
+  Classified entry;
+  const auto file_of = [&](const struct stat& of) {
+    if (follow_links && S_ISREG(of.st_mode)) entry.file = NodeId{of.st_dev, of.st_ino};
+  };
+  switch (listed.d_type) {
     case DT_REG:
-      return EntryType::File;
+      entry.type = EntryType::File;
+      if (follow_links) entry.file = NodeId{device, listed.inode};
+      return entry;
     case DT_DIR:
-      return EntryType::Directory;
+      entry.type = EntryType::Directory;
+      return entry;
     case DT_LNK:
-      is_link = true;
+      entry.is_link = true;
       break;
     case DT_UNKNOWN:
-      if (::lstat(path.c_str(), &info) != 0) return EntryType::Other;
-      is_link = S_ISLNK(info.st_mode);
-      if (!is_link) return type_of_mode(info.st_mode);
+      if (::lstat(path.c_str(), &info) != 0) return entry;
+      entry.is_link = S_ISLNK(info.st_mode);
+      if (!entry.is_link) {
+        entry.type = type_of_mode(info.st_mode);
+        file_of(info);
+        return entry;
+      }
       break;
     default:
-      return EntryType::Other;
+      return entry;
   }
-  if (!follow_links) return EntryType::Symlink;
-  if (::stat(path.c_str(), &info) != 0) return EntryType::Symlink;
-  return type_of_mode(info.st_mode);
+  entry.type = EntryType::Symlink;
+  if (!follow_links || ::stat(path.c_str(), &info) != 0) return entry;
+  entry.type = type_of_mode(info.st_mode);
+  file_of(info);
+  return entry;
 }
 
 class Walk {
@@ -111,7 +167,8 @@ class Walk {
   // False when the walk has to end: a Stop, or an error the visitor did not skip.
   bool descend(const std::filesystem::path& dir) {
     std::vector<Listed> entries;
-    switch (list(dir, entries)) {
+    NodeId id{};
+    switch (list(dir, entries, id)) {
       case Listing::Skipped:
         return true;
       case Listing::Ended:
@@ -122,14 +179,16 @@ class Walk {
     visitor_.enter_directory(dir);
     for (const Listed& listed : entries) {
       const std::filesystem::path path = dir / listed.name;
-      bool is_link = false;
-      const EntryType type = classify(path, listed.d_type, options_.follow_links, is_link);
-      const WalkStep step = visitor_.visit(WalkEntry{path, listed.name, type, is_link});
+      const Classified entry = classify(path, listed, id.device, options_.follow_links);
+      // Yielded already, under the path that reached it first.
+      if (entry.file && files_.contains(*entry.file, entry.is_link)) continue;
+      const WalkStep step =
+          visitor_.visit(WalkEntry{path, listed.name, entry.type, entry.is_link});
       if (step == WalkStep::Stop) return false;
-      if (step == WalkStep::Prune || type != EntryType::Directory) continue;
-      if (!descend(path)) return false;
+      if (step == WalkStep::Prune) continue;
+      if (entry.file) files_.insert(*entry.file, entry.is_link);
+      if (entry.type == EntryType::Directory && !descend(path)) return false;
     }
-    stack_.pop_back();
     visitor_.leave_directory(dir);
     return true;
   }
@@ -142,19 +201,15 @@ class Walk {
  private:
   enum class Listing { Entered, Skipped, Ended };
 
-  // An entered directory goes on the descent.
-  Listing list(const std::filesystem::path& dir, std::vector<Listed>& entries) {
-    DirectoryId id{};
-    bool loop = false;
-    const auto on_descent = [this](const DirectoryId& seen) {
-      return std::find(stack_.begin(), stack_.end(), seen) != stack_.end();
-    };
-    if (auto failure = list_directory(dir, on_descent, entries, id, loop)) {
+  // A directory listed before, under this path or another, is skipped: a loop is, and so is
+  // every other way back into what was walked, which could otherwise multiply the walk.
+  Listing list(const std::filesystem::path& dir, std::vector<Listed>& entries, NodeId& id) {
+    bool listed = false;
+    const auto should_list = [this](const NodeId& seen) { return seen_.insert(seen).second; };
+    if (auto failure = list_directory(dir, should_list, entries, id, listed)) {
       return fail(failure->kind, dir, failure->error_number);
     }
-    if (loop) return Listing::Skipped;
-    stack_.push_back(id);
-    return Listing::Entered;
+    return listed ? Listing::Entered : Listing::Skipped;
   }
 
   Listing fail(WalkError::Kind kind, const std::filesystem::path& dir, int error_number) {
@@ -166,7 +221,8 @@ class Walk {
 
   WalkVisitor& visitor_;
   WalkOptions options_;
-  std::vector<DirectoryId> stack_;  // the directories of the current descent
+  NodeSet seen_;  // the directories listed
+  FilesYielded files_;
   std::optional<WalkError> error_;
 };
 
@@ -193,18 +249,19 @@ class SplitOnOneThread final : public WalkVisitor {
   std::vector<std::shared_ptr<const WalkScope>> scopes_;
 };
 
-// The directories above one being listed by a split walk, innermost first, for finding loops.
-struct Descent {
-  DirectoryId id;
-  std::shared_ptr<const Descent> up;
-};
-
 // A split walk on several threads. Each directory is a task: listed and judged by any thread,
 // its kept entries stored with the tasks of the subdirectories to enter, which are queued at
 // once. The calling thread goes through the tasks in walk order, taking the kept entries and
 // handing each task back to be freed once taken; the threads always list the queued directory
 // that comes first in walk order, so the one the calling thread waits for is never behind the
 // others, and they pause while too many entries wait to be taken.
+//
+// A directory reached under several paths is entered under the first in walk order, as on one
+// thread. The threads cannot know which that is: the first of them to open it lists it and
+// the others leave it unlisted, and the calling thread, which meets the paths in order, takes
+// the first and leaves out the others with all they listed, listing the first itself where
+// another path had listed it. So each directory is listed at most twice, whatever the number
+// of paths that reach it.
 class SplitWalk {
  public:
   SplitWalk(SplitWalkVisitor& visitor, WalkOptions options)
@@ -241,6 +298,10 @@ class SplitWalk {
     std::size_t name_size;
     EntryType type;
     bool is_link;
+    std::optional<NodeId> file;  // as `Classified::file`
+    // The visitor ended the walk at this file: it ends there unless the file was taken before,
+    // which the one-thread walk would have passed by without asking.
+    bool stops;
     std::unique_ptr<Task> child;  // the directory's own task, when it is entered
   };
 
@@ -248,13 +309,17 @@ class SplitWalk {
     std::filesystem::path dir;
     std::vector<std::uint32_t> order;  // the index of each entry on the way down from the root
     std::shared_ptr<const WalkScope> parent_scope;
-    std::shared_ptr<const Descent> descent;
     bool claimed = false;
     bool done = false;
+    // Left out of the walk, being reached under an earlier path: not listed from now on, and
+    // what it lists is not counted.
+    bool left_out = false;
+    bool forced = false;     // listed even where another path lists the directory
     std::size_t lister = 0;  // the thread that listed it: 0 is the calling one
     // What listing it gave.
     std::optional<ListFailure> failure;
-    bool loop = false;
+    NodeId id{};
+    bool listed = false;  // false where another path lists the directory
     std::vector<Kept> kept;
     bool stops = false;  // an entry after the kept ones ended the walk
   };
@@ -269,42 +334,36 @@ class SplitWalk {
   // Lists and judges one directory; called without the lock.
   void list(Task& task) {
     std::vector<Listed> entries;
-    DirectoryId id{};
-    const auto on_descent = [&task](const DirectoryId& seen) {
-      for (const Descent* above = task.descent.get(); above != nullptr; above = above->up.get()) {
-        if (above->id == seen) return true;
-      }
-      return false;
+    const auto should_list = [this, &task](const NodeId& id) {
+      const std::lock_guard<std::mutex> hold(opened_lock_);
+      return opened_.insert(id).second || task.forced;
     };
-    task.failure = list_directory(task.dir, on_descent, entries, id, task.loop);
-    if (task.failure || task.loop) return;
+    task.failure = list_directory(task.dir, should_list, entries, task.id, task.listed);
+    if (task.failure || !task.listed) return;
     const std::shared_ptr<const WalkScope> scope =
         visitor_.enter_directory(task.parent_scope.get(), task.dir);
     task.parent_scope.reset();
-    const auto descent = std::make_shared<const Descent>(Descent{id, std::move(task.descent)});
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const Listed& listed = entries[i];
       std::filesystem::path path = task.dir / listed.name;
-      bool is_link = false;
-      const EntryType type = classify(path, listed.d_type, options_.follow_links, is_link);
+      const Classified entry = classify(path, listed, task.id.device, options_.follow_links);
       const WalkStep step =
-          visitor_.judge(scope.get(), WalkEntry{path, listed.name, type, is_link});
-      if (step == WalkStep::Stop) {
+          visitor_.judge(scope.get(), WalkEntry{path, listed.name, entry.type, entry.is_link});
+      if (step == WalkStep::Prune) continue;
+      if (step == WalkStep::Stop && !entry.file) {
         task.stops = true;
         break;
       }
-      if (step == WalkStep::Prune) continue;
       std::unique_ptr<Task> child;
-      if (type == EntryType::Directory) {
+      if (step == WalkStep::Continue && entry.type == EntryType::Directory) {
         child = std::make_unique<Task>();
         child->dir = path;
         child->order = task.order;
         child->order.push_back(static_cast<std::uint32_t>(i));
         child->parent_scope = scope;
-        child->descent = descent;
       }
-      task.kept.push_back(
-          Kept{std::move(path), listed.name.size(), type, is_link, std::move(child)});
+      task.kept.push_back(Kept{std::move(path), listed.name.size(), entry.type, entry.is_link,
+                               entry.file, step == WalkStep::Stop, std::move(child)});
     }
   }
 
@@ -318,17 +377,19 @@ class SplitWalk {
       hold.lock();
       if (!failure_) failure_ = std::current_exception();
       ended_ = true;
+      task.kept.clear();
       task.done = true;
       ready_.notify_all();
       done_.notify_all();
       return;
     }
     hold.lock();
+    task.done = true;
+    if (task.left_out) return;
     for (Kept& kept : task.kept) {
       if (kept.child) queue_.push(kept.child.get());
     }
     ahead_ += task.kept.size();
-    task.done = true;
     if (&task == awaited_) done_.notify_one();
     if (queue_.empty()) return;
     for (std::size_t woken = 0; woken < idle_ && woken < queue_.size(); ++woken) {
@@ -356,6 +417,7 @@ class SplitWalk {
       Task& task = *queue_.top();
       queue_.pop();
       task.claimed = true;
+      if (task.left_out) continue;
       std::vector<std::unique_ptr<Task>> retired;
       retired.swap(retired_[index]);
       if (!retired.empty()) {
@@ -389,6 +451,11 @@ class SplitWalk {
         if (held_back && ahead_ < kAhead) ready_.notify_all();
         return true;
       }
+      // Directories left out come before it in walk order and are never listed.
+      while (!queue_.empty() && queue_.top()->left_out) {
+        queue_.top()->claimed = true;
+        queue_.pop();
+      }
       if (!task.claimed && !queue_.empty() && queue_.top() == &task) {
         queue_.pop();
         task.claimed = true;
@@ -401,10 +468,51 @@ class SplitWalk {
     }
   }
 
+  // Lists here, whatever path listed it before, a directory that the walk enters first under
+  // the path of `task`; false once the walk has failed.
+  bool list_again(Task& task) {
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      task.done = false;
+      task.forced = true;
+      run_task(task, 0, hold);
+    }
+    return wait_for(task);
+  }
+
+  // Leaves `task` out of the walk, with every directory below it: those not yet listed are
+  // not listed, and what the listed ones kept no longer holds the threads back.
+  void leave_out(Task& task) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    const bool held_back = ahead_ >= kAhead;
+    task.left_out = true;
+    leave_out_below(task);
+    if (held_back && ahead_ < kAhead) ready_.notify_all();
+  }
+
+  // With the lock held; `task` is listed, and what it kept counted out already.
+  void leave_out_below(Task& task) {
+    for (Kept& kept : task.kept) {
+      if (!kept.child) continue;
+      Task& child = *kept.child;
+      child.left_out = true;
+      if (!child.done) continue;
+      ahead_ -= child.kept.size();
+      leave_out_below(child);
+    }
+  }
+
   // Takes a task's kept entries and its subdirectories' in walk order; false when the walk
   // ends here.
   bool take_all(Task& task) {
     if (!wait_for(task)) return false;
+    if (!task.failure) {
+      if (!taken_.insert(task.id).second) {
+        leave_out(task);
+        return true;
+      }
+      if (!task.listed && !list_again(task)) return false;
+    }
     if (task.failure) {
       WalkError error{task.failure->kind, file_error(task.dir, task.failure->error_number)};
       if (visitor_.failed(error) != WalkStep::Stop) return true;
@@ -412,12 +520,23 @@ class SplitWalk {
       return false;
     }
     for (Kept& kept : task.kept) {
+      // Taken already, under the path that reached it first.
+      if (kept.file) {
+        if (files_.contains(*kept.file, kept.is_link)) continue;
+        files_.insert(*kept.file, kept.is_link);
+      }
+      if (kept.stops) return false;
       const std::string_view name =
           std::string_view(kept.path.native()).substr(kept.path.native().size() - kept.name_size);
       visitor_.take(WalkEntry{kept.path, name, kept.type, kept.is_link});
       if (!kept.child) continue;
       if (!take_all(*kept.child)) return false;
-      retire(std::move(kept.child));
+      // What is left out may still be queued, or being listed: it is freed once the walk ends.
+      if (kept.child->left_out) {
+        left_out_.push_back(std::move(kept.child));
+      } else {
+        retire(std::move(kept.child));
+      }
     }
     return !task.stops;
   }
@@ -448,6 +567,13 @@ class SplitWalk {
   // Taken tasks, by the thread that listed them (none for the calling thread's own), for it
   // to free.
   std::vector<std::vector<std::unique_ptr<Task>>> retired_{1};
+  std::mutex opened_lock_;
+  NodeSet opened_;  // the directories some thread has listed
+  // The calling thread's own: the directories entered and the files taken.
+  NodeSet taken_;
+  FilesYielded files_;
+  // Tasks left out, which the threads may still hold until the walk ends.
+  std::vector<std::unique_ptr<Task>> left_out_;
 };
 
 class FunctionVisitor final : public WalkVisitor {

@@ -61,7 +61,8 @@ struct WalkOptions {
 class WalkVisitor {
  public:
   virtual ~WalkVisitor() = default;
-  // Every entry, in walk order; the step decides whether a directory entry is entered.
+  // Every entry, in walk order (but a file reached again, see `walk_directory`); the step
+  // decides whether a directory entry is entered.
   virtual WalkStep visit(const WalkEntry& entry) = 0;
   // A directory (the start one included) has been opened; its entries come next.
   virtual void enter_directory(const std::filesystem::path& /*dir*/) {}
@@ -91,7 +92,8 @@ class SplitWalkVisitor {
                                                            const std::filesystem::path& dir) = 0;
   // Decides an entry of the directory whose scope is `scope`: Continue keeps it (a directory
   // is entered), Prune leaves it out and Stop ends the walk once everything kept before it has
-  // been taken. Any thread; on a split walk it may be asked about entries past a Stop.
+  // been taken. Any thread; on a split walk it may be asked about entries past a Stop, and
+  // about entries under a path to a directory or file that the walk reaches first elsewhere.
   virtual WalkStep judge(const WalkScope* scope, const WalkEntry& entry) = 0;
   // Every kept entry, in walk order, on the calling thread.
   virtual void take(const WalkEntry& entry) = 0;
@@ -99,9 +101,12 @@ class SplitWalkVisitor {
   virtual WalkStep failed(const WalkError& /*error*/) { return WalkStep::Stop; }
 };
 
-// Walks below `root` (which is always entered, link or not). A directory already on the
-// current descent, reached again through a link, is a loop and is not entered again; any
-// other directory is entered under every path that reaches it.
+// Walks below `root` (which is always entered, link or not). Each directory is listed once,
+// under the first path in walk order that enters it: reached again (a loop, or several links
+// to one folder) it is yielded as an entry but not entered, so the walk grows with the tree
+// and not with the number of paths through it. With links followed, a file reached again is
+// not yielded again: the first path in walk order names it (two names of a file that no link
+// leads to, hard links, stay two files, as they are to git).
 Expected<void, WalkError> walk_directory(const std::filesystem::path& root, WalkVisitor& visitor,
                                          WalkOptions options = {});
 

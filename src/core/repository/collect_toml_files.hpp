@@ -11,8 +11,8 @@
 namespace vell::repository {
 
 /// Every file named `*.toml` at any depth below `dir` (symbolic links followed, hidden entries
-/// included, a link back to a directory of the current descent not entered), sorted component
-/// by component; `Io` naming the directory that cannot be listed.
+/// included, each folder and file once, under the first path that reaches it), sorted
+/// component by component; `Io` naming the directory that cannot be listed.
 model::Result<std::vector<std::filesystem::path>> collect_toml_files(
     const std::filesystem::path& dir);
 

@@ -97,10 +97,11 @@ TEST(DirectoryWalk, LinksAreFollowedOrYieldedAsLinks) {
   fs::create_directory_symlink(dir / "real", dir / "via-link");
   fs::create_symlink(dir / "real/REQ-1", dir / "file-link");
   fs::create_symlink(dir / "missing", dir / "dangling");
-  // A directory reached under two names is walked under both: neither hides the other.
+  // A file or directory reached under two names is yielded or entered under the first in walk
+  // order; the other name of a directory is still yielded, so a visitor can look at the link.
   EXPECT_EQ(visited(dir.path()),
             (std::vector<std::string>{"dangling link @", "file-link file @", "real dir",
-                                      "real/REQ-1 file", "via-link dir @", "via-link/REQ-1 file"}));
+                                      "via-link dir @"}));
   EXPECT_EQ(visited(dir.path(), WalkOptions{.follow_links = false}),
             (std::vector<std::string>{"dangling link @", "file-link link @", "real dir",
                                       "real/REQ-1 file", "via-link link @"}));
@@ -117,6 +118,86 @@ TEST(DirectoryWalk, LinkBackToADirectoryOnTheDescentIsNotEntered) {
                               "enter .", "top dir", "enter top", "top/inner dir", "enter top/inner",
                               "top/inner/file file", "top/inner/up dir @", "leave top/inner",
                               "top/root dir @", "leave top", "leave ."}));
+}
+
+// `count` folders, each holding two links to the next: 2^k paths reach the k-th.
+void write_ladder(const ScratchDir& dir, const std::string& under, int count) {
+  for (int k = 0; k < count; ++k) {
+    const std::string rung = under + "/L" + std::to_string(k);
+    dir.write(rung + "/item-" + std::to_string(k), "");
+    if (k + 1 == count) continue;
+    for (const char* name : {"a", "b"}) {
+      fs::create_directory_symlink("../L" + std::to_string(k + 1), dir / rung / name);
+    }
+  }
+}
+
+TEST(DirectoryWalk, EachDirectoryIsListedOnceWhateverThePathsThatReachIt) {
+  ScratchDir dir;
+  // A diamond: two links to one folder, and a file reached as itself and through a link.
+  dir.write("shared/inner/f", "");
+  dir.write("shared/g", "");
+  fs::create_directory_symlink("shared", dir / "left");
+  fs::create_directory_symlink("shared", dir / "right");
+  fs::create_symlink("shared/g", dir / "z-to-g");
+  // A cycle of two folders through links, entered from its far side.
+  dir.write("ring/one/x", "");
+  dir.write("ring/two/y", "");
+  fs::create_directory_symlink("../two", dir / "ring/one/next");
+  fs::create_directory_symlink("../one", dir / "ring/two/next");
+  Recorder recorder(dir.path());
+  ASSERT_TRUE(walk_directory(dir.path(), recorder).has_value());
+  EXPECT_EQ(recorder.log,
+            (std::vector<std::string>{
+                "enter .", "left dir @", "enter left", "left/g file", "left/inner dir",
+                "enter left/inner", "left/inner/f file", "leave left/inner", "leave left",
+                "right dir @", "ring dir", "enter ring", "ring/one dir", "enter ring/one",
+                "ring/one/next dir @", "enter ring/one/next", "ring/one/next/next dir @",
+                "ring/one/next/y file", "leave ring/one/next", "ring/one/x file",
+                "leave ring/one", "ring/two dir", "leave ring", "shared dir", "leave ."}));
+
+  // A ladder of 45 folders: 2^44 paths reach the last, and each folder is entered once, under
+  // the first path in walk order. The chain of `a` links grows past what the system follows
+  // in one path, and the folders beyond are entered under their own names.
+  ScratchDir ladder;
+  write_ladder(ladder, "steps", 45);
+  std::vector<std::string> entered;
+  std::vector<std::string> items;
+  std::size_t entries = 0;
+  std::size_t failures = 0;
+  class Counter final : public WalkVisitor {
+   public:
+    Counter(std::vector<std::string>& entered, std::vector<std::string>& items,
+            std::size_t& entries, std::size_t& failures)
+        : entered_(entered), items_(items), entries_(entries), failures_(failures) {}
+    WalkStep visit(const WalkEntry& entry) override {
+      ++entries_;
+      if (entry.type == EntryType::File) items_.emplace_back(entry.name);
+      return WalkStep::Continue;
+    }
+    void enter_directory(const fs::path& path) override {
+      entered_.push_back(path.filename().string());
+    }
+    WalkStep failed(const WalkError& /*error*/) override {
+      ++failures_;
+      return WalkStep::Continue;
+    }
+
+   private:
+    std::vector<std::string>& entered_;
+    std::vector<std::string>& items_;
+    std::size_t& entries_;
+    std::size_t& failures_;
+  } counter(entered, items, entries, failures);
+  ASSERT_TRUE(walk_directory(ladder / "steps", counter).has_value());
+  std::vector<std::string> expected_items;
+  for (int k = 0; k < 45; ++k) expected_items.push_back("item-" + std::to_string(k));
+  std::sort(items.begin(), items.end());
+  std::sort(expected_items.begin(), expected_items.end());
+  EXPECT_EQ(items, expected_items);
+  EXPECT_EQ(entered.size(), 46u);  // the start and each rung
+  EXPECT_LT(entries, 200u);
+  EXPECT_EQ(failures, 0u);
 }
 
 TEST(DirectoryWalk, PruneSkipsADirectoryAndStopEndsTheWalk) {
@@ -230,6 +311,12 @@ void write_messy_tree(const ScratchDir& dir) {
   fs::create_symlink(dir / "a/b", dir / "m5/file-link");
   fs::create_symlink(dir / "missing", dir / "m6/dangling");
   ASSERT_EQ(::mkfifo((dir / "m7/fifo").c_str(), 0600), 0);
+  // Folders first reached through a link that comes before them in walk order, which a
+  // thread listing ahead may well list under their own name first; and many paths to each.
+  fs::create_directory_symlink("../m11", dir / "a/to-m11");
+  fs::create_directory_symlink("../../m10/d5", dir / "a/c/to-d5");
+  fs::create_symlink("../m8/d2/f.rs", dir / "a/to-f.rs");
+  write_ladder(dir, "ladder", 12);
 }
 
 std::vector<std::string> split_log(const fs::path& root, std::size_t threads,
@@ -257,6 +344,14 @@ TEST(DirectoryWalk, SplitWalkOnManyThreadsTakesWhatTheOneThreadWalkTakes) {
          r.prune = {"m1", "m4/d2", "m8/d0/f.rs", "a"};
        }},
       {"stopped", [](SplitRecorder& r) { r.stop_at = "m6/d11/g-2"; }},
+      {"stopped at a file taken before",
+       [](SplitRecorder& r) { r.stop_at = "m8/d2/f.rs"; }},
+      {"stopped at a folder entered before",
+       [](SplitRecorder& r) { r.stop_at = "m11/d3"; }},
+      {"first paths pruned",
+       [](SplitRecorder& r) {
+         r.prune = {"a/to-m11", "a/c", "ladder/L0/a", "ladder/L3/a/b"};
+       }},
       {"failure ends it", [](SplitRecorder& r) { r.skip_failures = false; }},
   };
   for (const Case& c : cases) {
@@ -280,7 +375,17 @@ TEST(DirectoryWalk, SplitWalkOnManyThreadsTakesWhatTheOneThreadWalkTakes) {
     return std::find(all.begin(), all.end(), line) != all.end();
   };
   EXPECT_TRUE(walked);
-  EXPECT_TRUE(has("m2/d3/to-sibling/d14/f.rs file"));
+  EXPECT_TRUE(has("m2/d3/to-sibling dir @"));
+  EXPECT_FALSE(has("m2/d3/to-sibling/d14 dir"));
+  EXPECT_TRUE(has("m1/d14/f.rs file"));
+  EXPECT_TRUE(has("a/to-m11/d14/f.rs file"));
+  EXPECT_FALSE(has("m11/d14 dir"));
+  EXPECT_TRUE(has("a/to-f.rs file @"));
+  EXPECT_FALSE(has("m8/d2/f.rs file"));
+  EXPECT_TRUE(has("ladder/L0/a/a/a/a/a/a/a/a/a/a/a/item-11 file"));
+  EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                          [](const std::string& line) { return line.ends_with("item-11 file"); }),
+            1);
   EXPECT_TRUE(has("m4/d2/up dir @"));
   EXPECT_FALSE(has("m4/d2/up/d0 dir"));
   EXPECT_TRUE(has("bad-\xFF/n file"));

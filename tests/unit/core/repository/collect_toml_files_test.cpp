@@ -37,18 +37,21 @@ TEST(CollectTomlFiles, ListsTomlNamesOnlyInComponentOrder) {
                                       "a/c/d.toml", "a-b.toml", "a..toml", "folder.toml/in.toml"}));
 }
 
-// Every path that reaches a file is listed, whatever order the file system lists names in;
-// only a link back to a directory of the current descent (a real loop) is not entered.
-TEST(CollectTomlFiles, ListsEveryPathThroughLinksAndStopsOnlyAtLoops) {
+// Each file is listed once, under the first path in walk order that reaches it, whatever
+// order the file system lists names in and however many links lead to it.
+TEST(CollectTomlFiles, ListsEachFileOnceUnderTheFirstPathThatReachesIt) {
   ScratchDir dir;
   dir.write("real/REQ-1.toml", "x = 1\n");
+  dir.write("real/sub/REQ-2.toml", "x = 1\n");
   std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "via-link");
+  std::filesystem::create_directory_symlink(dir.path() / "real/sub", dir.path() / "a-sub");
   std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "real/again");
   std::filesystem::create_directory_symlink(dir.path(), dir.path() / "real/root.toml");
+  std::filesystem::create_symlink(dir.path() / "real/REQ-1.toml", dir.path() / "real/z.toml");
   std::filesystem::create_symlink(dir.path() / "missing.toml", dir.path() / "dangling.toml");
   // A dangling link is not a directory; it is listed and fails later, when read.
-  EXPECT_EQ(listed(dir), (std::vector<std::string>{"dangling.toml", "real/REQ-1.toml",
-                                                   "via-link/REQ-1.toml"}));
+  EXPECT_EQ(listed(dir), (std::vector<std::string>{"a-sub/REQ-2.toml", "dangling.toml",
+                                                   "real/REQ-1.toml"}));
 }
 
 TEST(CollectTomlFiles, MissingDirectoryIsAnIoErrorNamingIt) {
