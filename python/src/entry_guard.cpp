@@ -1,5 +1,7 @@
 #include "entry_guard.hpp"
 
+#include <cxxabi.h>
+
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -26,11 +28,13 @@ cli::Fault escaped_fault() noexcept {
   return cli::Fault{.message = {}, .out_of_memory = true};
 }
 
-PyObject* raise_escaped(const cli::Fault& fault) noexcept {
+PyObject* raise_escaped(const cli::Fault& fault) {
   if (fault.out_of_memory) return PyErr_NoMemory();
   try {
     cli::report_fault(fault);
     return set_fault_exception(fault);
+  } catch (abi::__forced_unwind&) {
+    throw;  // the report's write is where a cancelled thread ends
   } catch (...) {
     // Reporting the fault itself failed (no memory for its text).
     return PyErr_NoMemory();

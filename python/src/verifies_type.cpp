@@ -1,5 +1,7 @@
 #include "verifies_type.hpp"
 
+#include <cxxabi.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include "core/verification/activity_lookup.hpp"
 #include "core/verification/verification_doc.hpp"
 #include "entry_guard.hpp"
+#include "runs_in_flight.hpp"
 
 namespace vell::python {
 namespace {
@@ -52,13 +55,16 @@ struct Lookup {
 };
 
 // Runs without the interpreter lock, so nothing may leave it as an exception: the lock has to
-// be taken back before the Python error is raised.
-void look_up(const std::string& activity_id, Lookup& lookup) noexcept {
+// be taken back before the Python error is raised. Only the thread's own ending passes.
+void look_up(const std::string& activity_id, Lookup& lookup) {
   try {
+    const RunInFlight in_flight(nullptr);
     lookup.found = verification::find_activity_from_current_dir(activity_id);
     if (lookup.found && lookup.found->has_value()) {
       lookup.doc = verification::build_verification_doc(activity_id, **lookup.found);
     }
+  } catch (abi::__forced_unwind&) {
+    throw;
   } catch (...) {
     lookup.fault = escaped_fault();
   }
