@@ -1,5 +1,6 @@
 #include "util/directory_walk.hpp"
 
+#include <cxxabi.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -314,13 +315,16 @@ class SplitWalk {
     hold.unlock();
     try {
       list(task);
+    } catch (abi::__forced_unwind&) {
+      // The thread is being ended (a cancellation, `pthread_exit`): the walk ends with it, and
+      // the ending goes on, since swallowing it aborts the process.
+      hold.lock();
+      end_walk(task);
+      throw;
     } catch (...) {
       hold.lock();
       if (!failure_) failure_ = std::current_exception();
-      ended_ = true;
-      task.done = true;
-      ready_.notify_all();
-      done_.notify_all();
+      end_walk(task);
       return;
     }
     hold.lock();
@@ -344,6 +348,14 @@ class SplitWalk {
         options_.threads = workers_.size() + 1;
       }
     }
+  }
+
+  // Ends the walk for every thread after `task` failed; with the lock held.
+  void end_walk(Task& task) {
+    ended_ = true;
+    task.done = true;
+    ready_.notify_all();
+    done_.notify_all();
   }
 
   void work(std::size_t index) {

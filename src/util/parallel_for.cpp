@@ -1,5 +1,7 @@
 #include "util/parallel_for.hpp"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -40,6 +42,11 @@ void parallel_for(std::size_t count, std::size_t threads,
         const std::size_t end = std::min(count, begin + kBatch);
         for (std::size_t i = begin; i < end; ++i) work(i);
       }
+    } catch (abi::__forced_unwind&) {
+      // The thread is being ended (cancelled, or by pthread_exit): the others stop after their
+      // batch, and the ending goes on, since swallowing it aborts the process.
+      failed = true;
+      throw;
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failure_lock);
       if (!failure) failure = std::current_exception();
@@ -53,7 +60,13 @@ void parallel_for(std::size_t count, std::size_t threads,
   } catch (...) {
     // Fewer threads than asked for (the system refused one): the ones running finish the work.
   }
-  run();
+  try {
+    run();
+  } catch (abi::__forced_unwind&) {
+    // The helpers work on what lives on this thread's stack: it ends once they have stopped.
+    for (std::thread& helper : helpers) helper.join();
+    throw;
+  }
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
 }
@@ -81,6 +94,10 @@ bool try_side_by_side(const std::function<void()>& here, const std::function<voi
   std::exception_ptr here_failure;
   try {
     here();
+  } catch (abi::__forced_unwind&) {
+    // The thread is being ended; `there` works on what lives on its stack.
+    helper.join();
+    throw;
   } catch (...) {
     here_failure = std::current_exception();
   }

@@ -1,5 +1,7 @@
 #include "cli/commands/report.hpp"
 
+#include <cxxabi.h>
+
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -97,6 +99,8 @@ CommandResult print_report(const Context& ctx, const vell::report::ReportInput& 
     try {
       ctx.out.text(part);
       return true;
+    } catch (abi::__forced_unwind&) {
+      throw;  // the thread is being ended in the write: the rendering stops, the ending goes on
     } catch (...) {
       fault = std::current_exception();
       return false;
