@@ -8,7 +8,7 @@
 // (a write to a pipe nobody reads) must not keep the host from ending.
 //
 // Process-wide by nature, as the process's exit is: one record, never destroyed, behind one
-// mutex.
+// mutex, made anew in a child after `fork`.
 
 #include "util/cancel.hpp"
 
@@ -33,9 +33,9 @@ class RunInFlight {
   bool entered_;
 };
 
-// Has the interpreter's last cleanup end the runs in flight; once per process, later calls do
-// nothing. Where the interpreter has no room for another cleanup function, its end waits for
-// nothing, as it did before.
+// Has the interpreter's last cleanup end the runs in flight; once per life of the
+// interpreter, later calls do nothing. Where the interpreter has no room for another cleanup
+// function, its end waits for nothing.
 void finish_runs_at_exit();
 
 }  // namespace vell::python

@@ -73,15 +73,14 @@ TEST(ThreadEndingDeathTest, TheCallingThreadEndedInsideAPoolEndsAndNothingAborts
         run_side_by_side(end_here, [] { std::this_thread::yield(); });
       },
       [](const std::function<void()>& end_here) {
-        PipelineStages<int> stages{
-            [](const std::function<bool(int&&)>& publish) {
-              for (int i = 0; i < 200 && publish(int{i}); ++i) {
-              }
-            },
-            [](int&) {},
-            [&](int& batch) {
-              if (batch == 20) end_here();
-            }};
+        PipelineStages<int> stages{[](const std::function<bool(int&&)>& publish) {
+                                     for (int i = 0; i < 200 && publish(int{i}); ++i) {
+                                     }
+                                   },
+                                   [](int&) {},
+                                   [&](int& batch) {
+                                     if (batch == 20) end_here();
+                                   }};
         run_ordered_pipeline(stages, 4, 8);
       },
       [&dir](const std::function<void()>& end_here) {
@@ -90,8 +89,7 @@ TEST(ThreadEndingDeathTest, TheCallingThreadEndedInsideAPoolEndsAndNothingAborts
         (void)walk_directory(dir.path(), visitor, WalkOptions{.threads = 4});
       },
   };
-  const char* names[] = {"parallel_for", "run_side_by_side", "run_ordered_pipeline",
-                         "split walk"};
+  const char* names[] = {"parallel_for", "run_side_by_side", "run_ordered_pipeline", "split walk"};
   for (std::size_t i = 0; i < std::size(pools); ++i) {
     EXPECT_EXIT(exit_with_ending(pools[i]), ::testing::ExitedWithCode(0), "") << names[i];
   }
