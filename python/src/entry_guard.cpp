@@ -1,7 +1,5 @@
 #include "entry_guard.hpp"
 
-#include <cxxabi.h>
-
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -33,9 +31,8 @@ PyObject* raise_escaped(const cli::Fault& fault) {
   try {
     cli::report_fault(fault);
     return set_fault_exception(fault);
-  } catch (abi::__forced_unwind&) {
-    throw;  // the report's write is where a cancelled thread ends
   } catch (...) {
+    if (util::thread_ending()) throw;  // the report's write is where a cancelled thread ends
     // Reporting the fault itself failed (no memory for its text).
     return PyErr_NoMemory();
   }

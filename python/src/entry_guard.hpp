@@ -4,15 +4,15 @@
 // as in any built-in; anything else that escapes is a broken invariant, reported and raised
 // as the fault exception. Work done without the interpreter lock keeps what escaped it as a
 // fault and raises it once the lock is held again. The one thing let through is the unwinding
-// that ends the calling thread (`abi::__forced_unwind`: the interpreter ends a daemon thread
+// that ends the calling thread (`util/thread_ending.hpp`: the interpreter ends a daemon thread
 // that wants the lock back during finalization with `pthread_exit`, a host may cancel one),
 // which must reach the thread's start to end it, and which the C++ runtime aborts the process
 // over when a handler swallows it.
 
 #include <Python.h>
-#include <cxxabi.h>
 
 #include "cli/fault.hpp"
+#include "util/thread_ending.hpp"
 
 namespace vell::python {
 
@@ -32,9 +32,8 @@ template <class Result, class Entry>
 Result guard_entry(Result failure, Entry&& entry) {
   try {
     return entry();
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (...) {
+    if (util::thread_ending()) throw;
     raise_escaped(escaped_fault());
   }
   return failure;

@@ -1,7 +1,5 @@
 #include "interruptible_run.hpp"
 
-#include <cxxabi.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "fault_exception.hpp"
 #include "runs_in_flight.hpp"
 #include "util/cancel.hpp"
+#include "util/thread_ending.hpp"
 
 namespace vell::python {
 namespace {
@@ -28,9 +27,9 @@ using Outcome = util::Expected<int, cli::Fault>;
 Outcome run_command_line(const std::vector<std::string>& args, const util::Cancel* cancel) {
   try {
     return cli::run_with_args(args, cancel);
-  } catch (abi::__forced_unwind&) {
-    throw;  // the thread is being ended (only the calling thread's, when the run is on it)
   } catch (...) {
+    // The thread is being ended (only the calling thread, when the run is on it).
+    if (util::thread_ending()) throw;
     // run_with_args lets nothing escape; should anything, it is a fault, not an abort.
     return util::unexpected(cli::Fault{"vell: internal fault"});
   }
@@ -151,7 +150,8 @@ PyObject* run_interruptible(std::vector<std::string> args) {
     PyThreadState* saved = PyEval_SaveThread();
     worker.join();
     PyEval_RestoreThread(saved);
-  } catch (abi::__forced_unwind&) {
+  } catch (...) {
+    // The thread's ending (or, should anything else escape, a fault): nothing waits for the run.
     worker.abandon();
     throw;
   }

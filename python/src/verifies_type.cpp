@@ -1,7 +1,5 @@
 #include "verifies_type.hpp"
 
-#include <cxxabi.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@
 #include "core/verification/verification_doc.hpp"
 #include "entry_guard.hpp"
 #include "runs_in_flight.hpp"
+#include "util/thread_ending.hpp"
 
 namespace vell::python {
 namespace {
@@ -63,9 +62,8 @@ void look_up(const std::string& activity_id, Lookup& lookup) {
     if (lookup.found && lookup.found->has_value()) {
       lookup.doc = verification::build_verification_doc(activity_id, **lookup.found);
     }
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (...) {
+    if (util::thread_ending()) throw;
     lookup.fault = escaped_fault();
   }
 }

@@ -1,6 +1,5 @@
 #include "util/directory_walk.hpp"
 
-#include <cxxabi.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -17,6 +16,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "util/thread_ending.hpp"
 
 namespace vell::util {
 namespace {
@@ -315,16 +316,13 @@ class SplitWalk {
     hold.unlock();
     try {
       list(task);
-    } catch (abi::__forced_unwind&) {
-      // The thread is being ended (a cancellation, `pthread_exit`): the walk ends with it, and
-      // the ending goes on, since swallowing it aborts the process.
-      hold.lock();
-      end_walk(task);
-      throw;
     } catch (...) {
       hold.lock();
-      if (!failure_) failure_ = std::current_exception();
+      // The thread's ending ends the walk too, and goes on.
+      const bool ending = thread_ending();
+      if (!ending && !failure_) failure_ = std::current_exception();
       end_walk(task);
+      if (ending) throw;
       return;
     }
     hold.lock();

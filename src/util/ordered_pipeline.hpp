@@ -5,8 +5,6 @@
 // and every earlier one are done: no batch waits for a slice of others to finish. Each call
 // makes its own threads and joins them before returning, so nothing is shared between calls.
 
-#include <cxxabi.h>
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,6 +14,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "util/thread_ending.hpp"
 
 namespace vell::util {
 
@@ -80,9 +80,9 @@ class OrderedPipeline {
         end_production();
       }
       guarded([this] { take_all(); });
-    } catch (abi::__forced_unwind&) {
-      // This thread is being ended, and the run failed for every thread: it ends once they
-      // have stopped, since they work on what the caller owns.
+    } catch (...) {
+      // Only this thread's ending gets here, and the run failed for every thread with it: the
+      // thread ends once they have stopped, since they work on what the caller owns.
       join(producer);
       throw;
     }
@@ -109,10 +109,11 @@ class OrderedPipeline {
   void guarded(F&& stage) {
     try {
       stage();
-    } catch (abi::__forced_unwind&) {
-      fail(nullptr);
-      throw;
     } catch (...) {
+      if (thread_ending()) {
+        fail(nullptr);
+        throw;
+      }
       fail(std::current_exception());
     }
   }

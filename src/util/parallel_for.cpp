@@ -1,13 +1,13 @@
 #include "util/parallel_for.hpp"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "util/thread_ending.hpp"
 
 namespace vell::util {
 namespace {
@@ -42,12 +42,12 @@ void parallel_for(std::size_t count, std::size_t threads,
         const std::size_t end = std::min(count, begin + kBatch);
         for (std::size_t i = begin; i < end; ++i) work(i);
       }
-    } catch (abi::__forced_unwind&) {
-      // The thread is being ended (cancelled, or by pthread_exit): the others stop after their
-      // batch, and the ending goes on, since swallowing it aborts the process.
-      failed = true;
-      throw;
     } catch (...) {
+      if (thread_ending()) {
+        // The others stop after their batch, and the ending goes on.
+        failed = true;
+        throw;
+      }
       const std::lock_guard<std::mutex> hold(failure_lock);
       if (!failure) failure = std::current_exception();
       failed = true;
@@ -62,8 +62,9 @@ void parallel_for(std::size_t count, std::size_t threads,
   }
   try {
     run();
-  } catch (abi::__forced_unwind&) {
-    // The helpers work on what lives on this thread's stack: it ends once they have stopped.
+  } catch (...) {
+    // Only the thread's ending leaves run(). The helpers work on what lives on this thread's
+    // stack: it ends once they have stopped.
     for (std::thread& helper : helpers) helper.join();
     throw;
   }
@@ -94,11 +95,12 @@ bool try_side_by_side(const std::function<void()>& here, const std::function<voi
   std::exception_ptr here_failure;
   try {
     here();
-  } catch (abi::__forced_unwind&) {
-    // The thread is being ended; `there` works on what lives on its stack.
-    helper.join();
-    throw;
   } catch (...) {
+    if (thread_ending()) {
+      // `there` works on what lives on this thread's stack.
+      helper.join();
+      throw;
+    }
     here_failure = std::current_exception();
   }
   helper.join();

@@ -1,7 +1,5 @@
 #include "cli/commands/report.hpp"
 
-#include <cxxabi.h>
-
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -18,6 +16,7 @@
 #include "report/document.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path.hpp"
+#include "util/thread_ending.hpp"
 #include "util/write_in_place.hpp"
 
 namespace vell::cli::commands::report {
@@ -99,9 +98,9 @@ CommandResult print_report(const Context& ctx, const vell::report::ReportInput& 
     try {
       ctx.out.text(part);
       return true;
-    } catch (abi::__forced_unwind&) {
-      throw;  // the thread is being ended in the write: the rendering stops, the ending goes on
     } catch (...) {
+      // The thread's ending, in the write, stops the rendering and goes on.
+      if (util::thread_ending()) throw;
       fault = std::current_exception();
       return false;
     }
