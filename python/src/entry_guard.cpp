@@ -26,12 +26,13 @@ cli::Fault escaped_fault() noexcept {
   return cli::Fault{.message = {}, .out_of_memory = true};
 }
 
-PyObject* raise_escaped(const cli::Fault& fault) noexcept {
+PyObject* raise_escaped(const cli::Fault& fault) {
   if (fault.out_of_memory) return PyErr_NoMemory();
   try {
     cli::report_fault(fault);
     return set_fault_exception(fault);
   } catch (...) {
+    if (util::thread_ending()) throw;  // the report's write is where a cancelled thread ends
     // Reporting the fault itself failed (no memory for its text).
     return PyErr_NoMemory();
   }

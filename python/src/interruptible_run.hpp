@@ -5,7 +5,9 @@
 // raises (Ctrl-C's KeyboardInterrupt, the alarm of a test timeout), the run is cancelled: its
 // waits (a lock another process holds, a FIFO without a writer, a child process) end, it
 // writes nothing more, and once it has ended the exception is the call's outcome. Nothing of
-// the run goes on after the call returns.
+// the run goes on after the call returns. A calling thread that is ended meanwhile (the
+// interpreter ends its daemon threads at exit) cancels the run and leaves it to end on its own
+// rather than waiting for it.
 
 #include <Python.h>
 
@@ -17,6 +19,6 @@ namespace vell::python {
 // Runs `args` (args[0] is the program name) with the GIL held on entry and on return; gives
 // the exit code as a new int, or nullptr with the Python exception set: the one a signal
 // handler raised, MemoryError, or the fault exception.
-PyObject* run_interruptible(const std::vector<std::string>& args);
+PyObject* run_interruptible(std::vector<std::string> args);
 
 }  // namespace vell::python

@@ -5,6 +5,7 @@
 
 #include "entry_guard.hpp"
 #include "run_cli.hpp"
+#include "runs_in_flight.hpp"
 #include "verifies_type.hpp"
 
 namespace vell::python {
@@ -35,7 +36,10 @@ int add_members(PyObject* module) {
 }
 
 int vell_native(PyObject* module) {
-  return guard_entry(-1, [module] { return add_members(module); });
+  return guard_entry(-1, [module] {
+    finish_runs_at_exit();
+    return add_members(module);
+  });
 }
 
 PyModuleDef_Slot kSlots[] = {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entry_guard.hpp"
@@ -79,7 +80,7 @@ PyObject* run_cli(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
   return guard_entry<PyObject*>(nullptr, [argv]() -> PyObject* {
     std::optional<std::vector<std::string>> list = extract_argv(argv);
     if (!list) return nullptr;
-    return run_interruptible(*list);
+    return run_interruptible(std::move(*list));
   });
 }
 

@@ -9,6 +9,8 @@
 #include "core/verification/activity_lookup.hpp"
 #include "core/verification/verification_doc.hpp"
 #include "entry_guard.hpp"
+#include "runs_in_flight.hpp"
+#include "util/thread_ending.hpp"
 
 namespace vell::python {
 namespace {
@@ -52,14 +54,16 @@ struct Lookup {
 };
 
 // Runs without the interpreter lock, so nothing may leave it as an exception: the lock has to
-// be taken back before the Python error is raised.
-void look_up(const std::string& activity_id, Lookup& lookup) noexcept {
+// be taken back before the Python error is raised. Only the thread's own ending passes.
+void look_up(const std::string& activity_id, Lookup& lookup) {
   try {
+    const RunInFlight in_flight(nullptr);
     lookup.found = verification::find_activity_from_current_dir(activity_id);
     if (lookup.found && lookup.found->has_value()) {
       lookup.doc = verification::build_verification_doc(activity_id, **lookup.found);
     }
   } catch (...) {
+    if (util::thread_ending()) throw;
     lookup.fault = escaped_fault();
   }
 }

@@ -533,8 +533,51 @@ class Parser {
   std::size_t key_depth_ = 0;
 };
 
+// The text of line `begin` onwards, up to its line feed, without a carriage return before it.
+std::string_view line_from(std::string_view text, std::size_t begin) {
+  std::size_t end = text.find('\n', begin);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view line = text.substr(begin, end - begin);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+// A marker line: seven of `c` alone, or followed by a space and a label.
+bool is_marker(std::string_view line, char c) {
+  if (line.size() < 7 || line.find_first_not_of(c) < 7) return false;
+  return line.size() == 7 || line[7] == ' ';
+}
+
+// Whether the text holds a conflict as git's merge leaves it in the file: a "<<<<<<<" line,
+// then a "=======" line, then a ">>>>>>>" line.
+bool holds_conflict_markers(std::string_view text) {
+  int seen = 0;  // markers of the conflict found so far, in their order
+  for (std::size_t begin = 0; begin < text.size();) {
+    const std::string_view line = line_from(text, begin);
+    if (seen == 0 && is_marker(line, '<')) {
+      seen = 1;
+    } else if (seen == 1 && line == "=======") {
+      seen = 2;
+    } else if (seen == 2 && is_marker(line, '>')) {
+      return true;
+    }
+    const std::size_t feed = text.find('\n', begin);
+    if (feed == std::string_view::npos) break;
+    begin = feed + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
-util::Expected<Document, Error> parse(std::string_view text) { return Parser(text).run(); }
+util::Expected<Document, Error> parse(std::string_view text) {
+  auto document = Parser(text).run();
+  // Every reader of a file vell keeps under git parses it here, and a merge that stopped on
+  // a conflict in it leaves it unparsable: the error says why, wherever it is shown.
+  if (!document && holds_conflict_markers(text)) {
+    document.error().message += " (the file holds git's conflict markers; resolve the merge first)";
+  }
+  return document;
+}
 
 }  // namespace vell::toml

@@ -16,7 +16,8 @@ inline constexpr std::size_t kMaxNesting = 128;
 /// like brackets, they would otherwise let a small file exhaust the stack of every recursive pass.
 inline constexpr std::size_t kMaxKeyNesting = 128;
 
-/// Parses a whole document. A syntax error carries its span and a copy of `text`.
+/// Parses a whole document. A syntax error carries its span and a copy of `text`; in a
+/// document that holds git's conflict markers, its message says so.
 util::Expected<Document, Error> parse(std::string_view text);
 
 }  // namespace vell::toml

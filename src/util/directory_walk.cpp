@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/thread_ending.hpp"
+
 namespace vell::util {
 namespace {
 
@@ -375,12 +377,12 @@ class SplitWalk {
       list(task);
     } catch (...) {
       hold.lock();
-      if (!failure_) failure_ = std::current_exception();
-      ended_ = true;
+      // The thread's ending ends the walk too, and goes on.
+      const bool ending = thread_ending();
+      if (!ending && !failure_) failure_ = std::current_exception();
       task.kept.clear();
-      task.done = true;
-      ready_.notify_all();
-      done_.notify_all();
+      end_walk(task);
+      if (ending) throw;
       return;
     }
     hold.lock();
@@ -405,6 +407,14 @@ class SplitWalk {
         options_.threads = workers_.size() + 1;
       }
     }
+  }
+
+  // Ends the walk for every thread after `task` failed; with the lock held.
+  void end_walk(Task& task) {
+    ended_ = true;
+    task.done = true;
+    ready_.notify_all();
+    done_.notify_all();
   }
 
   void work(std::size_t index) {

@@ -115,7 +115,7 @@ Expected<void, WalkError> walk_directory(const std::filesystem::path& root, Walk
 // those first that come first in walk order, and the calling thread takes the kept entries in
 // order as they are ready (lending a hand with the directory it waits for), so what is listed
 // and not yet taken stays a bounded amount. An exception thrown by the visitor is thrown again
-// here once every thread has stopped.
+// here once every thread has stopped, as is the unwinding that ends the calling thread.
 Expected<void, WalkError> walk_directory(const std::filesystem::path& root,
                                          SplitWalkVisitor& visitor, WalkOptions options = {});
 

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/thread_ending.hpp"
+
 namespace vell::util {
 
 template <class Batch>
@@ -35,7 +37,8 @@ struct PipelineStages {
 // `threads` at most 1 everything runs on the calling thread, producer first. Work goes at most
 // `ahead` batches past the one being taken, and the producer at most twice as far, which
 // bounds what waits between the stages.
-// The first exception thrown by a stage is thrown again here once every thread has stopped.
+// The first exception thrown by a stage is thrown again here once every thread has stopped;
+// the unwinding that ends the calling thread (a cancellation, `pthread_exit`) goes on then too.
 template <class Batch>
 void run_ordered_pipeline(const PipelineStages<Batch>& stages, std::size_t threads,
                           std::size_t ahead);
@@ -61,29 +64,35 @@ class OrderedPipeline {
   void run() {
     std::thread producer;
     try {
-      producer = std::thread([this] {
+      try {
+        producer = std::thread([this] {
+          guarded([this] {
+            stages_.produce([this](Batch&& batch) { return publish(std::move(batch)); });
+          });
+          end_production();
+        });
+      } catch (...) {
+        // No thread for the producer: it runs here first, and workers still take its batches.
+        producer_thread_ = false;
         guarded([this] {
           stages_.produce([this](Batch&& batch) { return publish(std::move(batch)); });
         });
         end_production();
-      });
+      }
+      guarded([this] { take_all(); });
     } catch (...) {
-      // No thread for the producer: it runs here first, and workers still take its batches.
-      producer_thread_ = false;
-      guarded(
-          [this] { stages_.produce([this](Batch&& batch) { return publish(std::move(batch)); }); });
-      end_production();
+      // Only this thread's ending gets here, and the run failed for every thread with it: the
+      // thread ends once they have stopped, since they work on what the caller owns.
+      join(producer);
+      throw;
     }
-    guarded([this] { take_all(); });
     {
       // Workers held back by the bound wait for room that taking the last batches made
       // without waking all of them; every batch is taken now, so each may see that it is over.
       const std::lock_guard<std::mutex> hold(lock_);
       work_ready_.notify_all();
     }
-    if (producer.joinable()) producer.join();
-    // Only the producer starts workers, and it has ended, so the list no longer changes.
-    for (std::thread& worker : workers_) worker.join();
+    join(producer);
     if (failure_) std::rethrow_exception(failure_);
   }
 
@@ -93,19 +102,35 @@ class OrderedPipeline {
     bool done;
   };
 
-  // Runs a stage; what it throws ends the run for every thread.
+  // Runs a stage; what it throws ends the run for every thread. The unwinding that ends the
+  // thread (a cancellation, `pthread_exit`) ends the run too, and goes on: swallowing it
+  // aborts the process.
   template <class F>
   void guarded(F&& stage) {
     try {
       stage();
     } catch (...) {
-      const std::lock_guard<std::mutex> hold(lock_);
-      if (!failure_) failure_ = std::current_exception();
-      failed_ = true;
-      work_ready_.notify_all();
-      batch_done_.notify_all();
-      room_.notify_all();
+      if (thread_ending()) {
+        fail(nullptr);
+        throw;
+      }
+      fail(std::current_exception());
     }
+  }
+
+  void fail(std::exception_ptr failure) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (!failure_) failure_ = std::move(failure);
+    failed_ = true;
+    work_ready_.notify_all();
+    batch_done_.notify_all();
+    room_.notify_all();
+  }
+
+  void join(std::thread& producer) {
+    if (producer.joinable()) producer.join();
+    // Only the producer starts workers, and it has ended, so the list no longer changes.
+    for (std::thread& worker : workers_) worker.join();
   }
 
   bool publish(Batch&& batch) {

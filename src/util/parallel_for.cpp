@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "util/thread_ending.hpp"
+
 namespace vell::util {
 namespace {
 
@@ -41,6 +43,11 @@ void parallel_for(std::size_t count, std::size_t threads,
         for (std::size_t i = begin; i < end; ++i) work(i);
       }
     } catch (...) {
+      if (thread_ending()) {
+        // The others stop after their batch, and the ending goes on.
+        failed = true;
+        throw;
+      }
       const std::lock_guard<std::mutex> hold(failure_lock);
       if (!failure) failure = std::current_exception();
       failed = true;
@@ -53,7 +60,14 @@ void parallel_for(std::size_t count, std::size_t threads,
   } catch (...) {
     // Fewer threads than asked for (the system refused one): the ones running finish the work.
   }
-  run();
+  try {
+    run();
+  } catch (...) {
+    // Only the thread's ending leaves run(). The helpers work on what lives on this thread's
+    // stack: it ends once they have stopped.
+    for (std::thread& helper : helpers) helper.join();
+    throw;
+  }
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
 }
@@ -82,6 +96,11 @@ bool try_side_by_side(const std::function<void()>& here, const std::function<voi
   try {
     here();
   } catch (...) {
+    if (thread_ending()) {
+      // `there` works on what lives on this thread's stack.
+      helper.join();
+      throw;
+    }
     here_failure = std::current_exception();
   }
   helper.join();

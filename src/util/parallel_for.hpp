@@ -2,6 +2,8 @@
 // Runs independent pieces of work on a few threads. Each call makes its own threads and joins
 // them before returning, so nothing is shared between calls (or between callers on several
 // threads).
+// The unwinding that ends the calling thread (`thread_ending.hpp`) is never taken for a failure
+// of the work: the other threads stop after what they are doing, and the ending goes on.
 
 #include <cstddef>
 #include <functional>

@@ -16,6 +16,7 @@
 #include "report/document.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path.hpp"
+#include "util/thread_ending.hpp"
 #include "util/write_in_place.hpp"
 
 namespace vell::cli::commands::report {
@@ -98,6 +99,8 @@ CommandResult print_report(const Context& ctx, const vell::report::ReportInput& 
       ctx.out.text(part);
       return true;
     } catch (...) {
+      // The thread's ending, in the write, stops the rendering and goes on.
+      if (util::thread_ending()) throw;
       fault = std::current_exception();
       return false;
     }

@@ -107,11 +107,20 @@ std::variant<std::vector<const TestResult*>, Ambiguity> results_for(
     });
   }
 
+  // pytest and unittest runners name a test's module in its class name (or report its file),
+  // so a result for a link in a Python file that names neither is another file's test of the
+  // same name, even where it is the only one: a shard of the suite, a `-k` selection or a
+  // module that failed to import ran only the other. Runners of other languages often report
+  // no file at all, so there the plausible results are only preferred.
+  const bool python = extension_of(link.path) == ".py";
   std::vector<const TestResult*> plausible;
   for (const TestResult* r : matched) {
-    if (is_plausible(*r, link, display, integration_stems)) plausible.push_back(r);
+    // A reported file left here is the link's own.
+    if ((python && r->file) || is_plausible(*r, link, display, integration_stems)) {
+      plausible.push_back(r);
+    }
   }
-  if (!plausible.empty()) matched = std::move(plausible);
+  if (!plausible.empty() || python) matched = std::move(plausible);
 
   if (!link.group) {
     // Whether the results come from at least two sources: one differing from the first

@@ -2,8 +2,9 @@
 // Joining the repository's source links with the test results of a verify run: one run per
 // activity that had a linked test answered by a result. False matches are guarded against
 // three ways: a result that names its source file must name the link's file, results that
-// plausibly come from the link's file are preferred, and a link answered by tests of several
-// sources is reported as ambiguous instead of being credited.
+// plausibly come from the link's file are preferred (for a link in a Python file, whose
+// runners always name the module, the only ones taken), and a link answered by tests of
+// several sources is reported as ambiguous instead of being credited.
 
 #include <filesystem>
 #include <map>

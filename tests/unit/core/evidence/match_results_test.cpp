@@ -88,20 +88,21 @@ TEST(MatchResultsTest, JoinsLinksAndResultsIntoRuns) {
        "VA-1: tests [tests/t.py::test_a] missing [test_b] hash h1+h2\n"},
       {"all results skipped: missing, but the run exists",
        {{"VA-1", "t.py", "test_a"}},
-       {{"test_a", "", {}, skipped}},
+       {{"test_a", "t", {}, skipped}},
        "VA-1: tests [] missing [test_a] hash h1\n"},
       {"same test in two classes is ambiguous",
-       {{"VA-1", "src/x.py", "test_a"}},
-       {{"test_a", "pkg.B"}, {"test_a", "pkg.A"}},
-       "VA-1: tests [] ambiguous src/x.py:1 test_a [pkg.A::test_a, pkg.B::test_a] hash h1\n"},
+       {{"VA-1", "src/x.py", "test_a"}, {"VA-2", "src/y.ts", "test_b"}},
+       {{"test_a", "x.B"}, {"test_a", "x.A"}, {"test_b", "pkg.B"}, {"test_b", "pkg.A"}},
+       "VA-1: tests [] ambiguous src/x.py:1 test_a [x.A::test_a, x.B::test_a] hash h1\n"
+       "VA-2: tests [] ambiguous src/y.ts:2 test_b [pkg.A::test_b, pkg.B::test_b] hash h1\n"},
       {"an ambiguity names the link's path as written",
-       {{"VA-1", "src\\x.py", "test_a"}},
+       {{"VA-1", "src\\x.ts", "test_a"}},
        {{"test_a", "pkg.B"}, {"test_a", "pkg.A"}},
-       "VA-1: tests [] ambiguous src\\x.py:1 test_a [pkg.A::test_a, pkg.B::test_a] hash h1\n"},
+       "VA-1: tests [] ambiguous src\\x.ts:1 test_a [pkg.A::test_a, pkg.B::test_a] hash h1\n"},
       {"a class whose stem runs on into a vowel sign names another file",
-       {{"VA-1", "tests/test_api.py", "test_a"}},
+       {{"VA-1", "tests/test_api.ts", "test_a"}, {"VA-2", "tests/test_api.py", "test_a"}},
        {{"test_a", "tests.test_api\u0BBE"}, {"test_a", "other.TestX"}},
-       "VA-1: tests [] ambiguous tests/test_api.py:1 test_a [other.TestX::test_a, "
+       "VA-1: tests [] ambiguous tests/test_api.ts:1 test_a [other.TestX::test_a, "
        "tests.test_api\u0BBE::test_a] hash h1\n"},
       {"a rerun that passed and failed is one entry and fails",
        {{"VA-1", "t.py", "test_a"}},
@@ -149,12 +150,67 @@ TEST(MatchResultsTest, JoinsLinksAndResultsIntoRuns) {
        "VA-3: tests [f.cc::Foo/7] hash h1\nVA-4: tests [g.cc::Bar/x] hash h1\n"},
       {"tests_hash absent when a link has none, a link without test included",
        {{"VA-1", "t.py", "test_a"}, {"VA-1", "t.py", std::nullopt}},
-       {{"test_a"}},
+       {{"test_a", "t"}},
        "VA-1: tests [t.py::test_a] hash -\n"},
       {"results keep their order and index lookups see aliases and suffixes",
        {{"VA-1", "m.rs", "parse"}},
        {{"crate::m::parse", "m"}, {"m::parse(1)", "m"}, {"zparse", "m"}},
        "VA-1: tests [m.rs::crate::m::parse, m.rs::m::parse(1)] hash h1\n"},
+  };
+  for (const MatchCase& c : cases) {
+    EXPECT_EQ(render(match_results(make_links(c.links), make_results(c.results))), c.expected)
+        << c.what;
+  }
+}
+
+// pytest and unittest runners name the module in the class name, so a Python link takes only
+// the results that name its file there or as their reported file, even when nothing else is
+// left; other languages keep preferring them only.
+TEST(MatchResultsTest, APythonLinkTakesOnlyResultsThatNameItsFile) {
+  const auto failed = TestState::kFailed;
+  const L codec{"VA-1", "tests/test_codec.py", "test_roundtrip"};
+  const MatchCase cases[] = {
+      {"a shard ran only another file's test of the name",
+       {codec},
+       {{"test_roundtrip", "tests.test_cache"}},
+       ""},
+      {"both ran: the link's own failure counts, the other file's pass does not",
+       {codec},
+       {{"test_roundtrip", "tests.test_codec", {}, failed}, {"test_roundtrip", "tests.test_cache"}},
+       "VA-1: tests [tests/test_codec.py::test_roundtrip] failed hash h1\n"},
+      {"the link's module failed to import, the other passed",
+       {codec},
+       {{"tests.test_codec", ""}, {"test_roundtrip", "tests.test_cache"}},
+       ""},
+      {"no class name, no file: nothing names the link's file",
+       {codec},
+       {{"test_roundtrip"}},
+       ""},
+      {"the module as pytest and unittest runners name it",
+       {codec, {"VA-2", "tests/test_codec.py", "test_b"}, {"VA-3", "tests/test_codec.py", "test_c"},
+        {"VA-4", "tests/test_codec.py", "test_d"}, {"VA-5", "tests/test_codec.py", "test_e"}},
+       {{"test_roundtrip", "tests.test_codec.TestCodec"},  // a class in a package
+        {"test_b", "test_codec"},                          // from a rootdir below the package
+        {"test_c", "repo.tests.test_codec.TestCodec"},     // from a rootdir above the project
+        {"test_d", "ci.shard1.tests.test_codec"},          // a junit prefix
+        {"test_e", "__main__.TestCodec", "tests/test_codec.py"}},  // the module run as a script
+       "VA-1: tests [tests/test_codec.py::test_roundtrip] hash h1\n"
+       "VA-2: tests [tests/test_codec.py::test_b] hash h1\n"
+       "VA-3: tests [tests/test_codec.py::test_c] hash h1\n"
+       "VA-4: tests [tests/test_codec.py::test_d] hash h1\n"
+       "VA-5: tests [tests/test_codec.py::test_e] hash h1\n"},
+      {"a script's class name without a file names no file",
+       {codec},
+       {{"test_roundtrip", "__main__.TestCodec"}},
+       ""},
+      {"other languages keep another file's result when it is the only one",
+       {{"VA-1", "src/codec.ts", "roundtrip"}, {"VA-2", "codec_test.go", "TestRoundtrip"},
+        {"VA-3", "tests/codec.rb", "test_roundtrip"}},
+       {{"roundtrip", "cache"}, {"TestRoundtrip", "example.com/cache"},
+        {"test_roundtrip", "CacheTest"}},
+       "VA-1: tests [src/codec.ts::roundtrip] hash h1\n"
+       "VA-2: tests [codec_test.go::TestRoundtrip] hash h1\n"
+       "VA-3: tests [tests/codec.rb::test_roundtrip] hash h1\n"},
   };
   for (const MatchCase& c : cases) {
     EXPECT_EQ(render(match_results(make_links(c.links), make_results(c.results))), c.expected)
