@@ -57,3 +57,14 @@ def run_python():
         )
 
     return run
+
+
+@pytest.fixture
+def stopped():
+    """Processes to end however the test ends."""
+    processes = []
+    yield processes
+    for process in processes:
+        if process.poll() is None:
+            process.kill()
+        process.communicate()

@@ -77,6 +77,16 @@ def numbered_requirement(number, extra=""):
     )
 
 
+def tested_requirement(number, *activities):
+    """Requirement REQ-SYS-<number> in category SYS with success criteria and an activity
+    VA-SYS-<number>-NN named after each of `activities`."""
+    text = numbered_requirement(number, "") + 'success_criteria = "The linked tests pass."\n'
+    for index, name in enumerate(activities, start=1):
+        text += (f'\n[[verification.activities]]\nid = "VA-SYS-{number:04d}-{index:02d}"\n'
+                 f'name = "{name}"\n')
+    return text
+
+
 def verified_requirement(activities, id_="REQ-SYS-0001", title="Adding",
                          statement="The calculator shall add two numbers.", priority="Medium",
                          criteria=None):

@@ -70,6 +70,13 @@ def committed_repo(place):
     return root
 
 
+def give_to_user(place):
+    """Everything below `place` given to the unprivileged user the commands run as."""
+    for parent, folders, files in os.walk(place):
+        for name in folders + files:
+            os.chown(os.path.join(parent, name), USER, GROUP)
+
+
 def read_only(root, item):
     item.chmod(0o444)
 
@@ -126,9 +133,7 @@ def test_an_item_file_keeps_what_the_user_set_on_it(place, case, command):
     set_up, refused = CASES[case]
     args, written = COMMANDS[command]
     root = committed_repo(place)
-    for parent, folders, files in os.walk(place):
-        for name in folders + files:
-            os.chown(os.path.join(parent, name), USER, GROUP)
+    give_to_user(place)
     item = root / ".vell" / "requirements" / "REQ-SYS-0001.toml"
     set_up(root, item)
     before = os.stat(item)
@@ -199,9 +204,7 @@ def test_an_item_file_keeps_its_access_control_list(place, command):
     gets, names user 4321. Rewritten, the file has its own list still and 1234 may write it."""
     args, written = COMMANDS[command]
     root = committed_repo(place)
-    for parent, folders, files in os.walk(place):
-        for name in folders + files:
-            os.chown(os.path.join(parent, name), USER, GROUP)
+    give_to_user(place)
     item = root / ".vell" / "requirements" / "REQ-SYS-0001.toml"
     if subprocess.run(["setfacl", "-d", "-m", "u:4321:rw-", str(item.parent)]).returncode != 0:
         pytest.skip("the file system of the temporary folders keeps no access control lists")

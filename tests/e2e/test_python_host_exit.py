@@ -129,16 +129,6 @@ def _fifo_read(project, tmp_path, stopped):
     return ["verify", "--results", str(fifo)], release, waits
 
 
-@pytest.fixture
-def stopped():
-    processes = []
-    yield processes
-    for process in processes:
-        if process.poll() is None:
-            process.kill()
-        process.communicate()
-
-
 @pytest.mark.parametrize("waiting", [_lock_wait, _fifo_read], ids=["lock", "fifo"])
 def test_a_command_waiting_in_a_daemon_thread_ends_with_the_script_and_writes_nothing(
         project, tmp_path, stopped, waiting):

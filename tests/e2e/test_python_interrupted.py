@@ -75,17 +75,6 @@ def has_open(pid, path):
 
 
 @pytest.fixture
-def stopped():
-    """Processes to end however the test ends."""
-    processes = []
-    yield processes
-    for process in processes:
-        if process.poll() is None:
-            process.kill()
-        process.communicate()
-
-
-@pytest.fixture
 def repo(tmp_path):
     root = tmp_path / "repo"
     root.mkdir()

@@ -12,22 +12,10 @@ import subprocess
 
 import pytest
 
-from support import authoring_repo, git_work_tree, plain_env, write_files
+from support import authoring_repo, git_work_tree, plain_env, tested_requirement, write_files
 
 SHARED = pathlib.Path(__file__).resolve().parents[2].parent / "shared"
 CORPUS = SHARED / "conformance" / "junit" / "mikepenz__action-junit-report" / "test_results"
-
-
-def requirement(number, *activities):
-    text = (f'id = "REQ-SYS-{number:04d}"\ntitle = "Requirement {number}"\ncategory = "SYS"\n'
-            'type = "Functional"\nstate = "Draft"\npriority = "Medium"\n'
-            f'statement = "The system shall do thing {number}."\n\n[verification]\n'
-            'method = "Test"\nlevel = "System"\nphase = "Development"\n'
-            'success_criteria = "The linked tests pass."\n')
-    for index, name in enumerate(activities, start=1):
-        text += (f'\n[[verification.activities]]\nid = "VA-SYS-{number:04d}-{index:02d}"\n'
-                 f'name = "{name}"\n')
-    return text
 
 
 # The decorated test fails: the codec loses accents.
@@ -74,8 +62,8 @@ class TestCache(unittest.TestCase):
 def repo(tmp_path):
     root = git_work_tree(tmp_path, "repo")
     authoring_repo(root, "requirements/SYS", "needs", "stakeholders", files={
-        "requirements/SYS/REQ-SYS-0001.toml": requirement(1, "Round trip"),
-        "requirements/SYS/REQ-SYS-0002.toml": requirement(2, "Empty text"),
+        "requirements/SYS/REQ-SYS-0001.toml": tested_requirement(1, "Round trip"),
+        "requirements/SYS/REQ-SYS-0002.toml": tested_requirement(2, "Empty text"),
     })
     write_files(root, {"tests/test_codec.py": CODEC_TESTS, "tests/test_cache.py": CACHE_TESTS})
     return root
@@ -157,8 +145,8 @@ def test_a_shard_after_the_full_run_leaves_the_links_own_failure(vell, repo, tmp
 def test_results_of_the_shared_corpus_that_name_the_links_file_still_count(vell, tmp_path):
     root = git_work_tree(tmp_path, "repo")
     authoring_repo(root, "requirements/SYS", "needs", "stakeholders", files={
-        "requirements/SYS/REQ-SYS-0001.toml": requirement(1, "Succeeds", "Fails", "Errors"),
-        "requirements/SYS/REQ-SYS-0002.toml": requirement(2, "Flaky"),
+        "requirements/SYS/REQ-SYS-0001.toml": tested_requirement(1, "Succeeds", "Fails", "Errors"),
+        "requirements/SYS/REQ-SYS-0002.toml": tested_requirement(2, "Flaky"),
     })
     # pytest's classes name the module (python.test_sample); the flaky runner's name the module
     # and its class and report the file by an absolute path of the machine that ran it, where

@@ -8,31 +8,19 @@ import subprocess
 
 import pytest
 
-from support import authoring_repo, git_work_tree, plain_env, write_files
-
-
-def requirement(number, *activities):
-    text = (f'id = "REQ-SYS-{number:04d}"\ntitle = "Requirement {number}"\ncategory = "SYS"\n'
-            'type = "Functional"\nstate = "Draft"\npriority = "Medium"\n'
-            f'statement = "The system shall do thing {number}."\n\n[verification]\n'
-            'method = "Test"\nlevel = "System"\nphase = "Development"\n'
-            'success_criteria = "The linked tests pass."\n')
-    for index, name in enumerate(activities, start=1):
-        text += (f'\n[[verification.activities]]\nid = "VA-SYS-{number:04d}-{index:02d}"\n'
-                 f'name = "{name}"\n')
-    return text
+from support import authoring_repo, git_work_tree, plain_env, tested_requirement, write_files
 
 
 @pytest.fixture
 def repo(tmp_path):
     root = git_work_tree(tmp_path, "repo")
     files = {
-        "requirements/SYS/REQ-SYS-0001.toml": requirement(1, "Index lookups"),
-        "requirements/SYS/REQ-SYS-0002.toml": requirement(2, "Refuses unclosed text"),
-        "requirements/SYS/REQ-SYS-0003.toml": requirement(3, "Accented", "Japanese", "Emoji",
+        "requirements/SYS/REQ-SYS-0001.toml": tested_requirement(1, "Index lookups"),
+        "requirements/SYS/REQ-SYS-0002.toml": tested_requirement(2, "Refuses unclosed text"),
+        "requirements/SYS/REQ-SYS-0003.toml": tested_requirement(3, "Accented", "Japanese", "Emoji",
                                                           "Windows path"),
-        "requirements/SYS/REQ-SYS-0004.toml": requirement(4, "Long case", "Module path"),
-        "requirements/SYS/REQ-SYS-0005.toml": requirement(5, "Single quotes"),
+        "requirements/SYS/REQ-SYS-0004.toml": tested_requirement(4, "Long case", "Module path"),
+        "requirements/SYS/REQ-SYS-0005.toml": tested_requirement(5, "Single quotes"),
     }
     authoring_repo(root, "requirements/SYS", "needs", "stakeholders", files=files)
     (root / "tests").mkdir()
@@ -177,8 +165,8 @@ def test_fast():
 
 
 def test_comments_and_strings_over_lines_keep_the_link_on_its_test(vell, repo, tmp_path):
-    write_files(repo, {".vell/requirements/SYS/REQ-SYS-0006.toml": requirement(6, "Sizes"),
-                       ".vell/requirements/SYS/REQ-SYS-0007.toml": requirement(7, "Slow path"),
+    write_files(repo, {".vell/requirements/SYS/REQ-SYS-0006.toml": tested_requirement(6, "Sizes"),
+                       ".vell/requirements/SYS/REQ-SYS-0007.toml": tested_requirement(7, "Slow path"),
                        "tests/test_commented.py": COMMENTED_TESTS,
                        "tests/test_xfail.py": XFAIL_TESTS})
     summary, report = run_pytest(repo, tmp_path, "tests")

@@ -41,6 +41,19 @@ struct BoundaryCase {
   const char* target;  // where it leads, below the scratch folder
 };
 
+// The link `boundary` names on the way to the case's path, and where it leads, are the case's.
+void expect_case(const FolderBoundary& boundary, const ScratchDir& dir, const BoundaryCase& c) {
+  auto out = boundary.link_out(dir / c.path);
+  ASSERT_TRUE(out) << out.error().message;
+  if (c.link == nullptr) {
+    EXPECT_FALSE(out->has_value()) << out->value().link;
+    return;
+  }
+  ASSERT_TRUE(out->has_value());
+  EXPECT_EQ((*out)->link, fs::path(c.link));
+  EXPECT_EQ((*out)->target, std::string(c.target).empty() ? dir.path() : dir / c.target);
+}
+
 TEST(FolderBoundary, NamesTheLinkInsideThatLeadsOut) {
   const std::vector<BoundaryCase> cases = {
       {"plain file", {}, "repo/.vell/config.toml", nullptr, nullptr},
@@ -113,15 +126,7 @@ TEST(FolderBoundary, NamesTheLinkInsideThatLeadsOut) {
     make_tree(dir, c.links);
     auto boundary = FolderBoundary::of(dir / "repo");
     ASSERT_TRUE(boundary) << boundary.error().message;
-    auto out = boundary->link_out(dir / c.path);
-    ASSERT_TRUE(out) << out.error().message;
-    if (c.link == nullptr) {
-      EXPECT_FALSE(out->has_value()) << out->value().link;
-      continue;
-    }
-    ASSERT_TRUE(out->has_value());
-    EXPECT_EQ((*out)->link, fs::path(c.link));
-    EXPECT_EQ((*out)->target, std::string(c.target).empty() ? dir.path() : dir / c.target);
+    expect_case(*boundary, dir, c);
   }
 }
 
@@ -186,15 +191,7 @@ TEST(FolderBoundary, PartsKeptOutCountAsOutside) {
     make_tree(dir, c.links);
     auto boundary = FolderBoundary::of(dir / "repo", KeptOut{{dir / "repo/.store"}, ".git"});
     ASSERT_TRUE(boundary) << boundary.error().message;
-    auto out = boundary->link_out(dir / c.path);
-    ASSERT_TRUE(out) << out.error().message;
-    if (c.link == nullptr) {
-      EXPECT_FALSE(out->has_value()) << out->value().link;
-      continue;
-    }
-    ASSERT_TRUE(out->has_value());
-    EXPECT_EQ((*out)->link, fs::path(c.link));
-    EXPECT_EQ((*out)->target, dir / c.target);
+    expect_case(*boundary, dir, c);
   }
 }
 
