@@ -77,7 +77,7 @@ def numbered_requirement(number, extra=""):
     )
 
 
-def tested_requirement(number, *activities):
+def requirement_with_activities(number, *activities):
     """Requirement REQ-SYS-<number> in category SYS with success criteria and an activity
     VA-SYS-<number>-NN named after each of `activities`."""
     text = numbered_requirement(number, "") + 'success_criteria = "The linked tests pass."\n'
