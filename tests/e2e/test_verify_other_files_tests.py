@@ -12,8 +12,8 @@ import subprocess
 
 import pytest
 
-from support import (authoring_repo, git_work_tree, plain_env, requirement_with_activities,
-                     write_files)
+from support import authoring_repo, git_work_tree, plain_env, write_files
+from support import requirement_with_activities as requirement
 
 SHARED = pathlib.Path(__file__).resolve().parents[2].parent / "shared"
 CORPUS = SHARED / "conformance" / "junit" / "mikepenz__action-junit-report" / "test_results"
@@ -63,8 +63,8 @@ class TestCache(unittest.TestCase):
 def repo(tmp_path):
     root = git_work_tree(tmp_path, "repo")
     authoring_repo(root, "requirements/SYS", "needs", "stakeholders", files={
-        "requirements/SYS/REQ-SYS-0001.toml": requirement_with_activities(1, "Round trip"),
-        "requirements/SYS/REQ-SYS-0002.toml": requirement_with_activities(2, "Empty text"),
+        "requirements/SYS/REQ-SYS-0001.toml": requirement(1, "Round trip"),
+        "requirements/SYS/REQ-SYS-0002.toml": requirement(2, "Empty text"),
     })
     write_files(root, {"tests/test_codec.py": CODEC_TESTS, "tests/test_cache.py": CACHE_TESTS})
     return root
@@ -146,8 +146,8 @@ def test_a_shard_after_the_full_run_leaves_the_links_own_failure(vell, repo, tmp
 def test_results_of_the_shared_corpus_that_name_the_links_file_still_count(vell, tmp_path):
     root = git_work_tree(tmp_path, "repo")
     authoring_repo(root, "requirements/SYS", "needs", "stakeholders", files={
-        "requirements/SYS/REQ-SYS-0001.toml": requirement_with_activities(1, "Succeeds", "Fails", "Errors"),
-        "requirements/SYS/REQ-SYS-0002.toml": requirement_with_activities(2, "Flaky"),
+        "requirements/SYS/REQ-SYS-0001.toml": requirement(1, "Succeeds", "Fails", "Errors"),
+        "requirements/SYS/REQ-SYS-0002.toml": requirement(2, "Flaky"),
     })
     # pytest's classes name the module (python.test_sample); the flaky runner's name the module
     # and its class and report the file by an absolute path of the machine that ran it, where

@@ -8,20 +8,20 @@ import subprocess
 
 import pytest
 
-from support import (authoring_repo, git_work_tree, plain_env, requirement_with_activities,
-                     write_files)
+from support import authoring_repo, git_work_tree, plain_env, write_files
+from support import requirement_with_activities as requirement
 
 
 @pytest.fixture
 def repo(tmp_path):
     root = git_work_tree(tmp_path, "repo")
     files = {
-        "requirements/SYS/REQ-SYS-0001.toml": requirement_with_activities(1, "Index lookups"),
-        "requirements/SYS/REQ-SYS-0002.toml": requirement_with_activities(2, "Refuses unclosed text"),
-        "requirements/SYS/REQ-SYS-0003.toml": requirement_with_activities(3, "Accented", "Japanese", "Emoji",
+        "requirements/SYS/REQ-SYS-0001.toml": requirement(1, "Index lookups"),
+        "requirements/SYS/REQ-SYS-0002.toml": requirement(2, "Refuses unclosed text"),
+        "requirements/SYS/REQ-SYS-0003.toml": requirement(3, "Accented", "Japanese", "Emoji",
                                                           "Windows path"),
-        "requirements/SYS/REQ-SYS-0004.toml": requirement_with_activities(4, "Long case", "Module path"),
-        "requirements/SYS/REQ-SYS-0005.toml": requirement_with_activities(5, "Single quotes"),
+        "requirements/SYS/REQ-SYS-0004.toml": requirement(4, "Long case", "Module path"),
+        "requirements/SYS/REQ-SYS-0005.toml": requirement(5, "Single quotes"),
     }
     authoring_repo(root, "requirements/SYS", "needs", "stakeholders", files=files)
     (root / "tests").mkdir()
@@ -166,8 +166,8 @@ def test_fast():
 
 
 def test_comments_and_strings_over_lines_keep_the_link_on_its_test(vell, repo, tmp_path):
-    write_files(repo, {".vell/requirements/SYS/REQ-SYS-0006.toml": requirement_with_activities(6, "Sizes"),
-                       ".vell/requirements/SYS/REQ-SYS-0007.toml": requirement_with_activities(7, "Slow path"),
+    write_files(repo, {".vell/requirements/SYS/REQ-SYS-0006.toml": requirement(6, "Sizes"),
+                       ".vell/requirements/SYS/REQ-SYS-0007.toml": requirement(7, "Slow path"),
                        "tests/test_commented.py": COMMENTED_TESTS,
                        "tests/test_xfail.py": XFAIL_TESTS})
     summary, report = run_pytest(repo, tmp_path, "tests")
