@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -67,7 +68,12 @@ TEST(ThreadEndingDeathTest, TheCallingThreadEndedInsideAPoolEndsAndNothingAborts
   for (int d = 0; d < 40; ++d) dir.write("d" + std::to_string(d) + "/f", "");
   const std::function<void(const std::function<void()>&)> pools[] = {
       [](const std::function<void()>& end_here) {
-        parallel_for(1000, 4, [&](std::size_t) { end_here(); });
+        // The other threads linger over each index, so that a loaded machine cannot let them
+        // take every index before the calling thread takes one.
+        parallel_for(1000, 4, [&](std::size_t) {
+          end_here();
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        });
       },
       [](const std::function<void()>& end_here) {
         run_side_by_side(end_here, [] { std::this_thread::yield(); });
